@@ -1,0 +1,19 @@
+// The hardware address of the machine's first network adapter, which the services
+// send as the machine number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace karvo {
+
+using HardwareAddress = std::array<uint8_t, 6>;
+
+// The first adapter (by name) that is not the loopback and has a non-zero hardware
+// address; nullopt when there is none. sysClassNet is the folder to read, so tests can
+// give a folder of their own.
+std::optional<HardwareAddress> FirstAdapterAddress(const std::string& sysClassNet = "/sys/class/net");
+
+}  // namespace karvo

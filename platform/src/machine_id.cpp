@@ -1,0 +1,46 @@
+#include "karvo/machine_id.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace karvo {
+namespace {
+
+std::optional<HardwareAddress> ParseAddress(const std::string& text) {
+    unsigned v[6];
+    char tail;
+    if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6)
+        return std::nullopt;
+    HardwareAddress address;
+    bool allZero = true;
+    for (int i = 0; i < 6; ++i) {
+        address[i] = static_cast<uint8_t>(v[i]);
+        allZero = allZero && v[i] == 0;
+    }
+    if (allZero) return std::nullopt;
+    return address;
+}
+
+}  // namespace
+
+std::optional<HardwareAddress> FirstAdapterAddress(const std::string& sysClassNet) {
+    std::error_code error;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(sysClassNet, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (name == "lo") continue;
+        std::ifstream file(sysClassNet + "/" + name + "/address");
+        std::string line;
+        if (!std::getline(file, line)) continue;
+        if (auto address = ParseAddress(line)) return address;
+    }
+    return std::nullopt;
+}
+
+}  // namespace karvo
