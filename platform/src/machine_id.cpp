@@ -24,17 +24,24 @@ std::optional<HardwareAddress> ParseAddress(const std::string& text) {
     return address;
 }
 
-}  // namespace
-
-std::optional<HardwareAddress> FirstAdapterAddress(const std::string& sysClassNet) {
+// Adapter names other than the loopback, in name order.
+std::vector<std::string> AdapterNames(const std::string& sysClassNet) {
     std::error_code error;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(sysClassNet, error)) {
-        names.push_back(entry.path().filename().string());
+        std::string name = entry.path().filename().string();
+        if (name != "lo") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        if (name == "lo") continue;
+    return names;
+}
+
+}  // namespace
+
+bool HasNetworkAdapter(const std::string& sysClassNet) { return !AdapterNames(sysClassNet).empty(); }
+
+std::optional<HardwareAddress> FirstAdapterAddress(const std::string& sysClassNet) {
+    for (const std::string& name : AdapterNames(sysClassNet)) {
         std::ifstream file(sysClassNet + "/" + name + "/address");
         std::string line;
         if (!std::getline(file, line)) continue;

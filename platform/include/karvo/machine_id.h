@@ -16,4 +16,7 @@ using HardwareAddress = std::array<uint8_t, 6>;
 // give a folder of their own.
 std::optional<HardwareAddress> FirstAdapterAddress(const std::string& sysClassNet = "/sys/class/net");
 
+// True when the machine has any network adapter besides the loopback.
+bool HasNetworkAdapter(const std::string& sysClassNet = "/sys/class/net");
+
 }  // namespace karvo

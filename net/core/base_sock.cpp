@@ -1,0 +1,223 @@
+#include "core/base_sock.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/packet.h"
+
+namespace {
+
+constexpr int kMinRecvBuffer = 65535;
+
+timeval SecondsToTimeval(int seconds) {
+    timeval tv{};
+    tv.tv_sec = seconds > 0 ? seconds : 0;
+    return tv;
+}
+
+}  // namespace
+
+BaseSock::BaseSock() : m_handle(-1), m_secondFlag(false), m_connected(false), m_port(0) {}
+
+BaseSock::~BaseSock() { Close(); }
+
+void BaseSock::Attach(int handle) {
+    Close();
+    std::lock_guard<std::mutex> guard(m_handleLock);
+    m_handle = handle;
+    // A cancel that came before the socket existed still cancels the exchange.
+    if (m_interrupted && handle >= 0) ::shutdown(handle, SHUT_RDWR);
+}
+
+bool BaseSock::CreateStream() {
+    int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (handle < 0) return false;
+    Attach(handle);
+    return true;
+}
+
+void BaseSock::Interrupt() {
+    std::lock_guard<std::mutex> guard(m_handleLock);
+    m_interrupted = true;
+    if (m_handle >= 0) ::shutdown(m_handle, SHUT_RDWR);
+}
+
+int BaseSock::SetSendTimeOut(int seconds) {
+    timeval tv = SecondsToTimeval(seconds);
+    return ::setsockopt(m_handle, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+int BaseSock::SetRecvTimeOut(int seconds) {
+    timeval tv = SecondsToTimeval(seconds);
+    return ::setsockopt(m_handle, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+int BaseSock::SetRecvBuffer(int bytes) {
+    int size = bytes > kMinRecvBuffer ? bytes : kMinRecvBuffer;
+    return ::setsockopt(m_handle, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
+bool BaseSock::ConnectResolved(const SockAddr& address) {
+    int rc;
+    do {
+        rc = ::connect(m_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR && !m_interrupted);
+    if (rc != 0 || m_interrupted) {
+        int saved = errno;
+        Close();
+        errno = saved;
+        return false;
+    }
+    SetRecvBuffer(kMinRecvBuffer);
+    m_connected = true;
+    return true;
+}
+
+bool BaseSock::Connect(const SockAddr* address) {
+    if (m_handle < 0 || !address) return false;
+    return ConnectResolved(*address);
+}
+
+bool BaseSock::Connect(const std::string& host, uint16_t port) {
+    if (m_handle < 0) return false;
+    m_host = host;
+    m_port = port;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+        Close();
+        return false;
+    }
+    SockAddr address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    freeaddrinfo(found);
+    address.sin_port = htons(port);
+    return ConnectResolved(address);
+}
+
+bool BaseSock::IsConnected() { return m_handle >= 0 && m_connected; }
+
+bool BaseSock::GetFlag() { return m_secondFlag; }
+
+bool BaseSock::Bind(uint16_t port) {
+    if (m_handle < 0) return false;
+    SockAddr address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
+    m_connected = true;
+    return true;
+}
+
+bool BaseSock::Accept(BaseSock& out) {
+    if (m_handle < 0) return false;
+    int accepted;
+    do {
+        accepted = ::accept4(m_handle, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (accepted < 0 && errno == EINTR);
+    if (accepted < 0) return false;
+    out.Attach(accepted);
+    out.m_connected = true;
+    return true;
+}
+
+int BaseSock::Close() {
+    int rc = -1;
+    {
+        std::lock_guard<std::mutex> guard(m_handleLock);
+        int handle = m_handle.exchange(-1);
+        if (handle >= 0) {
+            ::shutdown(handle, SHUT_RDWR);
+            rc = ::close(handle);
+        }
+    }
+    m_connected = false;
+    return rc;
+}
+
+int BaseSock::Send(const void* data, int length) {
+    if (m_handle < 0) return -1;
+    const char* bytes = static_cast<const char*>(data);
+    int sent = 0;
+    while (sent < length) {
+        ssize_t n = ::send(m_handle, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR && !m_interrupted) continue;
+        if (n <= 0) break;
+        sent += static_cast<int>(n);
+    }
+    return sent;
+}
+
+int BaseSock::Recv(char* buffer, int length) {
+    if (m_handle < 0) return -1;
+    int received = 0;
+    while (received < length) {
+        ssize_t n = ::recv(m_handle, buffer + received, static_cast<size_t>(length - received), 0);
+        if (n < 0 && errno == EINTR && !m_interrupted) continue;
+        if (n <= 0) return 0;   // closed, failed or timed out: the caller sees a short read
+        received += static_cast<int>(n);
+    }
+    return length;
+}
+
+int BaseSock::RecvCMDHeader(uint8_t* version, uint16_t* command, int16_t* result, uint32_t* bodyLength) {
+    char bytes[kCmdHeaderSize];
+    int got = Recv(bytes, static_cast<int>(kCmdHeaderSize));
+    if (got == 0 || got == -1) return -1;
+    CMD_HEADER_T header = ReadCmdHeader(bytes);
+    *version = header.version;
+    *command = header.command;
+    *result = header.result;
+    *bodyLength = header.bodyLength;
+    return 1;
+}
+
+int BaseSock::SendTo(const char* data, int length, const SockAddr* to) {
+    if (m_handle < 0) return -1;
+    if (length <= 0 || !to) return 0;
+    int sent = 0;
+    while (sent < length) {
+        ssize_t n = ::sendto(m_handle, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL,
+                             reinterpret_cast<const sockaddr*>(to), sizeof *to);
+        if (n <= 0) return 0;
+        sent += static_cast<int>(n);
+    }
+    return sent;
+}
+
+int BaseSock::RecvFrom(char* buffer, int size, SockAddr* from) {
+    if (m_handle < 0) return -1;
+    if (size <= 0) return 0;
+    SockAddr sender{};
+    socklen_t senderLength = sizeof sender;
+    ssize_t n = ::recvfrom(m_handle, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&sender),
+                           &senderLength);
+    if (n <= 0) return 0;
+    if (from) *from = sender;
+    return static_cast<int>(n);
+}
+
+bool BaseSock::GetPeerName(std::string& ip, uint16_t* port) {
+    SockAddr peer{};
+    socklen_t length = sizeof peer;
+    if (m_handle < 0 || ::getpeername(m_handle, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+    ip = SockAddrIPText(peer);
+    if (port) *port = ntohs(peer.sin_port);
+    return true;
+}
+
+bool RecvReply(BaseSock& sock, CMD_HEADER_T& header, std::string& body, uint32_t cap) {
+    body.clear();
+    if (sock.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) != 1) return false;
+    if (header.bodyLength == 0) return true;
+    if (header.bodyLength > cap) return false;
+    body.resize(header.bodyLength);
+    return sock.Recv(body.data(), static_cast<int>(header.bodyLength)) == static_cast<int>(header.bodyLength);
+}

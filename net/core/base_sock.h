@@ -1,0 +1,65 @@
+// The socket wrapper every worker uses for one exchange. It never creates its socket:
+// the user creates one and hands it over with Attach; from then on the wrapper owns it.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "core/sock_addr.h"
+
+class BaseSock {
+public:
+    BaseSock();
+    virtual ~BaseSock();
+    BaseSock(const BaseSock&) = delete;
+    BaseSock& operator=(const BaseSock&) = delete;
+
+    virtual int SetSendTimeOut(int seconds);
+    virtual bool Connect(const SockAddr* address);
+    virtual bool Connect(const std::string& host, uint16_t port);
+    virtual bool IsConnected();
+    virtual bool GetFlag();
+    virtual bool Bind(uint16_t port);
+    virtual bool Accept(BaseSock& out);
+    virtual int Close();
+    virtual int Send(const void* data, int length);
+    virtual int Recv(char* buffer, int length);
+    virtual int RecvCMDHeader(uint8_t* version, uint16_t* command, int16_t* result, uint32_t* bodyLength);
+    virtual int SendTo(const char* data, int length, const SockAddr* to);
+    virtual int RecvFrom(char* buffer, int size, SockAddr* from);
+    virtual bool GetPeerName(std::string& ip, uint16_t* port);
+    virtual int SetRecvTimeOut(int seconds);
+    virtual int SetRecvBuffer(int bytes);
+
+    // Takes ownership of a socket the caller made (a held one is closed first).
+    void Attach(int handle);
+    // Makes and attaches a new IPv4 stream socket; false when none could be made.
+    bool CreateStream();
+    int Handle() const { return m_handle; }
+
+    // Wakes a call blocked on this socket from another thread (shutdown, no close), so
+    // a cancelled exchange returns at once. Safe against a concurrent Close.
+    void Interrupt();
+    bool Interrupted() const { return m_interrupted; }
+
+private:
+    bool ConnectResolved(const SockAddr& address);
+
+    std::mutex m_handleLock;               // serialises Interrupt against Close and Attach
+    std::atomic<int> m_handle;             // written under m_handleLock
+    bool m_secondFlag;
+    bool m_connected;
+    std::atomic<bool> m_interrupted{false};
+    std::string m_host;
+    uint16_t m_port;
+};
+
+struct CMD_HEADER_T;
+
+// Reads one reply: the header, then exactly its body. False on a short read or when the
+// announced body exceeds cap (nothing is allocated for it then).
+bool RecvReply(BaseSock& sock, CMD_HEADER_T& header, std::string& body, uint32_t cap);

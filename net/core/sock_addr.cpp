@@ -1,0 +1,88 @@
+#include "core/sock_addr.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The first IPv4 address of a host name, in network order.
+bool LookUpIPv4(const char* host, in_addr& out) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return false;
+    out = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+}  // namespace
+
+int InitWinsock() { return 1; }
+
+SockAddr* SockAddrFromIPText(SockAddr* out, const char* dottedText, uint16_t port) {
+    out->sin_family = AF_INET;
+    if (inet_pton(AF_INET, dottedText ? dottedText : "", &out->sin_addr) != 1) out->sin_addr.s_addr = INADDR_NONE;
+    out->sin_port = htons(port);
+    return out;
+}
+
+SockAddr* ResolveSockAddr(const std::string& host, SockAddr* out, uint16_t port) {
+    std::memset(out, 0, sizeof *out);
+    out->sin_family = AF_INET;
+    if (host.empty()) {
+        out->sin_port = htons(port);
+        return out;
+    }
+    if (inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1 || LookUpIPv4(host.c_str(), out->sin_addr)) {
+        out->sin_port = htons(port);
+    } else {
+        out->sin_addr.s_addr = INADDR_NONE;
+        out->sin_port = 0;
+    }
+    return out;
+}
+
+std::string SockAddrIPText(const SockAddr& address) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr.s_addr);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    return text;
+}
+
+std::string SockAddrToString(const SockAddr* address) {
+    if (!address || address->sin_addr.s_addr == 0) return {};
+    return SockAddrIPText(*address) + ":" + std::to_string(ntohs(address->sin_port));
+}
+
+int GetLocalIPText(char* out) {
+    char name[156] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return 0;
+    in_addr address;
+    if (!LookUpIPv4(name, address)) return 0;
+    char text[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    std::strcpy(out, text);
+    return static_cast<int>(std::strlen(text));
+}
+
+int GetLocalIPString(std::string& out) {
+    out.clear();
+    char text[INET_ADDRSTRLEN] = {};
+    int length = GetLocalIPText(text);
+    if (length > 0) out = text;
+    return length;
+}
+
+int ResolveHostInPlace(std::string& name) {
+    in_addr address;
+    if (!LookUpIPv4(name.c_str(), address)) return 0;
+    char text[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    name = text;
+    return static_cast<int>(name.size());
+}
