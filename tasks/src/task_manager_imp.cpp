@@ -51,8 +51,7 @@ void CTaskManagerImp::StartWorkerLocked() {
     try {
         auto worker = std::make_unique<karvo::WorkerThread>();
         std::shared_ptr<TaskQueue> queue = m_queue;
-        // Without a worker the queue just does not run, as the caller's result says
-        // nothing either way.
+        // When no thread can be made the queue simply does not run; Start still gives 1.
         if (worker->Start([queue] { ThreadProc(queue); })) m_worker = std::move(worker);
     } catch (const std::bad_alloc&) {
     }
