@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "karvo/event.h"
 
@@ -32,4 +33,22 @@ TEST(Event, AutoResetReleasesOneWaitAndManualResetStays) {
     EXPECT_TRUE(manual.Wait(0));
     manual.ResetSignal();
     EXPECT_FALSE(manual.Wait(10));
+}
+
+TEST(WorkerThreadDetach, ThreadRunsOnAfterItsOwnerIsGone) {
+    // The body owns what it touches, as a detached body must.
+    auto release = std::make_shared<karvo::Event>(karvo::Event::Reset::Manual);
+    auto finished = std::make_shared<karvo::Event>(karvo::Event::Reset::Manual);
+    {
+        karvo::WorkerThread worker;
+        ASSERT_TRUE(worker.Start([release, finished] {
+            release->Wait(-1);
+            finished->Set();
+        }));
+        EXPECT_FALSE(worker.WaitFor(20));
+        worker.Detach();
+        worker.Join();   // does nothing once detached: the body is still blocked
+    }
+    release->Set();
+    EXPECT_TRUE(finished->Wait(5000));
 }

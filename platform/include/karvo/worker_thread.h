@@ -1,6 +1,7 @@
 // A joinable thread with a small stack and a bounded wait for its end, in place of
 // CreateThread plus WaitForSingleObject. There is no forced kill: a caller whose wait
-// runs out cancels the work cooperatively and then joins.
+// runs out cancels the work cooperatively and then joins, or detaches the thread when
+// its body owns everything it still uses.
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,11 @@ public:
 
     // Waits for the end and releases the thread; safe to call more than once.
     void Join();
+
+    // Lets the thread run on by itself; it releases its own resources when the body
+    // returns. Afterwards Join does nothing. Only for a body that holds (by shared
+    // ownership) everything it touches, since its owner may be gone before it ends.
+    void Detach();
 
     // The thread's id as the system numbers it; 0 before Start.
     unsigned long Id() const { return m_id; }
