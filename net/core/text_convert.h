@@ -28,6 +28,6 @@ int AnsiToWideCount(const char* text);
 // is not positive or the text is null.
 std::unique_ptr<wchar_t[]> AnsiToWideLen(int capacity, const char* text);
 
-// Decimal digits of a positive number; an empty text for 0 and below, which the server
-// list relies on for rows without an id.
+// Decimal digits of a positive number, no sign; an empty text for 0 and below (a server
+// id of 0 gives an empty "KNSID").
 std::string IntToDecString(int value);
