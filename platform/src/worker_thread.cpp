@@ -53,4 +53,10 @@ void WorkerThread::Join() {
     m_joined = true;
 }
 
+void WorkerThread::Detach() {
+    if (!m_started || m_joined) return;
+    pthread_detach(static_cast<pthread_t>(m_id));
+    m_joined = true;
+}
+
 }  // namespace karvo

@@ -35,6 +35,11 @@ public:
     // Waits for the end and releases the thread; safe to call more than once.
     void Join();
 
+    // Lets the thread run on by itself: it keeps its own reference to its body and state,
+    // so this object may go away before the body returns. The body must keep alive
+    // whatever it uses. WaitFor still reports the end; Join then does nothing.
+    void Detach();
+
     // The thread's id as the system numbers it; 0 before Start.
     unsigned long Id() const { return m_id; }
 
