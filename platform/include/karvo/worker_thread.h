@@ -36,9 +36,9 @@ public:
     // Waits for the end and releases the thread; safe to call more than once.
     void Join();
 
-    // Lets the thread run on by itself; it releases its own resources when the body
-    // returns. Afterwards Join does nothing. Only for a body that holds (by shared
-    // ownership) everything it touches, since its owner may be gone before it ends.
+    // Lets the thread run on by itself: it keeps its own reference to its body and state,
+    // so this object may go away before the body returns. The body must keep alive
+    // whatever it uses. WaitFor still reports the end; Join then does nothing.
     void Detach();
 
     // The thread's id as the system numbers it; 0 before Start.

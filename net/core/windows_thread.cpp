@@ -1,0 +1,100 @@
+// The loop thread, cancelled cooperatively: a stop flag, a wake event and the owner's
+// cancel hook, never a kill.
+#include "core/windows_thread.h"
+
+#include <pthread.h>
+
+#include "karvo/event.h"
+#include "karvo/worker_thread.h"
+
+// What one run of the thread uses. The loop holds its own reference, so a detached run
+// outlives the object that started it.
+struct WindowsThread::Run {
+    Run(ThreadCallback callback, void* userData, int intervalMs)
+        : callback(callback), userData(userData), intervalMs(intervalMs) {}
+
+    std::atomic<bool> stop{false};   // written by the controlling thread, read once per round
+    // Created signalled, so the first round runs at once after every Start.
+    karvo::Event wake{karvo::Event::Reset::Auto, true};
+    const ThreadCallback callback;
+    void* const userData;
+    const int intervalMs;
+};
+
+namespace {
+
+unsigned NextThreadId() {
+    static std::atomic<unsigned> next{1};
+    unsigned id = next.fetch_add(1);
+    while (id == 0) id = next.fetch_add(1);   // 0 means "no thread"
+    return id;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowsThread> WindowsThread::Create(int stopWaitMs) {
+    return std::unique_ptr<WindowsThread>(new WindowsThread(stopWaitMs));
+}
+
+WindowsThread::WindowsThread(int stopWaitMs) : m_stopWaitMs(stopWaitMs) {}
+
+WindowsThread::~WindowsThread() { Stop(); }
+
+void WindowsThread::Init(ThreadCallback callback, void* userData, int intervalMs) {
+    m_callback = callback;
+    m_userData = userData;
+    m_intervalMs = intervalMs;
+}
+
+unsigned WindowsThread::GetThreadID() { return m_threadId; }
+
+void WindowsThread::SetCancelHook(std::function<void()> hook) { m_cancelHook = std::move(hook); }
+
+void WindowsThread::Wake() {
+    if (m_run) m_run->wake.Set();
+}
+
+void WindowsThread::Procedure(Run& run) {
+    for (;;) {
+        if (run.intervalMs != 0) run.wake.Wait(run.intervalMs > 0 ? run.intervalMs : -1);
+        if (run.stop) return;
+        if (run.callback) run.callback(run.userData);
+    }
+}
+
+uintptr_t WindowsThread::Start() {
+    if (m_threadId != 0) return m_handle;
+    if (m_stopping) return 0;
+    auto run = std::make_shared<Run>(m_callback, m_userData, m_intervalMs);
+    auto thread = std::make_unique<karvo::WorkerThread>();
+    if (!thread->Start([run] { Procedure(*run); })) return 0;
+    m_run = std::move(run);
+    m_thread = std::move(thread);
+    m_handle = static_cast<uintptr_t>(m_thread->Id());
+    m_threadId = NextThreadId();
+    return m_handle;
+}
+
+void WindowsThread::Stop() {
+    if (m_threadId == 0 || m_stopping) return;
+    m_stopping = true;
+    m_run->stop = true;
+    m_run->wake.Set();
+
+    if (pthread_equal(pthread_self(), static_cast<pthread_t>(m_thread->Id()))) {
+        // Called from inside the callback: the loop ends as soon as the callback returns.
+        m_thread->Detach();
+    } else if (m_thread->WaitFor(m_stopWaitMs)) {
+        m_thread->Join();
+    } else {
+        if (m_cancelHook) m_cancelHook();
+        if (m_thread->WaitFor(kCancelGraceMs)) m_thread->Join();
+        else m_thread->Detach();   // it sees its stop flag once the callback returns
+    }
+
+    m_thread.reset();
+    m_run.reset();
+    m_handle = 0;
+    m_stopping = false;
+    m_threadId = 0;   // last: a reader that sees 0 sees the whole stop
+}
