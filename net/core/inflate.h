@@ -9,9 +9,10 @@
 // No reply inflates to more than this; a bigger result is treated as a hostile body.
 inline constexpr size_t kInflateOutputCap = 64 * 1024 * 1024;
 
-// Inflates inputLength bytes at input. On entry *output should be null. Results:
+// Inflates inputLength bytes at input into a new block at *output (whatever *output held
+// is not freed). Results:
 //   0   success: *output is a malloc'ed block holding *outputLength bytes (not
-//       NUL-terminated; the block may be larger than the text)
+//       NUL-terminated; null when the text is empty)
 //   -3  (Z_DATA_ERROR) a stream that is not compressed, is cut short, is corrupt or needs
 //       a dictionary: *output holds the *outputLength bytes produced before the fault;
 //       also a stream that would inflate to more than outputCap bytes, whose output is

@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 #include "karvo/event.h"
 #include "karvo/worker_thread.h"
 
@@ -41,16 +43,24 @@ WindowsThread::WindowsThread(int stopWaitMs) : m_stopWaitMs(stopWaitMs) {}
 WindowsThread::~WindowsThread() { Stop(); }
 
 void WindowsThread::Init(ThreadCallback callback, void* userData, int intervalMs) {
+    std::lock_guard<std::mutex> guard(m_controlLock);
     m_callback = callback;
     m_userData = userData;
     m_intervalMs = intervalMs;
 }
 
-unsigned WindowsThread::GetThreadID() { return m_threadId; }
+unsigned WindowsThread::GetThreadID() {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    return m_threadId;
+}
 
-void WindowsThread::SetCancelHook(std::function<void()> hook) { m_cancelHook = std::move(hook); }
+void WindowsThread::SetCancelHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_cancelHook = std::move(hook);
+}
 
 void WindowsThread::Wake() {
+    std::lock_guard<std::mutex> guard(m_controlLock);
     if (m_run) m_run->wake.Set();
 }
 
@@ -63,6 +73,8 @@ void WindowsThread::Procedure(Run& run) {
 }
 
 uintptr_t WindowsThread::Start() {
+    // Held until the fields are set, so a callback that calls Stop at once finds its thread.
+    std::lock_guard<std::mutex> guard(m_controlLock);
     if (m_threadId != 0) return m_handle;
     if (m_stopping) return 0;
     auto run = std::make_shared<Run>(m_callback, m_userData, m_intervalMs);
@@ -76,25 +88,36 @@ uintptr_t WindowsThread::Start() {
 }
 
 void WindowsThread::Stop() {
-    if (m_threadId == 0 || m_stopping) return;
-    m_stopping = true;
-    m_run->stop = true;
-    m_run->wake.Set();
+    karvo::WorkerThread* thread;
+    std::shared_ptr<Run> run;
+    std::function<void()> cancelHook;
+    {
+        std::lock_guard<std::mutex> guard(m_controlLock);
+        if (m_threadId == 0 || m_stopping) return;
+        m_stopping = true;
+        thread = m_thread.get();   // stays put: Start and a second Stop leave it alone now
+        run = m_run;
+        cancelHook = m_cancelHook;
+    }
+    run->stop = true;
+    run->wake.Set();
 
-    if (pthread_equal(pthread_self(), static_cast<pthread_t>(m_thread->Id()))) {
+    // The waits run without the lock, so a callback may still call Wake or Stop meanwhile.
+    if (pthread_equal(pthread_self(), static_cast<pthread_t>(thread->Id()))) {
         // Called from inside the callback: the loop ends as soon as the callback returns.
-        m_thread->Detach();
-    } else if (m_thread->WaitFor(m_stopWaitMs)) {
-        m_thread->Join();
+        thread->Detach();
+    } else if (thread->WaitFor(m_stopWaitMs)) {
+        thread->Join();
     } else {
-        if (m_cancelHook) m_cancelHook();
-        if (m_thread->WaitFor(kCancelGraceMs)) m_thread->Join();
-        else m_thread->Detach();   // it sees its stop flag once the callback returns
+        if (cancelHook) cancelHook();
+        if (thread->WaitFor(kCancelGraceMs)) thread->Join();
+        else thread->Detach();   // it sees its stop flag once the callback returns
     }
 
+    std::lock_guard<std::mutex> guard(m_controlLock);
     m_thread.reset();
     m_run.reset();
     m_handle = 0;
+    m_threadId = 0;
     m_stopping = false;
-    m_threadId = 0;   // last: a reader that sees 0 sees the whole stop
 }

@@ -3,10 +3,10 @@
 // transfer receives, dispatches and keeps its registration alive with it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace karvo { class WorkerThread; }
 
@@ -21,7 +21,7 @@ public:
     virtual void Stop() = 0;
     // Sets the work of one round and the interval in ms: positive waits up to that long
     // between rounds, 0 runs rounds back to back, negative waits until woken. Takes effect
-    // at the next Start.
+    // at the next Start; the first round after every Start runs at once.
     virtual void Init(ThreadCallback callback, void* userData, int intervalMs) = 0;
     // Non-zero while a thread runs, 0 before Start and after Stop.
     virtual unsigned GetThreadID() = 0;
@@ -67,16 +67,18 @@ private:
     explicit WindowsThread(int stopWaitMs);
     static void Procedure(Run& run);
 
-    // Start, Stop, Init, Wake and the destructor run on one controlling thread at a time;
-    // the loop thread touches only its Run, which it owns jointly with this object.
-    bool m_stopping = false;                         // set only while Stop runs
-    std::unique_ptr<karvo::WorkerThread> m_thread;
-    std::shared_ptr<Run> m_run;                      // null while no thread runs
-    uintptr_t m_handle = 0;
-    std::atomic<unsigned> m_threadId{0};             // also read by callbacks
-    int m_intervalMs = 0;
-    void* m_userData = nullptr;
-    ThreadCallback m_callback = nullptr;
-    std::function<void()> m_cancelHook;
+    // Start, Stop, Init and the destructor come from one controlling thread at a time, but
+    // a callback may call Stop, Wake or GetThreadID, so the fields below are guarded. The
+    // loop thread itself touches only its Run, which it owns jointly with this object.
+    std::mutex m_controlLock;
+    bool m_stopping = false;                         // guarded by m_controlLock; true while Stop runs
+    std::unique_ptr<karvo::WorkerThread> m_thread;   // guarded by m_controlLock
+    std::shared_ptr<Run> m_run;                      // guarded by m_controlLock; null while no thread runs
+    uintptr_t m_handle = 0;                          // guarded by m_controlLock
+    unsigned m_threadId = 0;                         // guarded by m_controlLock
+    int m_intervalMs = 0;                            // guarded by m_controlLock
+    void* m_userData = nullptr;                      // guarded by m_controlLock
+    ThreadCallback m_callback = nullptr;             // guarded by m_controlLock
+    std::function<void()> m_cancelHook;              // guarded by m_controlLock
     const int m_stopWaitMs;
 };
