@@ -5,10 +5,10 @@
 namespace karvo {
 
 void Event::Set() {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_signalled = true;
-    }
+    // Notified under the lock: a waiter that wakes and destroys the event at once must
+    // not race with a notify still in progress.
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_signalled = true;
     if (m_manual) m_changed.notify_all(); else m_changed.notify_one();
 }
 

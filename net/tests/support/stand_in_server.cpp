@@ -92,6 +92,11 @@ ScriptedAnswer ScriptedAnswer::HangUntilStopped() {
     return answer;
 }
 
+void StandInServer::Connection::Shutdown() {
+    std::lock_guard<std::mutex> guard(writeLock);
+    if (handle >= 0) ::shutdown(handle, SHUT_RDWR);
+}
+
 StandInServer::StandInServer() {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
@@ -129,11 +134,9 @@ void StandInServer::Stop() {
         open.swap(m_open);
         m_requestArrived.notify_all();
     }
-    for (auto& connection : open) ::shutdown(connection->handle, SHUT_RDWR);
-    for (auto& connection : open) {
+    for (auto& connection : open) connection->Shutdown();
+    for (auto& connection : open)
         if (connection->thread.joinable()) connection->thread.join();
-        ::close(connection->handle);
-    }
 }
 
 void StandInServer::AcceptLoop() {
@@ -155,7 +158,6 @@ void StandInServer::AcceptLoop() {
         for (auto it = m_open.begin(); it != m_open.end();) {
             if ((*it)->done) {
                 (*it)->thread.join();
-                ::close((*it)->handle);
                 it = m_open.erase(it);
             } else {
                 ++it;
@@ -216,7 +218,7 @@ bool StandInServer::SendPacket(Connection& connection, const ScriptedPacket& pac
     WriteCmdHeader(header, bytes.data());
     bytes += packet.body;
     std::lock_guard<std::mutex> guard(connection.writeLock);
-    return SendAll(connection.handle, bytes);
+    return connection.handle >= 0 && SendAll(connection.handle, bytes);
 }
 
 void StandInServer::Serve(std::shared_ptr<Connection> connection) {
@@ -249,7 +251,11 @@ void StandInServer::Serve(std::shared_ptr<Connection> connection) {
             sent = sent && SendPacket(*connection, packet, request.header.command);
         if (!sent || answer.closeAfter) break;
     }
-    ::shutdown(connection->handle, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> guard(connection->writeLock);
+        ::close(connection->handle);
+        connection->handle = -1;
+    }
     connection->done = true;
 }
 
@@ -265,7 +271,7 @@ void StandInServer::Push(const ScriptedPacket& packet) {
 
 void StandInServer::DropConnections() {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (auto& connection : m_open) ::shutdown(connection->handle, SHUT_RDWR);
+    for (auto& connection : m_open) connection->Shutdown();
 }
 
 std::vector<RecordedRequest> StandInServer::Requests() const {

@@ -95,9 +95,10 @@ public:
 
 private:
     struct Connection {
-        int handle = -1;
+        int handle = -1;         // closed by its thread when it ends; guarded by writeLock for others
         int number = 0;
         std::mutex writeLock;
+        void Shutdown();
         std::thread thread;
         std::atomic<bool> done{false};
     };

@@ -1,0 +1,107 @@
+// The shapes every main-service reply handler shares: the error check, acknowledgement
+// replies, row replies (with or without the 12-byte list header), text and raw replies.
+// A family's handler is one call of these with its own names, codes and row reader.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/network_log.h"
+#include "core/reply_items.h"
+#include "core/xml_doc.h"
+#include "main/request_param.h"
+
+// What a worker hands to a handler.
+struct ReplyArgs {
+    const char* body;
+    int length;
+    int result;
+    RequestThreadParam& request;
+    int command;
+};
+
+// The 12-byte prefix of a paged reply, as records carry it.
+struct ListHeader {
+    int pageTotal = 0;     // first word
+    int currentPage = 0;   // second word
+    int listValue = 0;     // third word, carried without reading
+};
+inline constexpr int kListHeaderSize = 12;
+
+// Calls the request owner's callback, when one is set.
+void CallBack(RequestThreadParam& request, void* data, int count, int event, int result);
+
+// How a handler reports and logs.
+struct ReplySpec {
+    const char* name;                    // "RecvMainNetWork::RecvGetAlbumInfo"
+    const char* logPrefix = nullptr;     // "RecvGetAlbumInfo," in front of its log texts, or none
+    int count = 0;                       // the callback's count argument
+    std::optional<int> event;            // a fixed event in place of the reply's command
+    std::optional<int> successEvent;     // a fixed event of the success report only
+    bool paged = false;                  // a 12-byte list header precedes the compressed rows
+    bool needsRows = true;               // no rows is a failure ...
+    int noRowsCode = -15007;             // ... reported with this code
+    const char* noRowsText = "NO ROWS";  // ... and this log text
+    bool silentWhileClosing = false;     // failure reports are dropped while the main object closes
+    const char* successText = nullptr;   // logged before a successful row report
+};
+
+// A non-zero result: (null, count, event, result), logged; true when it reported.
+bool ReportServerResult(const ReplyArgs& args, const ReplySpec& spec);
+
+// An acknowledgement reply: only the result reaches the caller.
+int AckReply(const ReplyArgs& args, const ReplySpec& spec);
+
+// Inflates a reply body, after its list header when paged. Empty when the body is
+// missing, shorter than its header or not a compressed stream.
+struct InflatedReply {
+    std::string text;
+    ListHeader header;
+};
+std::optional<InflatedReply> InflateReply(const char* body, int length, bool paged);
+
+// Reports a body that cannot be inflated: "DE_GZIP_FAIL" and -15003.
+int ReportBadBody(const ReplyArgs& args, const ReplySpec& spec);
+
+// A row reply: inflate, read every "ITEM" into a Record with readRow, and hand the
+// vector over. readRow(const XmlNodeList& fields, const ListHeader& header) -> Record.
+template <typename Record, typename ReadRow>
+int RowReply(const ReplyArgs& args, const ReplySpec& spec, ReadRow readRow);
+
+// A text reply: the whole inflated body as one narrow string (up to its first zero).
+int TextReply(const ReplyArgs& args, const ReplySpec& spec);
+
+// A raw reply: the body as it came.
+int RawReply(const ReplyArgs& args, const ReplySpec& spec);
+
+// Helpers of the row readers.
+int ReplyEvent(const ReplyArgs& args, const ReplySpec& spec);
+int SuccessEvent(const ReplyArgs& args, const ReplySpec& spec);
+// Calls back unless the spec silences failures while the main object closes.
+void Report(const ReplyArgs& args, const ReplySpec& spec, void* data, int event, int result);
+void LogReplyText(const ReplySpec& spec, const char* text);
+void LogReplyCode(const ReplySpec& spec, int command, int result);
+void LogLeave(const ReplySpec& spec);
+
+template <typename Record, typename ReadRow>
+int RowReply(const ReplyArgs& args, const ReplySpec& spec, ReadRow readRow) {
+    if (ReportServerResult(args, spec)) return -1;
+    std::optional<InflatedReply> inflated = InflateReply(args.body, args.length, spec.paged);
+    if (!inflated) return ReportBadBody(args, spec);
+    ReplyItems items = ReadItemRows(inflated->text.data(), inflated->text.size());
+    std::vector<Record> records;
+    records.reserve(items.Rows().size());
+    for (const XmlNodeList& fields : items.Rows()) records.push_back(readRow(fields, inflated->header));
+    const int event = ReplyEvent(args, spec);
+    if (records.empty() && spec.needsRows) {
+        LogReplyText(spec, spec.noRowsText);
+        Report(args, spec, nullptr, event, spec.noRowsCode);
+        return -1;
+    }
+    if (spec.successText) NetLog().Write(4, "%s", spec.successText);
+    CallBack(args.request, &records, spec.count, SuccessEvent(args, spec), 0);
+    LogLeave(spec);
+    return 0;
+}
