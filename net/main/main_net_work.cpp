@@ -66,7 +66,12 @@ MainNetWork::~MainNetWork() {
         records.swap(m_ThreadRecords);
     }
     for (auto& record : records) record->control->Cancel();
-    for (auto& record : records) record->thread.Join();
+    for (auto& record : records) {
+        // A callback that releases the last use runs on a worker of this object; that
+        // worker returns into the handler's frame only, so it is let go, not joined.
+        if (record->thread.IsCurrentThread()) record->thread.Detach();
+        else record->thread.Join();
+    }
     std::lock_guard<std::mutex> guard(m_stateLock);
     Wipe(m_Password);
 }
@@ -146,6 +151,10 @@ int MainNetWork::ResetSession() {
     for (auto& record : records) record->control->Cancel();
     std::vector<std::unique_ptr<RequestThreadRecord>> stillRunning;
     for (auto& record : records) {
+        if (record->thread.IsCurrentThread()) {
+            stillRunning.push_back(std::move(record));   // a callback resetting its own session
+            continue;
+        }
         if (record->thread.WaitFor(1000)) {
             record->thread.Join();
         } else {
