@@ -27,8 +27,12 @@ int SuccessEvent(const ReplyArgs& args, const ReplySpec& spec) {
 }
 
 void Report(const ReplyArgs& args, const ReplySpec& spec, void* data, int event, int result) {
-    if (result != 0 && spec.silentWhileClosing && args.request.owner && args.request.owner->IsClosing()) return;
-    CallBack(args.request, data, spec.count, event, result);
+    if (result == 0) {
+        CallBack(args.request, data, spec.count, event, result);
+        return;
+    }
+    if (spec.silentWhileClosing && args.request.owner && args.request.owner->IsClosing()) return;
+    CallBack(args.request, data ? data : spec.failureData, spec.failureCount.value_or(spec.count), event, result);
 }
 
 void LogReplyCode(const ReplySpec& spec, int command, int result) {
