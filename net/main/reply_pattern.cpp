@@ -51,8 +51,9 @@ bool ReportServerResult(const ReplyArgs& args, const ReplySpec& spec) {
     if (args.result == 0) return false;
     // A failed exchange carries the request's command; a refused one the reply's. The
     // failure codes of the workers carry no body, a server's refusal ignores its body.
-    Report(args, spec, nullptr, ReplyEvent(args, spec), args.result);
-    LogReplyCode(spec, args.command, args.result);
+    const int event = ReplyEvent(args, spec);
+    Report(args, spec, nullptr, event, args.result);
+    LogReplyCode(spec, event, args.result);
     return true;
 }
 
