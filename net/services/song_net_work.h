@@ -97,8 +97,8 @@ private:
     int StartRequest(uint16_t command, int event, const std::string& body, SongReplyHandler handler);
     void ReapFinishedThreads();   // with m_threadLock held
 
-    MainNetWork* m_owner = nullptr;   // set by the caller's thread before requests start
-    int m_DnsKey = 1;
+    MainNetWork* m_owner = nullptr;   // used by the slots only, on the caller's thread
+    int m_DnsKey = 1;                 // written only during construction
     std::atomic<NetCallback> m_CallBackFunc{nullptr};
 
     mutable std::mutex m_stateLock;
