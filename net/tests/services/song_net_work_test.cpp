@@ -305,3 +305,16 @@ TEST_F(SongRequests, FinishedWorkersAreDroppedFromTheThreadList) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(Song().ThreadRecordCount(), 0u);
 }
+
+TEST_F(SongRequests, SharedInstanceIsCountedAndAnswersThroughTheInterface) {
+    m_server.Script(5008, ScriptedAnswer::Packet(0));
+    CSongInterface* song = CSongInterface::CreateInstance();
+    EXPECT_EQ(CSongInterface::CreateInstance(&Main()), song);   // a later owner is ignored
+    song->SetCallBackFunc(&CallbackRecorder::Callback);
+    EXPECT_EQ(song->UserLogin(), 1);
+    EXPECT_EQ(OnlyCall().result, 0);
+    EXPECT_EQ(CSongInterface::ReleaseInstance(), 1);
+    EXPECT_EQ(CSongInterface::ReleaseInstance(), 0);
+    EXPECT_NE(CSongInterface::CreateInstance(), nullptr);
+    EXPECT_EQ(CSongInterface::ReleaseInstance(), 0);
+}
