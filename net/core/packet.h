@@ -27,6 +27,10 @@ void WriteCmdHeader(const CMD_HEADER_T& header, char* out);
 // Reads the nine bytes at in; the result is widened as a signed 16-bit number.
 CMD_HEADER_T ReadCmdHeader(const char* in);
 
+// A little-endian 32-bit word of a reply body (list headers, block prefixes); the
+// caller has checked that four bytes are there.
+uint32_t ReadLeU32(const char* in);
+
 // The wire bytes of one request: header (version 2, the command, result 0, the body's
 // length) followed by the body.
 std::string BuildPacket(uint16_t command, std::string_view body = {});

@@ -15,7 +15,7 @@ public:
     bool Empty() const { return m_rows.empty(); }
 
 private:
-    friend ReplyItems ReadItemRows(const char* xml, size_t length);
+    friend ReplyItems ReadReplyRows(const char* xml, size_t length, const char* rowPath);
 
     XmlDoc m_doc;
     std::vector<XmlNodeList> m_rows;
@@ -24,3 +24,7 @@ private:
 // No rows when the text is not XML ("Failed to load XML file" is printed) or has no
 // "ITEM" element.
 ReplyItems ReadItemRows(const char* xml, size_t length);
+
+// The same for the rows an XPath selects ("//V_MusicList"), for replies whose rows
+// are not named "ITEM".
+ReplyItems ReadReplyRows(const char* xml, size_t length, const char* rowPath);

@@ -168,6 +168,14 @@ bool XmlAddChild(xmlNode* child, xmlNode* parent) {
     return false;
 }
 
+void XmlRemoveNode(xmlNode* node) {
+    if (node == nullptr) return;
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+}
+
+xmlNode* XmlRootElement(const XmlDoc& doc) { return doc ? xmlDocGetRootElement(doc.Get()) : nullptr; }
+
 XmlNodeList XmlChildElements(const xmlNode* node) {
     XmlNodeList children;
     if (node == nullptr) return children;

@@ -66,6 +66,10 @@ void XmlSetProp(xmlNode* node, const char* name, const char* value);
 // Appends the child, which then belongs to the parent. A child that cannot be added
 // (null parent) is freed, so nothing leaks; prints "Failed to add child".
 bool XmlAddChild(xmlNode* child, xmlNode* parent);
+// Takes the node out of its document and frees it with everything under it.
+void XmlRemoveNode(xmlNode* node);
+// The document's root element, or null.
+xmlNode* XmlRootElement(const XmlDoc& doc);
 
 // Reading helpers: a null node or a missing element gives an empty text or 0.
 XmlNodeList XmlChildElements(const xmlNode* node);

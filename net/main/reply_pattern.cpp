@@ -2,18 +2,9 @@
 
 #include "core/inflate.h"
 #include "core/network_log.h"
+#include "core/packet.h"
 #include "core/result_codes.h"
 #include "main/main_net_work.h"
-
-namespace {
-
-uint32_t ReadU32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
-}
-
-}  // namespace
 
 void CallBack(RequestThreadParam& request, void* data, int count, int event, int result) {
     if (!request.owner) return;
@@ -69,9 +60,9 @@ std::optional<InflatedReply> InflateReply(const char* body, int length, bool pag
     InflatedReply reply;
     if (paged) {
         if (length < kListHeaderSize) return std::nullopt;
-        reply.header.pageTotal = static_cast<int>(ReadU32(body));
-        reply.header.currentPage = static_cast<int>(ReadU32(body + 4));
-        reply.header.listValue = static_cast<int>(ReadU32(body + 8));
+        reply.header.pageTotal = static_cast<int>(ReadLeU32(body));
+        reply.header.currentPage = static_cast<int>(ReadLeU32(body + 4));
+        reply.header.listValue = static_cast<int>(ReadLeU32(body + 8));
         body += kListHeaderSize;
         length -= kListHeaderSize;
     }

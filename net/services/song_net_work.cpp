@@ -1,9 +1,19 @@
+// The song service object: its servers and time-outs, the slots that only store, and
+// the start and end of its worker threads.
 #include "services/song_net_work.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/config_file.h"
+#include "core/packet.h"
+#include "karvo/worker_thread.h"
 #include "main/main_net_work.h"
+
+struct SongThreadRecord {
+    std::shared_ptr<RequestControl> control;
+    karvo::WorkerThread thread;
+};
 
 SongNetWork::SongNetWork() {
     InitWinsock();
@@ -13,18 +23,30 @@ SongNetWork::SongNetWork() {
 SongNetWork::SongNetWork(void* owner) {
     InitWinsock();
     if (auto* main = static_cast<MainNetWork*>(owner)) {
+        m_owner = main;
         m_KDSSrvAddr = main->GetServerAddress(ServerKind::KDS);
         m_SCENEKDSSrvAddr = main->GetServerAddress(ServerKind::SCENEKDS);
     }
     ReadConfig();
 }
 
-SongNetWork::~SongNetWork() = default;
+SongNetWork::~SongNetWork() {
+    // Workers read this object, so each one is cancelled (its socket woken, its stop flag
+    // set) and has ended before the members go. Cancelling all first lets the ends overlap.
+    std::vector<std::unique_ptr<SongThreadRecord>> records;
+    {
+        std::lock_guard<std::mutex> guard(m_threadLock);
+        records.swap(m_threads);
+    }
+    for (auto& record : records) record->control->Cancel();
+    for (auto& record : records) record->thread.Join();
+}
 
 void SongNetWork::ReadConfig() {
     ConfigFile config;
     if (!LoadServiceConfig(config)) return;
     KmsConfig kms = ReadKmsConfig(config);
+    std::lock_guard<std::mutex> guard(m_stateLock);
     m_DnsKey = kms.dnsKey;
     m_KMSSrvAddr = kms.kms;
     if (auto kds = ReadServerAddress(config, "KDS", true)) m_KDSSrvAddr = kds;
@@ -37,5 +59,70 @@ void SongNetWork::ReadConfig() {
 
 void SongNetWork::SetMainNetWork(void* owner) {
     m_owner = static_cast<MainNetWork*>(owner);
-    if (m_owner) m_KDSSrvAddr = m_owner->GetServerAddress(ServerKind::KDS);
+    if (!m_owner) return;
+    std::optional<SockAddr> kds = m_owner->GetServerAddress(ServerKind::KDS);
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    m_KDSSrvAddr = kds;
+}
+
+void SongNetWork::SetCallBackFunc(NetCallback callback) { m_CallBackFunc = callback; }
+
+void SongNetWork::SetSessionID(const std::string& session) {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    m_SessionID = session;
+}
+
+std::optional<SockAddr> SongNetWork::SongServer() const {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    return m_KDSSrvAddr;
+}
+
+std::optional<SockAddr> SongNetWork::SceneServer() const {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    return m_SCENEKDSSrvAddr;
+}
+
+std::string SongNetWork::SessionText() const {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    return m_SessionID;
+}
+
+void SongNetWork::ReapFinishedThreads() {
+    auto finished = [](const std::unique_ptr<SongThreadRecord>& record) {
+        if (!record->thread.Finished()) return false;
+        record->thread.Join();
+        return true;
+    };
+    m_threads.erase(std::remove_if(m_threads.begin(), m_threads.end(), finished), m_threads.end());
+}
+
+size_t SongNetWork::ThreadRecordCount() {
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    ReapFinishedThreads();
+    return m_threads.size();
+}
+
+int SongNetWork::StartRequest(uint16_t command, int event, const std::string& body, SongReplyHandler handler) {
+    auto param = std::make_unique<SongThreadParam>();
+    param->packet = BuildPacket(command, body);
+    param->event = event;
+    param->service = this;
+    param->handler = handler;
+    param->requestNo = ++m_requestNo;
+    const int requestNo = param->requestNo;
+    const bool sceneDownload = handler == nullptr;
+
+    auto record = std::make_unique<SongThreadRecord>();
+    record->control = param->control;
+    // The thread owns the parameter from here; if no thread starts it is dropped here.
+    auto shared = std::make_shared<std::unique_ptr<SongThreadParam>>(std::move(param));
+    auto work = [shared, sceneDownload] {
+        if (sceneDownload) SceneDownloadFun(std::move(*shared));
+        else SocketWorkFun(std::move(*shared));
+    };
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    ReapFinishedThreads();
+    if (!record->thread.Start(std::move(work))) return -1;
+    m_threads.push_back(std::move(record));
+    return requestNo;
 }

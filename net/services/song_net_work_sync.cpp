@@ -1,0 +1,91 @@
+// The song service's synchronous requests: one exchange on the caller's thread for a
+// song's information or its file.
+#include <cstring>
+
+#include "core/base_sock.h"
+#include "core/network_log.h"
+#include "core/packet.h"
+#include "core/reply_items.h"
+#include "core/result_codes.h"
+#include "karvo/socket_errors.h"
+#include "main/reply_pattern.h"
+#include "services/song_net_work.h"
+#include "services/song_net_work_bodies.h"
+#include "services/song_net_work_commands.h"
+#include "services/song_replies_info.h"
+
+namespace {
+
+// The song file body leads with one 32-bit word before the file's bytes.
+constexpr size_t kSongFileLead = 4;
+
+}  // namespace
+
+int SongNetWork::SynSocketWorkFun(const std::string& packet, std::string& body) {
+    static constexpr const char* kName = "SongNetWork::SynSocketWorkFun";
+    body.clear();
+    std::optional<SockAddr> address = SongServer();
+    if (!address) return -1;
+
+    BaseSock sock;
+    CMD_HEADER_T header;
+    // A keep-alive header is the answer here: there is no second header to wait for.
+    bool ok = ConnectAndSend(sock, *address, packet) &&
+              sock.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) == 1;
+    if (ok && header.bodyLength == 0) {
+        sock.Close();
+        return header.result;
+    }
+    // The server does not size our buffers: a body over the cap is never read.
+    ok = ok && header.bodyLength <= kReplyBodyCap;
+    if (ok) {
+        body.resize(header.bodyLength);
+        ok = sock.Recv(body.data(), static_cast<int>(body.size())) == static_cast<int>(body.size());
+    }
+    const int lastError = karvo::LastSocketError();
+    sock.Close();
+    if (!ok) {
+        body.clear();
+        const int code = lastError != 0 ? lastError : kResultNetworkFailed;
+        NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", ReadCmdHeader(packet.data()).command,
+                       code, karvo::SystemErrorText(code).c_str());
+        KARVO_LOG_IN_THE(kName);
+        return kResultNetworkFailed;
+    }
+    return 0;
+}
+
+int SongNetWork::SynGetMIDIInfo(const wchar_t* SongID, ISongInfo** out) {
+    if (!out) return -1;
+    std::string body;
+    const int exchanged = SynSocketWorkFun(BuildPacket(kCmdSongInfo, SongIdBody(SessionText(), SongID ? SongID : L"")), body);
+    if (exchanged != 0) return exchanged;
+    std::optional<InflatedReply> inflated = InflateReply(body.data(), static_cast<int>(body.size()), false);
+    if (!inflated) return -1;
+    ReplyItems rows = ReadReplyRows(inflated->text.data(), inflated->text.size(), "//T_MusicList");
+    if (rows.Empty()) return -1;
+    auto info = std::make_unique<SongInfo>();
+    // Every row fills the one record, so the last row wins.
+    for (const XmlNodeList& fields : rows.Rows()) info->Fill(fields);
+    *out = info.release();   // the caller owns it and deletes it through ISongInfo
+    return 0;
+}
+
+int SongNetWork::SynGetMIDIFile(SYN_MIDIFILE_LIST_T* out, const std::wstring& SongID) {
+    if (!out) return -1;
+    std::string body;
+    const int exchanged = SynSocketWorkFun(BuildPacket(kCmdSongFile, SongIdBody(SessionText(), SongID)), body);
+    if (exchanged != 0) return exchanged;
+    // The caller takes 0 as "the record holds the song file": an answer without its
+    // lead word (a bare keep-alive, a body cut short by the server) holds none.
+    if (body.size() < kSongFileLead) return kResultBadReplyBody;
+    const size_t dataLength = body.size() - kSongFileLead;
+    char* copy = new char[dataLength + 1];   // the exported record frees it with delete[]
+    std::memcpy(copy, body.data() + kSongFileLead, dataLength);
+    copy[dataLength] = '\0';
+    delete[] out->data;
+    out->data = copy;
+    out->headValue = ReadLeU32(body.data());
+    out->dataLength = static_cast<int32_t>(dataLength);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// The exported song information record and its implementation.
+#include "services/song_replies_info.h"
+
+#include "services/song_replies_fields.h"
+
+ISongInfo::ISongInfo() = default;
+ISongInfo::~ISongInfo() = default;
+
+void SongInfo::Fill(const XmlNodeList& fields) {
+    ForEachSongText(*this, [&](const char* name, std::wstring& text) { text = XmlFindChildTextW(fields, name); });
+}
