@@ -262,6 +262,12 @@ void MainNetWork::AppendKnsRow(const XmlRow& row) {
     m_KnsRowCount = static_cast<int>(m_KnsRows.size());
 }
 
+void MainNetWork::AppendKisRow(const XmlRow& row) {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    m_KisRows.push_back(row);
+    m_KisRowCount = static_cast<int>(m_KisRows.size());
+}
+
 void MainNetWork::AppendKnsNodes(const std::vector<KnsNodeRecord>& nodes) {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_KnsNodes.insert(m_KnsNodes.end(), nodes.begin(), nodes.end());
@@ -290,6 +296,14 @@ void MainNetWork::StoreLoginReply(const std::string& sessionId, const std::wstri
     m_UserIDAnsi = userIdAnsi;
     m_WanIP = wanIp;
     m_NickName = m_LoginNickName;
+}
+
+void MainNetWork::StoreLoginRows(const std::string& sessionId, const std::string& userIdAnsi,
+                                 const std::wstring& userId) {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    m_SessionID = sessionId;
+    m_UserIDAnsi = userIdAnsi;
+    m_LoginUserID = userId;
 }
 
 // ---------------------------------------------------------------- request threads

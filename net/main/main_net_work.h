@@ -187,6 +187,7 @@ public:
     void SetKisRows(XmlRowSet rows);
     void SetKnsRows(XmlRowSet rows);
     void AppendKnsRow(const XmlRow& row);
+    void AppendKisRow(const XmlRow& row);
     void AppendKnsNodes(const std::vector<KnsNodeRecord>& nodes);
     void MarkServerListApplied() { m_HasServerList = 1; }
 
@@ -196,6 +197,9 @@ public:
     void StoreLoginReply(const std::string& sessionId, const std::wstring& userId, const std::string& userIdAnsi,
                          const std::string& wanIp);
     void SetMachineID(const std::string& machineId);
+    // The session and the login reply's user id (narrow and wide) that a generic login
+    // reply brings.
+    void StoreLoginRows(const std::string& sessionId, const std::string& userIdAnsi, const std::wstring& userId);
 
     // The next request number (shared by the builders that hand one back).
     int NextRequestNo() { return ++m_RequestNo; }

@@ -14,6 +14,7 @@
 #include "services/service_threads.h"
 #include "services/user_data_cache.h"
 
+class CParsePacketEx;
 class MainNetWork;
 struct UserDataRequest;
 
@@ -73,6 +74,9 @@ public:
     // and records it as the account's head image; 0, or -1.
     int StoreUploadedHeadImage();
 
+    // Sends a record-set request (its one row to send) on the public channel; 0, or -1
+    // when no thread started.
+    int KisPublicFun(CParsePacketEx& records);
     // Runs the request on a thread of its own; 0, or -1 when no thread started.
     int StartRequest(std::unique_ptr<UserDataRequest> request);
     // The request threads not yet ended (tests watch it).

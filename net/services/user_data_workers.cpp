@@ -52,9 +52,12 @@ void RunWorker(UserDataRequest& request, Server server, const char* name, bool l
     // From here the handler may hand the caller's callback a release of the service;
     // nothing below touches the service again.
     if (request.handler && request.control->BeginDelivery()) {
+        const char* body = reply.body.empty() ? nullptr : reply.body.data();
+        if (request.records) request.records->SetReplyBody(body);
         if (logAroundHandler) NetLog().Write(4, "start F_RecvProccess");
-        request.handler(reply.body.empty() ? nullptr : reply.body.data(), static_cast<int>(reply.body.size()),
-                        reply.header.result, request, reply.header.command);
+        request.handler(body, static_cast<int>(reply.body.size()), reply.header.result, request,
+                        reply.header.command);
+        if (request.records) request.records->SetReplyBody(nullptr);
         if (logAroundHandler) NetLog().Write(4, "over F_RecvProccess");
     }
     KARVO_LOG_LEAVE(name);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "main/parse_packet_impl.h"
 #include "main/request_param.h"
 
 class CUserDataBase;
@@ -30,6 +31,7 @@ struct UserDataRequest {
     Channel channel = Channel::Item;
     CUserDataBase* service = nullptr;
     UserDataHandler handler = nullptr;
+    std::unique_ptr<CParsePacketEx> records;   // record-set requests: the copy the reply fills
     std::shared_ptr<RequestControl> control = std::make_shared<RequestControl>();
 };
 
