@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <any>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -79,6 +81,21 @@ protected:
             m_service->SetCallBackFunc(&CallbackRecorder::Callback);
         }
         return *m_service;
+    }
+
+    // Waits until every request thread of the service has ended.
+    bool WaitIdle() {
+        for (int i = 0; i < 500; ++i) {
+            if (Service().RunningRequestCount() == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Starts over with a new service and no recorded calls.
+    void Restart() {
+        m_service.reset();
+        Calls().Reset();
+        Calls().SetDecoder(&DecodeUserData);
     }
 
     static std::string ReadFile(const std::string& path) {
