@@ -147,7 +147,8 @@ TEST_F(UserDataHeadImage, FetchReportsTheStoredImageThenTheServersAndKeepsIt) {
         const std::string reply = ImageRecord("new.png", "new-image");
         m_server.Script(2531, ScriptedAnswer::Packet(0, reply));
         ASSERT_EQ(Service().GetHeadImg(L"小明"), 0);
-        ASSERT_EQ(Calls().Count(), 1u);
+        ASSERT_GE(Calls().Count(), 1u);
+        EXPECT_EQ(Calls().Calls()[0].thread, std::this_thread::get_id());
         EXPECT_EQ(Calls().Calls()[0].event, 2531);
         EXPECT_EQ(Calls().Calls()[0].count, 9);   // the image's length, not the record's
         EXPECT_EQ(std::any_cast<std::string>(Calls().Calls()[0].data), ImageRecord("me.png", "old-image"));

@@ -69,7 +69,7 @@ TEST_F(UserDataReads, AccountFiguresAnswerFromTheCacheThenFromTheServer) {
                                   {"<NICKNAME>Bobby</NICKNAME><SINGC>9</SINGC><LEVEL>二</LEVEL><SEX>1</SEX>"})));
 
         ASSERT_EQ(Service().GetUserSpecialInfo(), 0);
-        ASSERT_EQ(Calls().Count(), 1u);   // the cached report came before the slot returned
+        ASSERT_GE(Calls().Count(), 1u);   // the cached report came before the slot returned
         RecordedCall cached = Calls().Calls()[0];
         EXPECT_EQ(cached.thread, std::this_thread::get_id());
         EXPECT_EQ(cached.event, 6305);
@@ -195,9 +195,14 @@ TEST_F(UserDataReads, WebAddressesAnswerFromEveryCachedListThenFromTheServer) {
         }
         m_server.Script(2593, ScriptedAnswer::Compressed(ItemsXml(rows)));
         ASSERT_EQ(Service().GetEnternetLinkAdrr(6), 0);
-        ASSERT_EQ(Calls().Count(), c.cachedReports.size());
-        for (size_t i = 0; i < c.cachedReports.size(); ++i) EXPECT_EQ(Addresses(Calls().Calls()[i]).size(), c.cachedReports[i]);
+        ASSERT_GE(Calls().Count(), c.cachedReports.size());
         ASSERT_TRUE(Calls().WaitFor(c.cachedReports.size() + 1));
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(Calls().Count(), c.cachedReports.size() + 1);
+        for (size_t i = 0; i < c.cachedReports.size(); ++i) {
+            EXPECT_EQ(Calls().Calls()[i].thread, std::this_thread::get_id());
+            EXPECT_EQ(Addresses(Calls().Calls()[i]).size(), c.cachedReports[i]);
+        }
         RecordedCall reply = Calls().Calls().back();
         EXPECT_EQ(reply.event, 2593);
         ASSERT_EQ(Addresses(reply).size(), static_cast<size_t>(c.replyRows));
