@@ -171,7 +171,7 @@ int CUserDataBase::StoreUploadedHeadImage() {
         std::printf("failed to open file\n = %s", destination.c_str());
         return -1;
     }
-    if (!WriteWholeFile(destination, *bytes)) {
+    if (bytes->empty() || !WriteWholeFile(destination, *bytes)) {
         std::printf("failed to write\n");
         return -1;
     }
@@ -240,6 +240,11 @@ int RecvGetHeadImg(const char* body, int bodyLength, int result, UserDataRequest
         return -1;
     }
     const std::string destination = AbsoluteHeadIconPath(fileName);
+    // An empty image is nothing to keep; a file of that name stays as it is.
+    if (image->image.empty()) {
+        std::printf("failed to write\n");
+        return -1;
+    }
     if (!WriteWholeFile(destination, image->image)) {
         std::printf("failed to open file\n");
         return -1;

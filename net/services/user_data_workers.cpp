@@ -26,7 +26,8 @@ void RunWorker(UserDataRequest& request, Server server, const char* name, bool l
     KARVO_LOG_ENTER(name);
     std::optional<SockAddr> address = server == Server::Kps ? service.KpsAddress() : service.KisAddress();
     if (!address) {
-        NetLog().Write(1, "%s", server == Server::Kps ? "m_KPSSrvAddr=NULL" : "m_KISSrvAddr=NULL");
+        const bool kps = request.channel == UserDataRequest::Channel::Kps;
+        NetLog().Write(1, "%s", kps ? "m_KPSSrvAddr=NULL" : "m_KISSrvAddr=NULL");
         Fail(request);
         KARVO_LOG_LEAVE(name);
         return;

@@ -81,16 +81,17 @@ TEST_F(UserDataHeadImage, AcceptedUploadIsCopiedUnderTheServersNameAndBecomesThe
 }
 
 TEST_F(UserDataHeadImage, ChangeWhoseLocalCopyFailsReportsLocalFileFailure) {
-    struct Case { const char* name; const char* storedName; bool uploadFirst; };
+    struct Case { const char* name; const char* storedName; bool uploadFirst; const char* image; };
     const Case cases[] = {
-        {"no upload reply before", nullptr, false},
-        {"name with separators", "../../escaped.png", true},
-        {"name that is a folder", "..", true},
+        {"no upload reply before", nullptr, false, "pixels"},
+        {"name with separators", "../../escaped.png", true, "pixels"},
+        {"name that is a folder", "..", true, "pixels"},
+        {"empty uploaded file", "abc.png", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        WriteFile("face.png", "pixels");
+        WriteFile("face.png", c.image);
         if (c.uploadFirst) {
             m_server.Script(2530, ScriptedAnswer::Compressed(c.storedName));
             UploadImageRecord record{2, 3, L"face.png"};
@@ -106,6 +107,7 @@ TEST_F(UserDataHeadImage, ChangeWhoseLocalCopyFailsReportsLocalFileFailure) {
         EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "");
     }
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path().parent_path() / "escaped.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(CUserDataBase::kHeadIconFolder));
 }
 
 TEST_F(UserDataHeadImage, UploadAndChangeRepliesPassRefusalsAndBadBodiesOn) {
@@ -161,6 +163,18 @@ TEST_F(UserDataHeadImage, FetchReportsTheStoredImageThenTheServersAndKeepsIt) {
         EXPECT_EQ(ReadFile(stored), "new-image");
         EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), stored);
     }
+}
+
+TEST_F(UserDataHeadImage, FetchedEmptyImageIsNeitherKeptNorReported) {
+    std::filesystem::create_directories("Data/headicon");
+    WriteFile("Data/headicon/same.png", "kept");
+    m_server.Script(2531, ScriptedAnswer::Packet(0, ImageRecord("same.png", "")));
+    ASSERT_EQ(Service().GetHeadImg(L"u-2"), 0);
+    ASSERT_TRUE(m_server.WaitForRequests(1));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Calls().Count(), 0u);
+    EXPECT_EQ(ReadFile("Data/headicon/same.png"), "kept");
+    EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "");
 }
 
 TEST_F(UserDataHeadImage, FetchWithoutStoredImageOnlyAsks) {
