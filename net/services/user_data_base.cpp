@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/directory_tree.h"
+#include "core/network_log.h"
 #include "core/text_convert.h"
 #include "main/main_net_work.h"
 #include "services/user_data_workers.h"
@@ -31,6 +32,12 @@ void CUserDataBase::SetCallBackFunc(NetCallback callback) { m_callback = callbac
 
 void CUserDataBase::Notify(void* data, int count, int event, int result) const {
     if (NetCallback callback = m_callback) callback(data, count, event, result);
+}
+
+bool CUserDataBase::HasCallback() const {
+    if (m_callback.load()) return true;
+    NetLog().Write(1, "CallBackFunc=NULL");
+    return false;
 }
 
 int CUserDataBase::StubReturnZero() { return 0; }

@@ -53,6 +53,9 @@ public:
     NetCallback Callback() const { return m_callback; }
     // Calls the callback when one is set.
     void Notify(void* data, int count, int event, int result) const;
+    // Whether a callback is set; logs "CallBackFunc=NULL" when not (the reads that need
+    // one then send nothing).
+    bool HasCallback() const;
     UserDataCache& Cache() { return m_cache; }
     MainNetWork* Owner() const { return m_owner; }
 

@@ -132,10 +132,7 @@ int CUserDataBase::ChangeHeadImg(const std::string& url) {
 }
 
 int CUserDataBase::GetHeadImg(std::wstring userId) {
-    if (!Callback()) {
-        NetLog().Write(1, "CallBackFunc=NULL");
-        return -1;
-    }
+    if (!HasCallback()) return -1;
     std::string storedPath;
     {
         const std::wstring account = AccountText();

@@ -112,12 +112,6 @@ int PublicRead(CUserDataBase& service, int command, const char* section, Shape s
     return service.KisPublicFun(records);
 }
 
-bool HasCallback(const CUserDataBase& service) {
-    if (service.Callback()) return true;
-    NetLog().Write(1, "CallBackFunc=NULL");
-    return false;
-}
-
 }  // namespace
 
 int CUserDataBase::KisPublicFun(CParsePacketEx& records) {
@@ -134,7 +128,7 @@ int CUserDataBase::KisPublicFun(CParsePacketEx& records) {
 }
 
 int CUserDataBase::GetKoipInfo() {
-    if (!HasCallback(*this)) return -1;
+    if (!HasCallback()) return -1;
     CParsePacket cached;
     ReportCached(*this, cached, CachedRows(*this, "KOIPINFO", Shape::OneRow, kKoipReport), kCmdKoipInfo);
 

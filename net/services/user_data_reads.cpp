@@ -1,6 +1,6 @@
-// The item-channel reads of the user-data service: account figures (6305), visibility
-// flags (6313) and web addresses (2593). Each reports the cached section at once on the
-// caller's thread, then asks the server.
+// The item-channel reads of the user-data service: account figures (6305) and web
+// addresses (2593). Each reports the cached section at once on the caller's thread, then
+// asks the server.
 #include <vector>
 
 #include "core/network_log.h"
@@ -15,16 +15,10 @@ namespace {
 constexpr int kCmdUserSpecialInfo = 6305;
 constexpr int kCmdWebAddresses = 2593;
 
-bool HasCallback(const CUserDataBase& service) {
-    if (service.Callback()) return true;
-    NetLog().Write(1, "CallBackFunc=NULL");
-    return false;
-}
-
 }  // namespace
 
 int CUserDataBase::GetUserSpecialInfo() {
-    if (!HasCallback(*this)) return -1;
+    if (!HasCallback()) return -1;
     std::vector<UserSpecialInfo> cached;
     {
         const std::wstring account = AccountText();
@@ -49,7 +43,7 @@ int CUserDataBase::GetUserSpecialInfo() {
 }
 
 int CUserDataBase::GetEnternetLinkAdrr(int devType) {
-    if (!HasCallback(*this)) return -1;
+    if (!HasCallback()) return -1;
     // One report per cached list, whatever its entries are named; an empty list too.
     std::vector<std::vector<FourWStringRecord>> cached;
     {
