@@ -1,6 +1,7 @@
 // The two local writes of the user-data service: figures and texts the lobby changed
 // itself go into the account's SPECIALINFO at once, without a request.
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/text_convert.h"
 #include "services/user_data_base.h"
