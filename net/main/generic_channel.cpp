@@ -75,7 +75,7 @@ void StoreLoginRow(MainNetWork& owner, const XmlRow& row) {
     std::wstring userId;
     const int capacity = AnsiToWideCount(userIdAnsi.c_str());
     if (capacity > 0) userId = AnsiToWideLen(capacity, userIdAnsi.c_str()).get();
-    owner.StoreSessionRow(Field(row, "SESSIONID"), userIdAnsi, userId);
+    owner.StoreLoginRows(Field(row, "SESSIONID"), userIdAnsi, userId);
 }
 
 void ReportWithoutData(RequestThreadParam& request, int event, int result) {

@@ -307,11 +307,12 @@ void MainNetWork::StoreLoginReply(const std::string& sessionId, const std::wstri
     m_NickName = m_LoginNickName;
 }
 
-void MainNetWork::StoreSessionRow(const std::string& sessionId, const std::string& userIdAnsi,
-                                  const std::wstring& userId) {
+void MainNetWork::StoreLoginRows(const std::string& sessionId, const std::string& userIdAnsi,
+                                 const std::wstring& userId) {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_SessionID = sessionId;
     m_UserIDAnsi = userIdAnsi;
+    m_LoginUserID = userId;
     m_UserID = userId;
 }
 

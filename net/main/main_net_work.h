@@ -197,8 +197,9 @@ public:
     void StoreLoginReply(const std::string& sessionId, const std::wstring& userId, const std::string& userIdAnsi,
                          const std::string& wanIp);
     void SetMachineID(const std::string& machineId);
-    // What a generic login reply's last row sets: the session and both forms of the user id.
-    void StoreSessionRow(const std::string& sessionId, const std::string& userIdAnsi, const std::wstring& userId);
+    // What a generic login reply's last row brings: the session, the narrow user id and
+    // the login reply's user id, which is also the own user id.
+    void StoreLoginRows(const std::string& sessionId, const std::string& userIdAnsi, const std::wstring& userId);
 
     // Asks the KMS server for the client's own address (command 2010) on the caller's
     // thread and puts it at the head of the server rows; failures reach the callback.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "core/xml_rows.h"
 #include "karvonet/parse_packet.h"
@@ -44,6 +45,8 @@ public:
     // Takes the rows of an inflated reply text as the rows received; their number
     // becomes the row count and is returned.
     int SetRowsFromText(const char* text, size_t length);
+    // Takes rows made elsewhere (a cached report) as the rows received.
+    void SetReceivedRows(XmlRowSet rows) { m_receivedRows = std::move(rows); }
     // Keeps the three words of a list reply's 12-byte header, in wire order. The record
     // set hands them out as first, third, second (GetListHeader).
     void SetListHeaderWords(int firstWord, int secondWord, int thirdWord);

@@ -1,0 +1,19 @@
+// Whole-file reads and writes of the library's local files, and the check that a name
+// from outside may become a file name.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Whether a name from outside may be used as a file name in a folder of ours: not
+// empty, not "." or "..", and without '/', '\' or NUL, so it can name nothing else.
+bool IsPlainFileName(std::wstring_view name);
+
+// The file's bytes; empty when it cannot be opened or read, or holds more than cap bytes.
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap);
+
+// Creates or truncates the file and writes the bytes; false when it cannot be opened or
+// not every byte was written.
+bool WriteWholeFile(const std::string& path, std::string_view bytes);

@@ -1,0 +1,208 @@
+// The public reply of the user-data service: dispatched on the reply's command, it
+// brings friend lists, flags, counters and user information into the cache, login rows
+// and server lists into the owner, and hands the caller the request's record set.
+#include <span>
+
+#include "core/config_file.h"
+#include "core/network_log.h"
+#include "core/reply_items.h"
+#include "core/result_codes.h"
+#include "core/text_convert.h"
+#include "core/xml_rows.h"
+#include "main/main_net_work.h"
+#include "main/reply_pattern.h"
+#include "services/user_data_base.h"
+#include "services/user_data_replies.h"
+
+namespace {
+
+constexpr const char* kHandlerName = "RecvUserData::RecvPublicFun";
+constexpr const char* kKnsListPath = "zt71_kns.xml";
+
+enum class SectionKind { Flat, List, Grown, Text };
+
+struct CacheSection {
+    int command;
+    const char* section;
+    SectionKind kind;
+    const char* entryName;
+    FieldNames fields;
+};
+
+// SPECIALINFO as the 2551 reply fills it: every field but STARTDATE.
+constexpr FieldNames kAccountFigureFields{kSpecialInfoFields, std::size(kSpecialInfoFields) - 1};
+// KOIPINFO as the 6313 reply fills it: IS_HEIGHT once (its first element).
+constexpr const char* kKoipReplyFields[] = {
+    "IS_NICKNAME", "IS_PINYIN", "IS_QUANPIN", "IS_HEADIMGURL", "IS_SEX", "IS_AGE", "IS_BIRTHDAY",
+    "IS_PROVINCE", "IS_CITY", "IS_AREA", "IS_HEIGHT", "IS_CONSTELLATION", "IS_TEL", "IS_MOBILE",
+    "IS_EMAIL", "IS_QQ", "IS_MSN", "IS_DESCR", "IS_INDUSTRY", "IS_MARRY", "IS_UIDENTITY", "IS_BLOOD",
+    "IS_SHENGXIAO", "IS_XUELI", "IS_RANK", "IS_SIGNNAME", "IS_TRUENAME", "IS_ISCHECK",
+};
+constexpr const char* kGoldMicFields[] = {"ISGOLDMIC"};
+
+const CacheSection kCacheSections[] = {
+    {2551, "SPECIALINFO", SectionKind::Flat, nullptr, kAccountFigureFields},
+    {2577, "FRENDSTEAMS", SectionKind::List, "FRENDSTEAM", kFriendTeamFields},
+    {2578, "FRENDSINFOS", SectionKind::List, "FRENDSINFO", kFriendPageFields},
+    {2579, "ISGOLDMIC", SectionKind::Text, nullptr, kGoldMicFields},
+    {2580, "NOTDEALMSG", SectionKind::Grown, nullptr, kMessageCountFields},
+    {2581, "CURRENTFRENDS", SectionKind::List, "FRENDSINFO", kCurrentFriendFields},
+    {2582, "USERINFO", SectionKind::Grown, nullptr, kUserInfoFields},
+    {6313, "KOIPINFO", SectionKind::Flat, nullptr, kKoipReplyFields},
+};
+
+const CacheSection* SectionOf(int command) {
+    for (const CacheSection& section : kCacheSections) {
+        if (section.command == command) return &section;
+    }
+    return nullptr;
+}
+
+bool IsAcknowledgement(int command) {
+    return command == 504 || command == 505 || command == 506 || command == 2543 || command == 2544;
+}
+
+std::string FieldOf(const XmlRow& row, const char* name) {
+    auto found = row.find(name);
+    return found == row.end() ? std::string() : found->second;
+}
+
+void StoreLoginRows(CUserDataBase& service, const XmlRowSet& rows) {
+    MainNetWork* owner = service.Owner();
+    if (!owner || rows.empty()) return;
+    const XmlRow& last = rows.back();
+    const std::string userId = FieldOf(last, "USERID");
+    const int capacity = AnsiToWideCount(userId.c_str());
+    std::unique_ptr<wchar_t[]> wide = AnsiToWideLen(capacity, userId.c_str());
+    owner->StoreLoginRows(FieldOf(last, "SESSIONID"), userId, wide ? std::wstring(wide.get()) : std::wstring());
+}
+
+// The server list: KIS, KNS and KPS addresses, and the KIS and KNS rows kept so far.
+void ApplyServerList(CUserDataBase& service, const XmlRowSet& rows) {
+    MainNetWork* owner = service.Owner();
+    if (owner) {
+        for (const XmlRow& row : rows) {
+            const int type = ConfigInt(FieldOf(row, "SERVTYPE"));
+            const std::string ip = FieldOf(row, "IP");
+            const std::string port = FieldOf(row, "PORT");
+            SockAddr address;
+            ResolveSockAddr(ip, &address, static_cast<uint16_t>(ConfigInt(port)));
+            const XmlRow serverRow = {{"IP", ip}, {"PORT", port}};
+            if (type == 2) {
+                owner->SetServerAddress(ServerKind::KIS, address);
+                owner->AppendKisRow(serverRow);
+            } else if (type == 3) {
+                owner->SetServerAddress(ServerKind::KNS, address);
+                owner->AppendKnsRow(serverRow);
+            } else if (type == 8) {
+                owner->SetServerAddress(ServerKind::KPS, address);
+            }
+        }
+        const XmlRowSet knsRows = owner->GetKnsRows();
+        XmlRowsToFile(kKnsListPath, static_cast<int>(knsRows.size()), knsRows);
+    }
+    const bool hasKns = owner && owner->GetServerAddress(ServerKind::KNS);
+    service.Notify(nullptr, 0, 2009, hasKns ? 0 : kResultNetworkFailed);
+}
+
+// Applies the "ITEM" rows to the account's section by its kind; the last row's values
+// win in flat, grown and text sections.
+void ApplyRows(UserDataCache::Access& cache, xmlNode* section, const CacheSection& spec,
+               const std::vector<XmlNodeList>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const XmlNodeList& row = rows[i];
+        switch (spec.kind) {
+            case SectionKind::Flat:
+                cache.CopyFields(section, spec.fields, row);
+                break;
+            case SectionKind::List: {
+                GrowList(section, rows.size(), spec.entryName, spec.fields);
+                const XmlNodeList entries = XmlChildElements(section);
+                if (i < entries.size()) cache.CopyFields(entries[i], spec.fields, row);
+                break;
+            }
+            case SectionKind::Grown:
+                GrowFieldSets(section, rows.size(), spec.fields);
+                cache.CopyFields(section, spec.fields, row);
+                break;
+            case SectionKind::Text:
+                if (section) XmlSetNodeText(section, XmlFindChildText(row, "ISGOLDMIC"));
+                break;
+        }
+    }
+}
+
+int ApplyCacheSection(CUserDataBase& service, CParsePacketEx& records, const CacheSection& spec,
+                      const std::string& text) {
+    ReplyItems items = ReadItemRows(text.data(), text.size());
+    if (items.Empty()) {
+        NetLog().Write(4, "NOT_FOUND_FRIEND OR Data Overflow");
+        service.Notify(nullptr, 0, spec.command, kResultNoRowsFamily);
+        return -1;
+    }
+    {
+        const std::wstring account = service.AccountText();
+        auto cache = service.Cache().Lock();
+        xmlNode* section = cache.FindOrAddSection(account, spec.section);
+        ApplyRows(cache, section, spec, items.Rows());
+        cache.Save();
+    }
+    service.Notify(static_cast<ICParsePacket*>(&records), static_cast<int>(text.size()), spec.command, 0);
+    return 0;
+}
+
+}  // namespace
+
+namespace RecvUserData {
+
+int RecvPublicFun(const char* body, int bodyLength, int result, UserDataRequest& request, int command) {
+    CUserDataBase& service = *request.service;
+    KARVO_LOG_ENTER(kHandlerName);
+    CParsePacketEx* records = request.records.get();
+    if (result != 0) {
+        service.Notify(nullptr, 0, command, result);
+        NetLog().Write(4, "CMD = %d, ERRCODE = %d", command, result);
+        return -1;
+    }
+    if (bodyLength <= 0 || !body) {
+        if (command == 1001) {
+            service.Notify(nullptr, 0, command, kResultNoLoginBody);
+            return -1;
+        }
+        service.Notify(static_cast<ICParsePacket*>(records), 0, command, 0);
+        KARVO_LOG_LEAVE(kHandlerName);
+        return 0;
+    }
+    const bool paged = command == 2549 || command == 2578;
+    std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, paged);
+    if (!inflated) {
+        NetLog().Write(4, "PublicRecvFun,DE_GZIP_FAIL");
+        service.Notify(nullptr, 0, command, kResultBadReplyBody);
+        return -1;
+    }
+    CParsePacketEx empty;
+    if (!records) records = &empty;
+    if (paged) {
+        records->SetListHeaderWords(inflated->header.pageTotal, inflated->header.currentPage,
+                                    inflated->header.listValue);
+    }
+    const std::string& text = inflated->text;
+    records->SetRowsFromText(text.data(), text.size());
+
+    if (command == 1001 || command == 2576) {
+        StoreLoginRows(service, records->ReceivedRows());
+    } else if (command == 2009) {
+        ApplyServerList(service, records->ReceivedRows());
+        return 0;
+    } else if (IsAcknowledgement(command)) {
+        service.Notify(nullptr, 0, command, 0);
+    } else if (command == 6311) {
+        service.Notify(static_cast<ICParsePacket*>(records), static_cast<int>(text.size()), command, 0);
+    } else if (const CacheSection* spec = SectionOf(command)) {
+        if (ApplyCacheSection(service, *records, *spec, text) != 0) return -1;
+    }
+    KARVO_LOG_LEAVE(kHandlerName);
+    return 0;
+}
+
+}  // namespace RecvUserData

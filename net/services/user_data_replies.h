@@ -1,0 +1,22 @@
+// The reply handlers of the user-data service and the record readers its cached
+// reports share with them.
+#pragma once
+
+#include "core/xml_doc.h"
+#include "karvonet/account_records.h"
+#include "karvonet/charge_records.h"
+#include "services/user_data_workers.h"
+
+// The account figures of one row or cached section; SECRETKEY as the text stands.
+UserSpecialInfo ReadUserSpecialInfo(const XmlNodeList& fields);
+// One web address: HTTPNO, HTTPNAME, HTTPURL, DEVTYPE.
+FourWStringRecord ReadWebAddress(const XmlNodeList& fields);
+
+namespace RecvUserData {
+int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, UserDataRequest& request, int command);
+int RecvGetEnterNetLinkAddr(const char* body, int bodyLength, int result, UserDataRequest& request, int command);
+int RecvUploadHeadImg(const char* body, int bodyLength, int result, UserDataRequest& request, int command);
+int RecvChangeHeadImg(const char* body, int bodyLength, int result, UserDataRequest& request, int command);
+int RecvGetHeadImg(const char* body, int bodyLength, int result, UserDataRequest& request, int command);
+int RecvPublicFun(const char* body, int bodyLength, int result, UserDataRequest& request, int command);
+}  // namespace RecvUserData
