@@ -1,9 +1,11 @@
 // Request bodies for every message family.
 #include "core/request_body.h"
 
-RequestBody::RequestBody() : m_doc(XmlDoc::Create()) {
-    xmlNode* root = m_doc.CreateRoot("ROOT");
-    xmlNode* item = XmlNewNode("ITEM");
+RequestBody::RequestBody() : RequestBody("ROOT", "ITEM") {}
+
+RequestBody::RequestBody(const char* rootName, const char* itemName) : m_doc(XmlDoc::Create()) {
+    xmlNode* root = m_doc.CreateRoot(rootName);
+    xmlNode* item = XmlNewNode(itemName);
     if (XmlAddChild(item, root)) m_item = item;
 }
 

@@ -1,5 +1,6 @@
 // The XML body of a standard request: "ROOT" holding one "ITEM" holding one element
-// per field, in the order the fields are added.
+// per field, in the order the fields are added. A few services name root and row
+// differently ("NewDataSet" / "T_MusicList").
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 class RequestBody {
 public:
     RequestBody();
+    RequestBody(const char* rootName, const char* itemName);
 
     // An element name may end in a blank; it is written as given ("CURRPAGE ").
     RequestBody& AddText(const char* name, const std::string& text);   // bytes as they are
