@@ -23,6 +23,21 @@ bool FileExists(const std::string& path) {
     return true;
 }
 
+// Drops the indentation a saved file carries, so that the next save indents afresh
+// rather than keeping the blanks of removed rows.
+void DropBlankText(xmlNode* node) {
+    for (xmlNode* child = node->children; child != nullptr;) {
+        xmlNode* following = child->next;
+        if (xmlIsBlankNode(child)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            DropBlankText(child);
+        }
+        child = following;
+    }
+}
+
 // The file's document when it is one of ours with at least one row; otherwise an
 // empty one, which a write then replaces (an unreadable file counts as empty).
 XmlDoc LoadRows(const std::string& path) {
@@ -30,6 +45,7 @@ XmlDoc LoadRows(const std::string& path) {
     XmlDoc doc = XmlDoc::LoadFile(path);
     xmlNode* root = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
     if (!root || XmlNodeName(root) != kRootName || doc.SelectNodes(kRowsPath).empty()) return {};
+    DropBlankText(root);
     return doc;
 }
 
