@@ -18,7 +18,6 @@ namespace {
 
 // SynFileDownload reads each fragment body in this many parts, pausing after each.
 constexpr int kFragmentReadParts = 133;
-constexpr int kFragmentPartPauseMs = 5;
 
 void SetSavePath(FILE_DOWNLOAD_INFO_T& fragment, const std::string& saveDir) {
     const size_t length = std::min(saveDir.size(), sizeof fragment.savePath - 1);
@@ -185,7 +184,7 @@ int UpdateNetWork::SynFileDownloadFun(const std::string& packet, const std::stri
             if (sock.Recv(body.data() + offset, static_cast<int>(size)) != static_cast<int>(size))
                 return networkFailure();
             offset += size;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kFragmentPartPauseMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_partPauseMs.load()));
         }
 
         FILE_DOWNLOAD_INFO_T fragment;

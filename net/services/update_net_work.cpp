@@ -65,7 +65,9 @@ void UpdateNetWork::Report(RequestControl& control, void* data, int count, int e
 }
 
 bool UpdateNetWork::ConnectToServer(BaseSock& sock) const {
-    if (!m_SUSSrvAddr || !sock.CreateStream()) return false;
+    // A configuration without "SUSSrv_ip" gives address 0, which Linux would take for
+    // this host; it names no server.
+    if (!m_SUSSrvAddr || m_SUSSrvAddr->sin_addr.s_addr == htonl(INADDR_ANY) || !sock.CreateStream()) return false;
     sock.SetSendTimeOut(kSetUpSendTimeOutSeconds);
     // The connect time-out bounds the connect as the socket's send time-out.
     sock.SetSendTimeOut(m_connectTimeOut);

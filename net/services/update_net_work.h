@@ -42,6 +42,8 @@ public:
     // the pause between tries (ms).
     static constexpr int kFileDownloadAttempts = 3;
     void SetRetryPause(int milliseconds) { m_retryPauseMs = milliseconds; }
+    // The pause after each of the 133 parts in which SynFileDownload reads a fragment (ms).
+    void SetFragmentPartPause(int milliseconds) { m_partPauseMs = milliseconds; }
 
 private:
     // Makes the socket, applies the time-outs and connects; false on any failure.
@@ -64,6 +66,7 @@ private:
     int m_connectTimeOut = 0;                // seconds; set at construction
     int m_recvTimeOut = 0;                   // seconds; set at construction
     std::atomic<int> m_retryPauseMs{1000};
+    std::atomic<int> m_partPauseMs{5};
 
     // FileDownload's socket: one download on it at a time, the next waits.
     std::mutex m_fileDownloadLock;
