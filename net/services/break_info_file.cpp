@@ -1,9 +1,6 @@
 // The upload resume file on disk, rewritten by rename so it is never half written.
 #include "services/break_info_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -63,17 +60,17 @@ bool RemoveRows(XmlDoc& doc, int uploadId) {
     return removed;
 }
 
-// Saves beside the file, flushes to disk and renames over it.
+// Saves beside the file and renames over it: a reader, or the next start after a crash,
+// finds the old file or the new one, never half of one. (No fsync: the file is
+// rewritten after every block, and the cost of a flush per block would dwarf the
+// transfer; a row lost to a power cut only means resending blocks.)
 bool SaveReplacing(const XmlDoc& doc, const std::string& path) {
     const std::string temporary = path + ".tmp";
     if (!doc.SaveFile(temporary)) {
         std::remove(temporary.c_str());
         return false;
     }
-    int handle = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    bool flushed = handle >= 0 && ::fsync(handle) == 0;
-    if (handle >= 0) ::close(handle);
-    if (!flushed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::puts("Failed to save XML file");
         std::remove(temporary.c_str());
         return false;
