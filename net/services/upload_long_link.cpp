@@ -17,6 +17,11 @@ constexpr int kLongLinkTimeOutSeconds = 20;
 
 }  // namespace
 
+std::shared_ptr<BaseSock> UploadNetWork::LinkSocket() {
+    std::lock_guard<std::mutex> guard(m_socketLock);
+    return m_kusUploadsocket;
+}
+
 int UploadNetWork::CreateUpLoadLongLink() {
     KARVO_LOG_ENTER("UploadNetWork::CreateUpLoadLongLink");
     if (!m_callback.load()) {
@@ -33,13 +38,13 @@ int UploadNetWork::CreateUpLoadLongLink() {
     // A link that runs and has not failed is the link asked for.
     if (m_kusUploadsocketthread && m_linkError == 0) return 0;
     EndLinkThread();
-    BaseSock& sock = *m_kusUploadsocket;
-    if (!sock.IsConnected()) {
-        bool connected = sock.CreateStream();
+    std::shared_ptr<BaseSock> sock = LinkSocket();
+    if (!sock->IsConnected()) {
+        bool connected = sock->CreateStream();
         if (connected) {
-            sock.SetSendTimeOut(kLongLinkTimeOutSeconds);
-            sock.SetRecvTimeOut(kLongLinkTimeOutSeconds);
-            connected = sock.Connect(&*address);
+            sock->SetSendTimeOut(kLongLinkTimeOutSeconds);
+            sock->SetRecvTimeOut(kLongLinkTimeOutSeconds);
+            connected = sock->Connect(&*address);
         }
         if (!connected) {
             CallBack(nullptr, 0, kEventLongLinkFailed, kResultNetworkFailed);
@@ -52,7 +57,7 @@ int UploadNetWork::CreateUpLoadLongLink() {
     m_kusUploadsocketthread->Init(&UploadNetWork::CreateUploadLongLinkFun, this, 0);
     if (m_kusUploadsocketthread->Start() == 0) {
         m_kusUploadsocketthread.reset();
-        sock.Close();
+        sock->Close();
         return -1;
     }
     return 0;
@@ -61,11 +66,15 @@ int UploadNetWork::CreateUpLoadLongLink() {
 void UploadNetWork::CloseUpLoadLongLink() {
     std::lock_guard<std::mutex> guard(m_linkLock);
     m_linkError = 1;
-    m_kusUploadsocket->Interrupt();   // wakes a round blocked on the socket
+    std::shared_ptr<BaseSock> sock = LinkSocket();
+    sock->Interrupt();   // wakes a round blocked on the socket
     EndLinkThread();
-    m_kusUploadsocket->Close();
-    // An interrupted socket stays interrupted, so the next link gets a fresh one.
-    m_kusUploadsocket = std::make_unique<BaseSock>();
+    sock->Close();
+    {
+        // An interrupted socket stays interrupted, so the next link gets a fresh one.
+        std::lock_guard<std::mutex> socketGuard(m_socketLock);
+        m_kusUploadsocket = std::make_shared<BaseSock>();
+    }
     m_linkError = 0;
 }
 
@@ -74,24 +83,28 @@ void UploadNetWork::EndLinkThread() {
     m_linkRelease.Set();
     m_kusUploadsocketthread->Stop();
     m_kusUploadsocketthread.reset();
-    // A round the stop had to leave running (its callback outlasted the stop wait) still
-    // holds the round lock; wait for it, unless this is that round calling us.
-    if (m_linkThreadID.load() != std::this_thread::get_id()) {
-        std::lock_guard<std::mutex> round(m_linkRoundLock);
-    }
 }
 
 void UploadNetWork::CreateUploadLongLinkFun(void* service) { static_cast<UploadNetWork*>(service)->LongLinkRound(); }
 
 void UploadNetWork::LongLinkRound() {
-    std::lock_guard<std::mutex> round(m_linkRoundLock);
-    m_linkThreadID = std::this_thread::get_id();
-    struct ClearThreadID {
-        std::atomic<std::thread::id>& id;
-        ~ClearThreadID() { id = std::thread::id(); }
-    } clearThreadID{m_linkThreadID};
+    {
+        std::lock_guard<std::mutex> guard(m_roundLock);
+        ++m_roundsRunning;
+    }
+    struct CountRound {
+        UploadNetWork& service;
+        ~CountRound() {
+            std::lock_guard<std::mutex> guard(service.m_roundLock);
+            --service.m_roundsRunning;
+            service.m_roundEnded.notify_all();
+        }
+    } countRound{*this};
 
-    BaseSock& sock = *m_kusUploadsocket;
+    // Nothing below touches the socket once a callback has been made: the callback may
+    // close or reopen the link.
+    std::shared_ptr<BaseSock> link = LinkSocket();
+    BaseSock& sock = *link;
     if (m_linkError == 1 || !sock.IsConnected()) {
         // Failed, or being closed: rest until slot 3 or 4 ends this thread.
         m_linkRelease.Wait(-1);

@@ -7,7 +7,7 @@
 #include "core/network_log.h"
 #include "main/main_net_work.h"
 
-UploadNetWork::UploadNetWork() : m_kusUploadsocket(std::make_unique<BaseSock>()) {
+UploadNetWork::UploadNetWork() : m_kusUploadsocket(std::make_shared<BaseSock>()) {
     InitWinsock();
     NetLog().Write(1, "UploadNetWork:V0.1.0.0");
     ConfigFile config;
@@ -21,6 +21,10 @@ UploadNetWork::UploadNetWork() : m_kusUploadsocket(std::make_unique<BaseSock>())
 
 UploadNetWork::~UploadNetWork() {
     CloseUpLoadLongLink();
+    {
+        std::unique_lock<std::mutex> guard(m_roundLock);
+        m_roundEnded.wait(guard, [this] { return m_roundsRunning == 0; });
+    }
     m_workers.CancelAndJoin();
 }
 

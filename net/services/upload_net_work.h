@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/base_sock.h"
 #include "core/sock_addr.h"
@@ -111,17 +110,22 @@ private:
     std::string m_breakInfoPath;               // guarded by m_breakInfoLock
     BreakInfo m_currentBreakInfo;              // guarded by m_breakInfoLock
 
-    // The long link. Slots 3 and 4 hold m_linkLock throughout. A round of the link thread
-    // holds m_linkRoundLock, so a closer that had to leave the thread detached still
-    // waits for its round before the socket goes. After a failure the thread rests on
-    // m_linkRelease instead of spinning until slot 3 or 4 lets it end.
+    // The long link. Slots 3 and 4 hold m_linkLock throughout; a round of the link thread
+    // never takes it, so a round's callback may call them. A round works on its own
+    // reference to the socket, so slot 4 can replace the socket while a round it could
+    // not stop (its callback outlasted the stop wait) still runs; the destructor waits
+    // for such a round. After a failure the thread rests on m_linkRelease instead of
+    // spinning, until slot 3 or 4 ends it.
+    std::shared_ptr<BaseSock> LinkSocket();
     std::mutex m_linkLock;
-    std::unique_ptr<BaseSock> m_kusUploadsocket;               // replaced under m_linkLock with no round running
     std::unique_ptr<WindowsThread> m_kusUploadsocketthread;    // guarded by m_linkLock
+    std::mutex m_socketLock;
+    std::shared_ptr<BaseSock> m_kusUploadsocket;               // guarded by m_socketLock
     std::atomic<int> m_linkError{0};                           // 1 after a failure or while closing
-    std::mutex m_linkRoundLock;
-    std::atomic<std::thread::id> m_linkThreadID{};            // the thread of the running round
     karvo::Event m_linkRelease{karvo::Event::Reset::Manual};
+    std::mutex m_roundLock;
+    std::condition_variable m_roundEnded;
+    int m_roundsRunning = 0;                                   // guarded by m_roundLock
 
     ServiceWorkers m_workers;   // last: its threads end before the members above go
 };
