@@ -104,13 +104,13 @@ int TcpNetWork::UploadFile() {
     std::ifstream picture(kTestPicturePath, std::ios::binary | std::ios::ate);
     const std::streamoff size = picture ? static_cast<std::streamoff>(picture.tellg()) : -1;
     if (size < 0 || size > kTestPictureCap) {
-        std::puts("文件打开失败，没有找到要读的文件！");
+        std::fputs("文件打开失败，没有找到要读的文件！", stdout);
         return -1;
     }
     std::string bytes(static_cast<size_t>(size), '\0');
     picture.seekg(0);
     if (size > 0 && !picture.read(bytes.data(), size)) {
-        std::puts("文件打开失败，没有找到要读的文件！");
+        std::fputs("文件打开失败，没有找到要读的文件！", stdout);
         return -1;
     }
     const std::string packet = BuildPacket(kCmdUploadTestPicture, bytes);

@@ -48,7 +48,7 @@ int UploadNetWork::RequestUploadID(const wchar_t* fileType, const wchar_t* fileP
     const std::string path = WideToUtf8String(filePath ? filePath : L"");
     const int64_t size = MeasureFile(path);
     if (size < 0 || size > kUploadFileSizeCap) {
-        std::puts("文件打开失败，没有找到要读的文件！");
+        std::fputs("文件打开失败，没有找到要读的文件！", stdout);
         CallBack(nullptr, 0, kCmdUploadID, kResultLocalFileError);
         return -1;
     }
