@@ -17,15 +17,10 @@ CMD_HEADER_T ReadCmdHeader(const char* in) {
     header.version = p[0];
     header.command = static_cast<uint16_t>(p[1] | (p[2] << 8));
     header.result = static_cast<int16_t>(static_cast<uint16_t>(p[3] | (p[4] << 8)));
-    header.bodyLength = ReadLeU32(in + 5);
+    header.bodyLength = ReadLittleU32(in + 5);
     return header;
 }
 
-uint32_t ReadLeU32(const char* in) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in);
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 std::string BuildPacket(uint16_t command, std::string_view body) {
     std::string packet(kCmdHeaderSize + body.size(), '\0');

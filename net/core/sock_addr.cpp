@@ -31,6 +31,13 @@ SockAddr* SockAddrFromIPText(SockAddr* out, const char* dottedText, uint16_t por
     return out;
 }
 
+SockAddr* MakeSockAddr(SockAddr* out, uint32_t hostOrderIP, uint16_t hostOrderPort) {
+    out->sin_family = AF_INET;
+    out->sin_addr.s_addr = htonl(hostOrderIP);
+    out->sin_port = htons(hostOrderPort);
+    return out;
+}
+
 SockAddr* ResolveSockAddr(const std::string& host, SockAddr* out, uint16_t port) {
     std::memset(out, 0, sizeof *out);
     out->sin_family = AF_INET;

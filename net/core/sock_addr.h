@@ -3,6 +3,8 @@
 
 #include <netinet/in.h>
 
+#include <cstdint>
+
 #include <string>
 
 // The platform's 16-byte IPv4 socket address; a missing address is an empty optional
@@ -15,6 +17,10 @@ int InitWinsock();
 // Family AF_INET, the dotted address (255.255.255.255 when the text is not one), the
 // port in network order. The other eight bytes are not touched.
 SockAddr* SockAddrFromIPText(SockAddr* out, const char* dottedText, uint16_t port);
+
+// Family AF_INET, the address and the port (both given in host order) in network order.
+// The other eight bytes are not touched. Returns out.
+SockAddr* MakeSockAddr(SockAddr* out, uint32_t hostOrderIP, uint16_t hostOrderPort);
 
 // Clears the address, then: an empty host gives 0.0.0.0 and the port; a dotted host or
 // a name that resolves gives its first IPv4 address and the port; a name that does not

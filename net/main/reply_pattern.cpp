@@ -60,9 +60,9 @@ std::optional<InflatedReply> InflateReply(const char* body, int length, bool pag
     InflatedReply reply;
     if (paged) {
         if (length < kListHeaderSize) return std::nullopt;
-        reply.header.pageTotal = static_cast<int>(ReadLeU32(body));
-        reply.header.currentPage = static_cast<int>(ReadLeU32(body + 4));
-        reply.header.listValue = static_cast<int>(ReadLeU32(body + 8));
+        reply.header.pageTotal = static_cast<int>(ReadLittleU32(body));
+        reply.header.currentPage = static_cast<int>(ReadLittleU32(body + 4));
+        reply.header.listValue = static_cast<int>(ReadLittleU32(body + 8));
         body += kListHeaderSize;
         length -= kListHeaderSize;
     }

@@ -21,20 +21,20 @@
 
 std::optional<SceneBlockRecord> ReadSceneBlock(const char* body, size_t length, uint32_t& blockCount) {
     if (!body || length < kSceneBlockPrefix) return std::nullopt;
-    const uint32_t number = ReadLeU32(body + 4);
-    const uint32_t count = ReadLeU32(body + 12);
-    const uint32_t dataLength = ReadLeU32(body + 20);
+    const uint32_t number = ReadLittleU32(body + 4);
+    const uint32_t count = ReadLittleU32(body + 12);
+    const uint32_t dataLength = ReadLittleU32(body + 20);
     if (dataLength > length - kSceneBlockPrefix) return std::nullopt;
     if (count == 0 || count > INT32_MAX || number == 0 || number > count) return std::nullopt;
     if (blockCount != 0 && count != blockCount) return std::nullopt;
     blockCount = count;
 
     SceneBlockRecord block;
-    block.firstValue = static_cast<int32_t>(ReadLeU32(body));
+    block.firstValue = static_cast<int32_t>(ReadLittleU32(body));
     block.blockNumber = static_cast<int32_t>(number);
-    block.lastFlag = static_cast<int32_t>(ReadLeU32(body + 8));
+    block.lastFlag = static_cast<int32_t>(ReadLittleU32(body + 8));
     block.blockCount = static_cast<int32_t>(count);
-    block.fifthValue = static_cast<int32_t>(ReadLeU32(body + 16));
+    block.fifthValue = static_cast<int32_t>(ReadLittleU32(body + 16));
     block.dataLength = static_cast<int32_t>(dataLength);
     block.data = body + kSceneBlockPrefix;
     return block;

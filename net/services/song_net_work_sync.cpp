@@ -85,7 +85,7 @@ int SongNetWork::SynGetMIDIFile(SYN_MIDIFILE_LIST_T* out, const std::wstring& So
     copy[dataLength] = '\0';
     delete[] out->data;
     out->data = copy;
-    out->headValue = ReadLeU32(body.data());
+    out->headValue = ReadLittleU32(body.data());
     out->dataLength = static_cast<int32_t>(dataLength);
     return 0;
 }

@@ -226,7 +226,7 @@ int RecvSongNetWork::RecvMIDIFile(const char* body, int length, int result, Song
         return -1;
     }
     MidiFileBlock block;
-    block.headValue = ReadLeU32(body);
+    block.headValue = ReadLittleU32(body);
     block.data = body + kSongFileLead;
     block.dataLength = length - kSongFileLead;
     SongCallBack(service, &block, length, kEventSongFile, 0);

@@ -86,6 +86,12 @@ ScriptedAnswer ScriptedAnswer::CloseWithoutReply() {
     return answer;
 }
 
+ScriptedAnswer ScriptedAnswer::ResetWithoutReply() {
+    ScriptedAnswer answer;
+    answer.action = Action::Reset;
+    return answer;
+}
+
 ScriptedAnswer ScriptedAnswer::HangUntilStopped() {
     ScriptedAnswer answer;
     answer.action = Action::Hang;
@@ -95,6 +101,15 @@ ScriptedAnswer ScriptedAnswer::HangUntilStopped() {
 void StandInServer::Connection::Shutdown() {
     std::lock_guard<std::mutex> guard(writeLock);
     if (handle >= 0) ::shutdown(handle, SHUT_RDWR);
+}
+
+void StandInServer::Connection::Abort() {
+    std::lock_guard<std::mutex> guard(writeLock);
+    if (handle < 0) return;
+    // A zero linger time makes the close send an RST; the serving thread's read then fails.
+    linger abort{1, 0};
+    ::setsockopt(handle, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::shutdown(handle, SHUT_RD);
 }
 
 StandInServer::StandInServer() {
@@ -240,6 +255,11 @@ void StandInServer::Serve(std::shared_ptr<Connection> connection) {
         ScriptedAnswer answer = AnswerFor(request);
         if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
         if (answer.action == ScriptedAnswer::Action::Close) break;
+        if (answer.action == ScriptedAnswer::Action::Reset) {
+            linger abort{1, 0};
+            ::setsockopt(connection->handle, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            break;
+        }
         if (answer.action == ScriptedAnswer::Action::Hang) {
             // Holds the connection silently until the client or the server gives up.
             char byte;
@@ -269,9 +289,12 @@ void StandInServer::Push(const ScriptedPacket& packet) {
         if (!connection->done) SendPacket(*connection, packet, packet.command.value_or(0));
 }
 
-void StandInServer::DropConnections() {
+void StandInServer::DropConnections(bool reset) {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (auto& connection : m_open) connection->Shutdown();
+    for (auto& connection : m_open) {
+        if (reset) connection->Abort();
+        else connection->Shutdown();
+    }
 }
 
 std::vector<RecordedRequest> StandInServer::Requests() const {

@@ -39,7 +39,7 @@ struct ScriptedPacket {
 
 // What the server does with one request.
 struct ScriptedAnswer {
-    enum class Action { Reply, Close, Hang };
+    enum class Action { Reply, Close, Reset, Hang };
     Action action = Action::Reply;
     std::vector<ScriptedPacket> packets;  // Reply: sent in order (keep-alives before the answer, ...)
     int delayMs = 0;                      // before acting
@@ -49,6 +49,8 @@ struct ScriptedAnswer {
     static ScriptedAnswer Compressed(const std::string& xml, Compression compression = Compression::Zlib,
                                      int16_t result = 0, std::optional<std::string> listHeader = {});
     static ScriptedAnswer CloseWithoutReply();
+    // Aborts the connection (RST), which the client sees as a connection reset.
+    static ScriptedAnswer ResetWithoutReply();
     static ScriptedAnswer HangUntilStopped();
 };
 
@@ -81,8 +83,9 @@ public:
 
     // Sends a packet to every open connection (pushed notices on long links).
     void Push(const ScriptedPacket& packet);
-    // Closes every open connection (a server that drops its long links).
-    void DropConnections();
+    // Closes every open connection (a server that drops its long links); with reset the
+    // connections are aborted instead of closed in order.
+    void DropConnections(bool reset = false);
 
     std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> RequestsFor(uint16_t command) const;
@@ -99,6 +102,7 @@ private:
         int number = 0;
         std::mutex writeLock;
         void Shutdown();
+        void Abort();            // an RST at once; the serving thread then ends
         std::thread thread;
         std::atomic<bool> done{false};
     };

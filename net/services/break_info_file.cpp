@@ -1,0 +1,131 @@
+// The upload resume file on disk, rewritten by rename so it is never half written.
+#include "services/break_info_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/network_log.h"
+#include "core/xml_doc.h"
+
+namespace {
+
+constexpr const char* kRootName = "NewDataSet";
+constexpr const char* kRowName = "V_MusicList";
+constexpr const char* kRowsPath = "//V_MusicList";
+
+bool FileExists(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+// Drops the indentation a saved file carries, so that the next save indents afresh
+// rather than keeping the blanks of removed rows.
+void DropBlankText(xmlNode* node) {
+    for (xmlNode* child = node->children; child != nullptr;) {
+        xmlNode* following = child->next;
+        if (xmlIsBlankNode(child)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            DropBlankText(child);
+        }
+        child = following;
+    }
+}
+
+// The file's document when it is one of ours with at least one row; otherwise an
+// empty one, which a write then replaces (an unreadable file counts as empty).
+XmlDoc LoadRows(const std::string& path) {
+    if (!FileExists(path)) return {};
+    XmlDoc doc = XmlDoc::LoadFile(path);
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
+    if (!root || XmlNodeName(root) != kRootName || doc.SelectNodes(kRowsPath).empty()) return {};
+    DropBlankText(root);
+    return doc;
+}
+
+int RowUploadID(const xmlNode* row) { return XmlFindChildInt(XmlChildElements(row), "UploadID"); }
+
+// Removes the rows of the upload id; true when one was removed.
+bool RemoveRows(XmlDoc& doc, int uploadId) {
+    bool removed = false;
+    for (xmlNode* row : doc.SelectNodes(kRowsPath)) {
+        if (RowUploadID(row) != uploadId) continue;
+        xmlUnlinkNode(row);
+        xmlFreeNode(row);
+        removed = true;
+    }
+    return removed;
+}
+
+// Saves beside the file and renames over it: a reader, or the next start after a crash,
+// finds the old file or the new one, never half of one. (No fsync: the file is
+// rewritten after every block, and the cost of a flush per block would dwarf the
+// transfer; a row lost to a power cut only means resending blocks.)
+bool SaveReplacing(const XmlDoc& doc, const std::string& path) {
+    const std::string temporary = path + ".tmp";
+    if (!doc.SaveFile(temporary)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::puts("Failed to save XML file");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int WriteBreakInfoRow(const std::string& path, const BreakInfo& record) {
+    if (path.empty()) return -1;
+    XmlDoc doc = LoadRows(path);
+    xmlNode* root = nullptr;
+    if (doc) {
+        RemoveRows(doc, record.uploadID);
+        root = xmlDocGetRootElement(doc.Get());
+    } else {
+        doc = XmlDoc::Create();
+        root = doc ? doc.CreateRoot(kRootName) : nullptr;
+    }
+    xmlNode* row = XmlNewNode(kRowName);
+    XmlAddChild(XmlNewIntNode("UploadID", record.uploadID), row);
+    XmlAddChild(XmlNewTextNode("Filename", record.filename), row);
+    XmlAddChild(XmlNewIntNode("Blockseq", record.blockseq), row);
+    if (!XmlAddChild(row, root)) return -1;
+    return SaveReplacing(doc, path) ? 0 : -1;
+}
+
+void DeleteBreakInfoRows(const std::string& path, int uploadId) {
+    if (path.empty()) return;
+    XmlDoc doc = LoadRows(path);
+    if (!doc) return;
+    RemoveRows(doc, uploadId);
+    SaveReplacing(doc, path);
+}
+
+int ReadBreakInfoRow(const std::string& path, BreakInfo& record) {
+    if (path.empty() || record.uploadID == 0) {
+        NetLog().Write(4, "== filename || NULL == breakinfo.uploadID");
+        return -1;
+    }
+    if (!FileExists(path)) {
+        NetLog().Write(4, "NULL == (fp = fopen(filename.c_str()");
+        return -1;
+    }
+    XmlDoc doc = LoadRows(path);
+    const XmlNodeList rows = doc.SelectNodes(kRowsPath);
+    for (const xmlNode* row : rows) {
+        if (RowUploadID(row) != record.uploadID) continue;
+        const XmlNodeList fields = XmlChildElements(row);
+        record.blockseq = XmlFindChildInt(fields, "Blockseq");
+        record.filename = XmlFindChildText(fields, "Filename");
+        return 1;
+    }
+    if (rows.empty()) NetLog().Write(4, "%s", path.c_str());
+    else NetLog().Write(4, "return 0");
+    return 0;
+}

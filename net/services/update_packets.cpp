@@ -1,0 +1,91 @@
+// Scene blocks and file fragments of the update service, read and written.
+#include "services/update_packets.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/packet.h"
+
+namespace {
+
+char* CopyBytes(const char* data, size_t length) {
+    char* copy = new char[length + 1];
+    if (length > 0) std::memcpy(copy, data, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+}  // namespace
+
+bool ParseSceneBlock(const char* body, size_t length, SCENE_INFO_T& out) {
+    if (!body || length < kSceneBlockPrefixSize) return false;
+    const uint32_t dataLength = ReadLittleU32(body + 20);
+    if (dataLength > length - kSceneBlockPrefixSize) return false;
+    out.firstValue = static_cast<int32_t>(ReadLittleU32(body));
+    out.blockNumber = static_cast<int32_t>(ReadLittleU32(body + 4));
+    out.lastFlag = static_cast<int32_t>(ReadLittleU32(body + 8));
+    out.blockCount = static_cast<int32_t>(ReadLittleU32(body + 12));
+    out.fifthValue = static_cast<int32_t>(ReadLittleU32(body + 16));
+    out.dataLength = static_cast<int32_t>(dataLength);
+    delete[] out.data;
+    out.data = CopyBytes(body + kSceneBlockPrefixSize, dataLength);
+    return true;
+}
+
+bool ParseFileFragment(const char* body, size_t length, FILE_DOWNLOAD_INFO_T& out) {
+    constexpr size_t kFixedAfterName = 4 + 4 + 4 + 4 + 1 + 4;
+    if (!body || length < 4) return false;
+    const uint32_t nameLength = ReadLittleU32(body);
+    if (nameLength > kFragmentNameCap || nameLength > length - 4) return false;
+    const size_t fieldsAt = 4 + nameLength;
+    if (length - fieldsAt < kFixedAfterName) return false;
+    const char* p = body + fieldsAt;
+    const uint32_t dataLength = ReadLittleU32(p + 17);
+    if (dataLength > length - fieldsAt - kFixedAfterName) return false;
+
+    out.nameLength = static_cast<int32_t>(nameLength);
+    delete[] out.name;
+    out.name = CopyBytes(body + 4, nameLength);
+    out.firstValue = static_cast<int32_t>(ReadLittleU32(p));
+    out.secondValue = static_cast<int32_t>(ReadLittleU32(p + 8));
+    out.fragmentNumber = static_cast<int32_t>(ReadLittleU32(p + 12));
+    out.lastFlag = static_cast<uint8_t>(p[16]);
+    out.dataLength = static_cast<int32_t>(dataLength);
+    delete[] out.data;
+    out.data = CopyBytes(p + kFixedAfterName, dataLength);
+    return true;
+}
+
+bool IsPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+int WriteFragToFile(FILE_DOWNLOAD_INFO_T& fragment) {
+    const size_t folderLength = strnlen(fragment.savePath, sizeof fragment.savePath);
+    const char* name = fragment.name ? fragment.name : "";
+    const size_t nameLength = std::strlen(name);
+    if (folderLength + nameLength >= sizeof fragment.savePath) {
+        std::puts("failed to open file");
+        return -1;
+    }
+    std::memcpy(fragment.savePath + folderLength, name, nameLength + 1);
+
+    const bool first = fragment.fragmentNumber == 1;
+    if (first) std::printf("file save path:%s\n", fragment.savePath);
+    std::FILE* file = std::fopen(fragment.savePath, first ? "wb" : "ab");
+    if (!file) {
+        std::fputs("failed to open file\n", stdout);
+        return -1;
+    }
+    const size_t length = fragment.dataLength > 0 && fragment.data ? static_cast<size_t>(fragment.dataLength) : 0;
+    const bool written = std::fwrite(fragment.data, 1, length, file) == length;
+    // A write the system buffered may still fail when the file is closed.
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::fputs("failed to write\n", stdout);
+        return -1;
+    }
+    if (fragment.lastFlag == 1) std::printf("download file %s success\n", name);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The update service's commands and its two binary answers: scene blocks (5603) and
+// file fragments (5610). Every length in them comes from the server and is checked
+// against what arrived before anything is copied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "karvonet/exported_structs.h"
+
+inline constexpr uint16_t kCmdSceneDownload = 5603;
+inline constexpr uint16_t kCmdSceneVersion = 5605;
+inline constexpr uint16_t kCmdSoftVersion = 5607;
+inline constexpr int kEventSoftVersion = 5608;
+inline constexpr uint16_t kCmdFileDownload = 5609;
+inline constexpr uint16_t kCmdFileFragment = 5610;
+
+inline constexpr int kResultFragmentNotWritten = -20001;
+
+inline constexpr size_t kSceneBlockPrefixSize = 24;
+// A fragment's name must fit the save path beside at least the folder's separator.
+inline constexpr uint32_t kFragmentNameCap = sizeof(FILE_DOWNLOAD_INFO_T::savePath) - 1;
+
+// Fills the record from a scene block: the six prefix values and a copy of the data.
+// False when the body is shorter than its prefix or than the data length it announces.
+bool ParseSceneBlock(const char* body, size_t length, SCENE_INFO_T& out);
+
+// Fills the record from a file fragment: the name (a zero-terminated copy), the first
+// value, the third value in the second number field (the second value is passed over:
+// the record has room for one of them), the fragment number, the last flag and a copy
+// of the data. The save path is left alone. False when a length does not fit what
+// arrived or the name is longer than kFragmentNameCap.
+bool ParseFileFragment(const char* body, size_t length, FILE_DOWNLOAD_INFO_T& out);
+
+// True for a name that stays inside the folder it is written into: not empty, no
+// separator of either kind, no NUL, neither "." nor "..".
+bool IsPlainFileName(std::string_view name);
+
+// Appends the record's name to its save path (which then holds the full path), then
+// writes the data: mode "wb" for fragment 1 (truncating), "ab" for any other. 0, or -1
+// when the path does not fit, the file cannot be opened or not every byte was written.
+int WriteFragToFile(FILE_DOWNLOAD_INFO_T& fragment);
