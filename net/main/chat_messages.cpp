@@ -112,15 +112,16 @@ int MainNetWork::AddFriendChat(const FriendNoteRecord& friendNote) {
 int MainNetWork::SearchHistoryChat(int currentPage, int pageCount, const std::wstring& friendId,
                                    const std::wstring& startTime, const std::wstring& endTime) {
     std::string body = FieldBody({SessionField(*this), {"CURRPAGE", currentPage}, {"PAGECOUNT", pageCount},
-                                  {"SDATETIME", startTime, true}, {"EDATETIME", endTime, true},
-                                  {"FRIENDID", friendId, true}});
+                                  {"SDATETIME", startTime, kOmitWhenEmpty}, {"EDATETIME", endTime, kOmitWhenEmpty},
+                                  {"FRIENDID", friendId, kOmitWhenEmpty}});
     return SendRequest(*this, kCmdSearchHistoryChat, body, &RecvMainNetWork::RecvSearchHistoryChat);
 }
 
 int MainNetWork::DeleteHistoryChatInfo(const std::wstring& id, const std::wstring& startTime,
                                        const std::wstring& endTime, const std::wstring& friendId) {
-    std::string body = FieldBody({SessionField(*this), {"ID", id, true}, {"SDATETIME", startTime, true},
-                                  {"EDATETIME", endTime, true}, {"FRIENDID", friendId, true}});
+    std::string body = FieldBody({SessionField(*this), {"ID", id, kOmitWhenEmpty},
+                                  {"SDATETIME", startTime, kOmitWhenEmpty}, {"EDATETIME", endTime, kOmitWhenEmpty},
+                                  {"FRIENDID", friendId, kOmitWhenEmpty}});
     return SendRequest(*this, kCmdDeleteHistoryChatInfo, body, &RecvMainNetWork::RecvDeleteHistoryChatInfo);
 }
 

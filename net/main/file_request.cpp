@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "karvo/text_codec.h"
+
 namespace {
 
 struct FileCloser {
@@ -54,4 +56,10 @@ bool BinaryBody::AddFile(const std::string& path) {
         return false;
     }
     return true;
+}
+
+bool BinaryBody::AddFile(const std::wstring& path) {
+    const std::string utf8 = karvo::WideToUtf8(path);
+    if (path.empty() || karvo::Utf8ToWide(utf8) != path) return false;
+    return AddFile(utf8);
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +23,9 @@ public:
     // unchanged, when the file cannot be opened, does not read in full, or would make the
     // body larger than kFileBodyCap: a file request then sends nothing.
     bool AddFile(const std::string& path);
+    // The same for a caller's wide path; a path that does not convert whole (a lone
+    // surrogate would cut it short and name another file) is refused too.
+    bool AddFile(const std::wstring& path);
 
     size_t Size() const { return m_bytes.size(); }
     const std::string& Bytes() const { return m_bytes; }

@@ -27,7 +27,7 @@ int MainNetWork::UploadHeadImg(const HeadImageFileRecord* file) {
     BinaryBody body;
     body.AddText(SessionIDText()).AddU16(file->firstValue).AddU16(file->secondValue);
     // A file that cannot be read in full sends nothing, and -1 says no callback follows.
-    if (path.empty() || !body.AddFile(karvo::WideToUtf8(path))) {
+    if (!body.AddFile(path)) {
         std::printf("File Not extc%s\n", karvo::WideToUtf8(path).c_str());
         return -1;
     }

@@ -19,6 +19,7 @@ struct BodyField {
     std::variant<std::string, std::wstring, int> value;
     bool omitWhenEmpty = false;
 };
+inline constexpr bool kOmitWhenEmpty = true;
 
 void AddBodyField(RequestBody& body, const BodyField& field);
 // The standard body of these elements, in this order.

@@ -98,16 +98,16 @@ int MainNetWork::SearchFriend(const FriendSearchRequest& search) {
     std::string body = FieldBody({SessionField(*this),
                                   {"CURRPAGE", search.CURRPAGE},
                                   {"FINDTYPE", search.FINDTYPE},
-                                  {"USERID", search.USERID, true},
-                                  {"NICKNAME", search.NICKNAME, true},
-                                  {"MOBILE", search.MOBILE, true},
-                                  {"SEX", search.SEX, true},
-                                  {"PROVINCE", search.PROVINCE, true},
-                                  {"CITY", search.CITY, true},
-                                  {"AREA", search.AREA, true},
-                                  {"PAGECOUNT", search.PAGECOUNT, true},
-                                  {"AGE", search.AGE, true},
-                                  {"EMAIL", search.EMAIL, true}});
+                                  {"USERID", search.USERID, kOmitWhenEmpty},
+                                  {"NICKNAME", search.NICKNAME, kOmitWhenEmpty},
+                                  {"MOBILE", search.MOBILE, kOmitWhenEmpty},
+                                  {"SEX", search.SEX, kOmitWhenEmpty},
+                                  {"PROVINCE", search.PROVINCE, kOmitWhenEmpty},
+                                  {"CITY", search.CITY, kOmitWhenEmpty},
+                                  {"AREA", search.AREA, kOmitWhenEmpty},
+                                  {"PAGECOUNT", search.PAGECOUNT, kOmitWhenEmpty},
+                                  {"AGE", search.AGE, kOmitWhenEmpty},
+                                  {"EMAIL", search.EMAIL, kOmitWhenEmpty}});
     return SendRequest(*this, kCmdSearchFriend, body, &RecvMainNetWork::RecvSearchFriend);
 }
 

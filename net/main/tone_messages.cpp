@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "core/result_codes.h"
-#include "karvo/text_codec.h"
 #include "karvonet/tone_records.h"
 #include "main/file_request.h"
 #include "main/main_net_work.h"
@@ -109,7 +108,7 @@ int MainNetWork::UploadToneUserHeadimg(int firstValue, int secondValue, const st
         .AddU16(static_cast<uint16_t>(firstValue))
         .AddU16(static_cast<uint16_t>(secondValue));
     // A file that cannot be read in full sends nothing, and -1 says no callback follows.
-    if (path.empty() || !body.AddFile(karvo::WideToUtf8(path))) {
+    if (!body.AddFile(path)) {
         std::printf("文件打开失败，没有找到要读的文件！\n");
         return -1;
     }

@@ -114,7 +114,7 @@ int MainNetWork::AddModifyDDPicture(int singerId, const std::wstring& path, cons
     // The service gives stored names back as XML text, so the name goes as UTF-8.
     body.AddText(GetMachineID()).AddText(userId).AddI32(singerId).AddText(karvo::WideToUtf8(name));
     // A file that cannot be read in full sends nothing, and -1 says no callback follows.
-    if (path.empty() || !body.AddFile(karvo::WideToUtf8(path))) {
+    if (!body.AddFile(path)) {
         std::printf("文件打开失败，没有找到要读的文件！\n");
         return -1;
     }

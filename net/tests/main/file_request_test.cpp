@@ -52,6 +52,17 @@ TEST(BinaryBody, FileThatCannotBeReadInFullLeavesTheBodyAsItWas) {
     EXPECT_EQ(empty.Bytes(), std::string(4, '\0'));
 }
 
+TEST(BinaryBody, WidePathThatDoesNotConvertWholeIsRefused) {
+    TempFolder folder;
+    WriteFile(folder.File("cut"), "another file");
+    const std::wstring base = folder.Path().wstring() + L"/cut";
+    BinaryBody body;
+    EXPECT_FALSE(body.AddFile(base + L"\xD800.png"));   // would be cut to ".../cut"
+    EXPECT_FALSE(body.AddFile(std::wstring()));
+    EXPECT_EQ(body.Size(), 0u);
+    EXPECT_TRUE(body.AddFile(base));
+}
+
 TEST(BinaryBody, FileShorterThanItsSizeIsRefusedRatherThanZeroFilled) {
     // A sysfs attribute announces 4096 bytes and holds a few: a read that ends early.
     const char* path = "/sys/class/net/lo/address";

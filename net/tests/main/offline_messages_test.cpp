@@ -116,13 +116,13 @@ TEST_F(OfflineMessages, StoredFailuresAreReportedAndTheRowsKept) {
     m_server.Script(2528, ScriptedAnswer::Compressed(
                               "<ROOT>" + Row(1043, 5, "t", "<ITEM><OPTTYPE>1</OPTTYPE></ITEM>") + Row(1005, 0, "t", "") +
                                   Row(1042, 7, "t", "<ITEM/>") + Row(1035, 0, "t", "<ITEM><ISSUCCESS>1</ISSUCCESS></ITEM>") +
-                                  "</ROOT>",
+                                  Row(1043, 0, "t", "<ITEM><OPTTYPE>3</OPTTYPE><USERID>u</USERID></ITEM>") + "</ROOT>",
                               Compression::Zlib, 0, ListHeader(1, 1, 0)));
     std::string printed;
     auto calls = RunCapturing([](MainNetWork& m) { return m.GetOfflineMsg(20, 1); }, printed);
     struct Expected { int event; int result; bool data; };
     const Expected expected[] = {{1043, 5, false}, {1005, kResultNoRows, false}, {1042, 7, false},
-                                 {1035, 0, true}, {2528, 0, true}};
+                                 {1035, 0, true}, {1043, 0, true}, {2528, 0, true}};
     ASSERT_EQ(calls.size(), std::size(expected));
     for (size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].event, expected[i].event) << i;
@@ -132,7 +132,10 @@ TEST_F(OfflineMessages, StoredFailuresAreReportedAndTheRowsKept) {
     auto echo = std::any_cast<std::vector<EchoJoinFriendRequestRecord>>(calls[3].data).at(0);
     EXPECT_EQ(echo.ISSUCCESS, 1);
     EXPECT_EQ(echo.CREATETIME, "t");
-    EXPECT_EQ(std::any_cast<std::vector<OfflineMsgRecord>>(calls[4].data).size(), 4u);
+    auto echoP2P = std::any_cast<std::vector<EchoP2PRequestRecord>>(calls[4].data).at(0);
+    EXPECT_EQ(echoP2P.OPTTYPE, 3);
+    EXPECT_EQ(echoP2P.USERID, L"u");
+    EXPECT_EQ(std::any_cast<std::vector<OfflineMsgRecord>>(calls[5].data).size(), 5u);
     EXPECT_EQ(printed.find(kUnknownTypeText), std::string::npos);
 }
 
