@@ -5,6 +5,7 @@
 #include "karvonet/chat_records.h"
 #include "karvonet/friend_records.h"
 #include "support/main_service_fixture.h"
+#include "support/message_cases.h"
 #include "support/message_test_helpers.h"
 
 using namespace testing_support;
@@ -36,38 +37,32 @@ std::string TextItem(const std::string& text) {
 }  // namespace
 
 TEST_F(ChatMessages, RequestBodiesCarryTheirElementsInOrder) {
-    struct Case { const char* name; std::function<int(MainNetWork&)> call; uint16_t command; std::string fields; };
     ChatSearchRequest search;
     search.CURRPAGE = 2;
     search.spareValue = 77;
     search.PAGECOUNT = 10;
     search.MESSAGETYPE = L"T";
     search.DAY = L"2024-01-02";
-    const Case cases[] = {
-        {"chat records keep their blanks", [&](MainNetWork& m) { return m.SearchChatInfo(search); }, 2524,
-         "<CURRPAGE>2</CURRPAGE><MESSAGETYPE >T</MESSAGETYPE ><DAY>2024-01-02</DAY><PAGECOUNT >10</PAGECOUNT >"},
-        {"chat friend", [](MainNetWork& m) { return m.AddFriendChat(FriendNoteRecord{L"B", 3, L"note"}); }, 2525,
-         "<MYID>me</MYID><FRIENDID>B</FRIENDID><TYPEID>3</TYPEID><FRMARKNAME>note</FRMARKNAME>"},
-        {"history without texts", [](MainNetWork& m) { return m.SearchHistoryChat(1, 20, L"", L"", L""); }, 2542,
-         "<CURRPAGE>1</CURRPAGE><PAGECOUNT>20</PAGECOUNT>"},
-        {"history with texts", [](MainNetWork& m) { return m.SearchHistoryChat(1, 20, L"F", L"s", L"e"); }, 2542,
-         "<CURRPAGE>1</CURRPAGE><PAGECOUNT>20</PAGECOUNT><SDATETIME>s</SDATETIME><EDATETIME>e</EDATETIME>"
-         "<FRIENDID>F</FRIENDID>"},
-        {"delete nothing named", [](MainNetWork& m) { return m.DeleteHistoryChatInfo(L"", L"", L"", L""); }, 2560, ""},
-        {"delete by id and friend", [](MainNetWork& m) { return m.DeleteHistoryChatInfo(L"9", L"", L"", L"F"); }, 2560,
-         "<ID>9</ID><FRIENDID>F</FRIENDID>"},
-        {"partners keep empty times", [](MainNetWork& m) { return m.GetChatFriendInfo(L"", L""); }, 2561,
-         "<SDATETIME/><EDATETIME/>"},
-        {"login times", [](MainNetWork& m) { return m.GetLoginLogoutTime(); }, 2562, ""},
-        {"offline friends", [](MainNetWork& m) { return m.GetOfflineChatFriendIDList(L"s", L""); }, 2563,
-         "<SDATETIME>s</SDATETIME><EDATETIME/>"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_server.Script(c.command, ScriptedAnswer::Packet(0));
-        RunRequest(Main(), c.call, c.command == 2561 ? 1 : 0);   // the session's first numbered request
-        EXPECT_EQ(m_server.RequestsFor(c.command).back().body, XmlBody("<SESSIONID>S</SESSIONID>" + c.fields));
-    }
+    auto body = [](const std::string& fields) { return XmlBody("<SESSIONID>S</SESSIONID>" + fields); };
+    ExpectRequests(Main(), m_server, {
+        {"chat records keep their blanks", [&](MainNetWork& m) { return m.SearchChatInfo(search); }, 0, 2524,
+         body("<CURRPAGE>2</CURRPAGE><MESSAGETYPE >T</MESSAGETYPE ><DAY>2024-01-02</DAY><PAGECOUNT >10</PAGECOUNT >")},
+        {"chat friend", [](MainNetWork& m) { return m.AddFriendChat(FriendNoteRecord{L"B", 3, L"note"}); }, 0, 2525,
+         body("<MYID>me</MYID><FRIENDID>B</FRIENDID><TYPEID>3</TYPEID><FRMARKNAME>note</FRMARKNAME>")},
+        {"history without texts", [](MainNetWork& m) { return m.SearchHistoryChat(1, 20, L"", L"", L""); }, 0, 2542,
+         body("<CURRPAGE>1</CURRPAGE><PAGECOUNT>20</PAGECOUNT>")},
+        {"history with texts", [](MainNetWork& m) { return m.SearchHistoryChat(1, 20, L"F", L"s", L"e"); }, 0, 2542,
+         body("<CURRPAGE>1</CURRPAGE><PAGECOUNT>20</PAGECOUNT><SDATETIME>s</SDATETIME><EDATETIME>e</EDATETIME>"
+         "<FRIENDID>F</FRIENDID>")},
+        {"delete nothing named", [](MainNetWork& m) { return m.DeleteHistoryChatInfo(L"", L"", L"", L""); }, 0, 2560, body("")},
+        {"delete by id and friend", [](MainNetWork& m) { return m.DeleteHistoryChatInfo(L"9", L"", L"", L"F"); }, 0, 2560,
+         body("<ID>9</ID><FRIENDID>F</FRIENDID>")},
+        {"partners keep empty times", [](MainNetWork& m) { return m.GetChatFriendInfo(L"", L""); }, 1, 2561,
+         body("<SDATETIME/><EDATETIME/>")},
+        {"login times", [](MainNetWork& m) { return m.GetLoginLogoutTime(); }, 0, 2562, body("")},
+        {"offline friends", [](MainNetWork& m) { return m.GetOfflineChatFriendIDList(L"s", L""); }, 0, 2563,
+         body("<SDATETIME>s</SDATETIME><EDATETIME/>")},
+    });
 }
 
 TEST_F(ChatMessages, ChatPartnerRequestsAreNumberedWithinTheSession) {

@@ -3,6 +3,7 @@
 #include "core/result_codes.h"
 #include "karvonet/friend_records.h"
 #include "support/main_service_fixture.h"
+#include "support/message_cases.h"
 #include "support/message_test_helpers.h"
 
 using namespace testing_support;
@@ -23,47 +24,32 @@ std::string Group(const std::string& fields) { return "<ITEM>" + fields + "</ITE
 }  // namespace
 
 TEST_F(FriendMessages, RequestBodiesCarryTheirElementsInOrder) {
-    struct Case {
-        const char* name;
-        std::function<int(MainNetWork&)> call;
-        uint16_t command;
-        std::string fields;
-    };
-    const std::string s = "<SESSIONID>S</SESSIONID>";
-    const Case cases[] = {
-        {"group list", [](MainNetWork& m) { return m.FGroopInfo(); }, 501, s},
-        {"members", [](MainNetWork& m) { return m.FGroopMember(2, 20, 7, 1); }, 502,
-         s + "<CURRPAGE>2</CURRPAGE><GETTYPE>1</GETTYPE><USERID>me</USERID><TYPEID>7</TYPEID><PAGECOUNT>20</PAGECOUNT>"},
-        {"move sends its own user id", [](MainNetWork& m) { return m.UpdateGroopMember(L"A", L"B", 4); }, 509,
-         s + "<TYPEID>4</TYPEID><USERID>A</USERID><FRIENDID>B</FRIENDID>"},
-        {"delete friend", [](MainNetWork& m) { return m.DeleteFriend(L"B"); }, 505,
-         s + "<USERID>me</USERID><FRIENDID>B</FRIENDID>"},
-        {"add friend", [](MainNetWork& m) { return m.AndFriend(L"B", 3); }, 531,
-         s + "<MYID>me</MYID><FRIENDID>B</FRIENDID><TYPEID>3</TYPEID>"},
+    auto body = [](const std::string& fields) { return XmlBody("<SESSIONID>S</SESSIONID>" + fields); };
+    ExpectRequests(SignedIn(), m_server, {
+        {"group list", [](MainNetWork& m) { return m.FGroopInfo(); }, 0, 501, body("")},
+        {"members", [](MainNetWork& m) { return m.FGroopMember(2, 20, 7, 1); }, 0, 502,
+         body("<CURRPAGE>2</CURRPAGE><GETTYPE>1</GETTYPE><USERID>me</USERID><TYPEID>7</TYPEID><PAGECOUNT>20</PAGECOUNT>")},
+        {"move sends its own user id", [](MainNetWork& m) { return m.UpdateGroopMember(L"A", L"B", 4); }, 0, 509,
+         body("<TYPEID>4</TYPEID><USERID>A</USERID><FRIENDID>B</FRIENDID>")},
+        {"delete friend", [](MainNetWork& m) { return m.DeleteFriend(L"B"); }, 0, 505,
+         body("<USERID>me</USERID><FRIENDID>B</FRIENDID>")},
+        {"add friend", [](MainNetWork& m) { return m.AndFriend(L"B", 3); }, 0, 531,
+         body("<MYID>me</MYID><FRIENDID>B</FRIENDID><TYPEID>3</TYPEID>")},
         {"add friend with remark",
-         [](MainNetWork& m) { return m.AndFriendWithNote(FriendNoteRecord{L"B", 3, L"老王"}); }, 531,
-         s + "<MYID>me</MYID><FRIENDID>B</FRIENDID><TYPEID>3</TYPEID><FRMARKNAME>&#x8001;&#x738B;</FRMARKNAME>"},
-        {"black list", [](MainNetWork& m) { return m.DeleteFromBlacklist(L"X"); }, 535,
-         s + "<USERID>me</USERID><STOPID>X</STOPID>"},
-        {"is friend", [](MainNetWork& m) { return m.IsFriend(L"B"); }, 2538,
-         s + "<USERID>me</USERID><FRIENDID>B</FRIENDID>"},
-        {"rename group", [](MainNetWork& m) { return m.ChangeGroopInfo(5, L"Fam"); }, 504,
-         s + "<TYPEID>5</TYPEID><TYPENAME>Fam</TYPENAME>"},
-        {"add group", [](MainNetWork& m) { return m.AddFGroop(L"G"); }, 506, s + "<TYPENAME>G</TYPENAME>"},
-        {"delete group", [](MainNetWork& m) { return m.DeleteFGroop(9); }, 2543, s + "<TYPEID>9</TYPEID>"},
-        {"remark", [](MainNetWork& m) { return m.ChangeFBeizhu(L"B", L"Bob"); }, 2544,
-         s + "<FID>B</FID><FUNOTENAME>Bob</FUNOTENAME>"},
-        {"empty group", [](MainNetWork& m) { return m.DeleteFGroopMember(9); }, 2545, s + "<TYPEID>9</TYPEID>"},
-    };
-    MainNetWork& main = SignedIn();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_server.Script(c.command, ScriptedAnswer::Packet(0));
-        ASSERT_EQ(c.call(main), 0);
-        ASSERT_TRUE(WaitUntilIdle(main));
-        ASSERT_FALSE(m_server.RequestsFor(c.command).empty());
-        EXPECT_EQ(m_server.RequestsFor(c.command).back().body, XmlBody(c.fields));
-    }
+         [](MainNetWork& m) { return m.AndFriendWithNote(FriendNoteRecord{L"B", 3, L"老王"}); }, 0, 531,
+         body("<MYID>me</MYID><FRIENDID>B</FRIENDID><TYPEID>3</TYPEID><FRMARKNAME>&#x8001;&#x738B;</FRMARKNAME>")},
+        {"black list", [](MainNetWork& m) { return m.DeleteFromBlacklist(L"X"); }, 0, 535,
+         body("<USERID>me</USERID><STOPID>X</STOPID>")},
+        {"is friend", [](MainNetWork& m) { return m.IsFriend(L"B"); }, 0, 2538,
+         body("<USERID>me</USERID><FRIENDID>B</FRIENDID>")},
+        {"rename group", [](MainNetWork& m) { return m.ChangeGroopInfo(5, L"Fam"); }, 0, 504,
+         body("<TYPEID>5</TYPEID><TYPENAME>Fam</TYPENAME>")},
+        {"add group", [](MainNetWork& m) { return m.AddFGroop(L"G"); }, 0, 506, body("<TYPENAME>G</TYPENAME>")},
+        {"delete group", [](MainNetWork& m) { return m.DeleteFGroop(9); }, 0, 2543, body("<TYPEID>9</TYPEID>")},
+        {"remark", [](MainNetWork& m) { return m.ChangeFBeizhu(L"B", L"Bob"); }, 0, 2544,
+         body("<FID>B</FID><FUNOTENAME>Bob</FUNOTENAME>")},
+        {"empty group", [](MainNetWork& m) { return m.DeleteFGroopMember(9); }, 0, 2545, body("<TYPEID>9</TYPEID>")},
+    });
 }
 
 TEST_F(FriendMessages, GroupRepliesFillTheFieldsOfTheirOwnRowList) {

@@ -7,6 +7,7 @@
 #include "karvo/text_codec.h"
 #include "karvonet/offline_records.h"
 #include "support/main_service_fixture.h"
+#include "support/message_cases.h"
 #include "support/message_test_helpers.h"
 
 using namespace testing_support;
@@ -50,20 +51,15 @@ const std::string kUnknownTypeText = karvo::WideToAnsi(L"未知离线消息类�
 }  // namespace
 
 TEST_F(OfflineMessages, RequestBodiesCarryOnlyThePageAndTheId) {
-    struct Case { std::function<int(MainNetWork&)> call; uint16_t command; std::string fields; };
-    const Case cases[] = {
-        {[](MainNetWork& m) { return m.GetOfflineMsg(20, 1); }, 2528, "<CURRPAGE>1</CURRPAGE><PAGECOUNT>20</PAGECOUNT>"},
-        {[](MainNetWork& m) { return m.DeleteOfflineMsg(); }, 2529, ""},
-        {[](MainNetWork& m) { return m.GetUndoMsg(UndoMsgPageRequest{7, 8, 2, 10}); }, 2536,
-         "<CURRPAGE>2</CURRPAGE><PAGECOUNT>10</PAGECOUNT>"},
-        {[](MainNetWork& m) { return m.DeleteUndoMsg(L"42"); }, 2537, "<ID>42</ID>"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        m_server.Script(c.command, ScriptedAnswer::Packet(0));
-        RunRequest(Main(), c.call);
-        EXPECT_EQ(m_server.RequestsFor(c.command).back().body, XmlBody("<SESSIONID>S</SESSIONID>" + c.fields));
-    }
+    auto body = [](const std::string& fields) { return XmlBody("<SESSIONID>S</SESSIONID>" + fields); };
+    ExpectRequests(Main(), m_server, {
+        {"offline page, current page first", [](MainNetWork& m) { return m.GetOfflineMsg(20, 1); }, 0, 2528,
+         body("<CURRPAGE>1</CURRPAGE><PAGECOUNT>20</PAGECOUNT>")},
+        {"delete offline", [](MainNetWork& m) { return m.DeleteOfflineMsg(); }, 0, 2529, body("")},
+        {"pending page", [](MainNetWork& m) { return m.GetUndoMsg(UndoMsgPageRequest{7, 8, 2, 10}); }, 0, 2536,
+         body("<CURRPAGE>2</CURRPAGE><PAGECOUNT>10</PAGECOUNT>")},
+        {"delete pending", [](MainNetWork& m) { return m.DeleteUndoMsg(L"42"); }, 0, 2537, body("<ID>42</ID>")},
+    });
 }
 
 TEST_F(OfflineMessages, OfflineRowsReportTheirStoredMessagesBeforeThePage) {

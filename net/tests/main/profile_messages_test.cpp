@@ -6,6 +6,7 @@
 #include "karvonet/friend_records.h"
 #include "karvonet/profile_records.h"
 #include "support/main_service_fixture.h"
+#include "support/message_cases.h"
 #include "support/message_test_helpers.h"
 
 using namespace testing_support;
@@ -57,27 +58,28 @@ TEST_F(ProfileMessages, DeviceTypeSixSendsTheProfileRequestsToThePayServer) {
 }
 
 TEST_F(ProfileMessages, ChangeSendsEveryTextAndOnlyTheFlagsOneToThree) {
-    struct Case { const char* name; std::function<void(UserProfileRecord&)> set; std::string flags; };
-    const Case cases[] = {
-        {"no flags", [](UserProfileRecord&) {}, ""},
-        {"sex and check", [](UserProfileRecord& p) { p.IS_SEX = 2; p.ISCHECK = 3; },
-         "<IS_SEX>2</IS_SEX><ISCHECK>3</ISCHECK>"},
-        {"out of range", [](UserProfileRecord& p) { p.IS_AGE = 4; p.IS_TEL = -1; p.IS_NICKNAME = 1; p.IS_XUELI = 3; },
-         "<IS_NICKNAME>1</IS_NICKNAME><IS_XUELI>3</IS_XUELI>"},
+    UserProfileRecord noFlags;
+    noFlags.USERID = L"someone-else";   // the own user id goes instead
+    noFlags.NICKNAME = L"N";
+    noFlags.spareText = L"never sent";
+    UserProfileRecord sexAndCheck = noFlags;
+    sexAndCheck.IS_SEX = 2;
+    sexAndCheck.ISCHECK = 3;
+    UserProfileRecord outOfRange = noFlags;
+    outOfRange.IS_AGE = 4;
+    outOfRange.IS_TEL = -1;
+    outOfRange.IS_NICKNAME = 1;
+    outOfRange.IS_XUELI = 3;
+    auto body = [](const std::string& flags) {
+        return XmlBody("<SESSIONID>S</SESSIONID><USERID>me</USERID>" + EmptyProfileTexts("N") + flags);
     };
-    SignedIn();
-    m_server.Script(503, ScriptedAnswer::Packet(0));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        UserProfileRecord profile;
-        profile.USERID = L"someone-else";
-        profile.NICKNAME = L"N";
-        profile.spareText = L"never sent";
-        c.set(profile);
-        Run([&](MainNetWork& m) { return m.ChangeUInfo(profile); });
-        EXPECT_EQ(m_server.RequestsFor(503).back().body,
-                  XmlBody("<SESSIONID>S</SESSIONID><USERID>me</USERID>" + EmptyProfileTexts("N") + c.flags));
-    }
+    ExpectRequests(SignedIn(), m_server, {
+        {"no flags", [&](MainNetWork& m) { return m.ChangeUInfo(noFlags); }, 0, 503, body("")},
+        {"sex and check", [&](MainNetWork& m) { return m.ChangeUInfo(sexAndCheck); }, 0, 503,
+         body("<IS_SEX>2</IS_SEX><ISCHECK>3</ISCHECK>")},
+        {"out of range", [&](MainNetWork& m) { return m.ChangeUInfo(outOfRange); }, 0, 503,
+         body("<IS_NICKNAME>1</IS_NICKNAME><IS_XUELI>3</IS_XUELI>")},
+    });
 }
 
 TEST_F(ProfileMessages, OwnNicknameFollowsAcceptedChangesAndOwnProfileRows) {
@@ -146,7 +148,6 @@ TEST_F(ProfileMessages, ProfileRowsFillEveryFieldButTheSpareText) {
 }
 
 TEST_F(ProfileMessages, SearchSendsOnlyTheTextsGivenInItsOwnOrder) {
-    struct Case { const char* name; FriendSearchRequest search; std::string fields; };
     FriendSearchRequest sexOnly;
     sexOnly.CURRPAGE = 1;
     sexOnly.FINDTYPE = 2;
@@ -161,23 +162,18 @@ TEST_F(ProfileMessages, SearchSendsOnlyTheTextsGivenInItsOwnOrder) {
     full.CITY = L"c";
     full.AREA = L"a";
     full.EMAIL = L"e";
-    const Case cases[] = {
-        {"nothing but the page", FriendSearchRequest{}, "<CURRPAGE>0</CURRPAGE><FINDTYPE>0</FINDTYPE>"},
-        {"sex only", sexOnly, "<CURRPAGE>1</CURRPAGE><FINDTYPE>2</FINDTYPE><SEX>F</SEX><PAGECOUNT>10</PAGECOUNT>"},
-        {"everything", full,
-         "<CURRPAGE>1</CURRPAGE><FINDTYPE>2</FINDTYPE><USERID>u</USERID><NICKNAME>n</NICKNAME><MOBILE>m</MOBILE>"
-         "<SEX>F</SEX><PROVINCE>p</PROVINCE><CITY>c</CITY><AREA>a</AREA><PAGECOUNT>10</PAGECOUNT><AGE>20</AGE>"
-         "<EMAIL>e</EMAIL>"},
-    };
-    SignedIn();
-    m_server.Script(1004, ScriptedAnswer::Packet(0));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Run([&](MainNetWork& m) { return m.SearchFriend(c.search); });
-        EXPECT_EQ(m_server.RequestsFor(1004).back().body, XmlBody("<SESSIONID>S</SESSIONID>" + c.fields));
-    }
-    Run([](MainNetWork& m) { return m.RandomMatch(L"女"); });
-    EXPECT_EQ(BodiesFor(1033).back(), XmlBody("<SESSIONID>S</SESSIONID><SEX>&#x5973;</SEX>"));
+    auto body = [](const std::string& fields) { return XmlBody("<SESSIONID>S</SESSIONID>" + fields); };
+    ExpectRequests(SignedIn(), m_server, {
+        {"nothing but the page", [](MainNetWork& m) { return m.SearchFriend(FriendSearchRequest{}); }, 0, 1004,
+         body("<CURRPAGE>0</CURRPAGE><FINDTYPE>0</FINDTYPE>")},
+        {"sex only", [&](MainNetWork& m) { return m.SearchFriend(sexOnly); }, 0, 1004,
+         body("<CURRPAGE>1</CURRPAGE><FINDTYPE>2</FINDTYPE><SEX>F</SEX><PAGECOUNT>10</PAGECOUNT>")},
+        {"everything", [&](MainNetWork& m) { return m.SearchFriend(full); }, 0, 1004,
+         body("<CURRPAGE>1</CURRPAGE><FINDTYPE>2</FINDTYPE><USERID>u</USERID><NICKNAME>n</NICKNAME><MOBILE>m</MOBILE>"
+              "<SEX>F</SEX><PROVINCE>p</PROVINCE><CITY>c</CITY><AREA>a</AREA><PAGECOUNT>10</PAGECOUNT><AGE>20</AGE>"
+              "<EMAIL>e</EMAIL>")},
+        {"random match", [](MainNetWork& m) { return m.RandomMatch(L"女"); }, 0, 1033, body("<SEX>&#x5973;</SEX>")},
+    });
 }
 
 TEST_F(ProfileMessages, SearchAndRandomMatchRowsKeepTheirOwnFields) {

@@ -6,6 +6,7 @@
 #include "core/result_codes.h"
 #include "karvonet/tone_records.h"
 #include "support/main_service_fixture.h"
+#include "support/message_cases.h"
 #include "support/message_test_helpers.h"
 
 using namespace testing_support;
@@ -41,26 +42,21 @@ TEST_F(ToneMessages, RequestBodiesSendTheMachineIdInPlaceOfTheRecords) {
     const std::string m = "<MACHINENO>00:1A:2B:3C:4D:5E</MACHINENO>";
     const std::string userFields = m + "<TONEUSERID>t1</TONEUSERID><PITCH>-3</PITCH><SEX>1</SEX><AUTOKEYTIP>1</AUTOKEYTIP>"
                                        "<HEADIMG>h.png</HEADIMG><RESULT>&#x597D;</RESULT><ISTONED>1</ISTONED>";
-    struct Case { std::function<int(MainNetWork&)> call; uint16_t command; std::string fields; };
-    const Case cases[] = {
-        {[](MainNetWork& x) { return x.AddPersonalTone(1, "t1"); }, 2567,
-         m + "<USERID>me</USERID><ISTONEASK>1</ISTONEASK><TONEUSERID>t1</TONEUSERID>"},
-        {[](MainNetWork& x) { return x.GetPersonalTone(); }, 2568, m + "<USERID>me</USERID>"},
-        {[](MainNetWork& x) { return x.ChangePersonalTone(0, "t2"); }, 2569,
-         m + "<USERID>me</USERID><ISTONEASK>0</ISTONEASK><TONEUSERID>t2</TONEUSERID>"},
-        {[&](MainNetWork& x) { return x.AddToneUser(&user); }, 2570, userFields},
-        {[](MainNetWork& x) { return x.GetToneUser(); }, 2571, m},
-        {[&](MainNetWork& x) { return x.ChangeToneUser(&user); }, 2572, userFields},
-        {[](MainNetWork& x) { return x.GetUserToneHeadimg("t1"); }, 2573, m + "<TONEUSERID>t1</TONEUSERID>"},
-        {[](MainNetWork& x) { return x.ChangeToneUserImg("t1", "http://i/1"); }, 2583,
-         m + "<TONEUSERID>t1</TONEUSERID><HEADIMGURL>http://i/1</HEADIMGURL>"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        m_server.Script(c.command, ScriptedAnswer::Packet(0));
-        Run(c.call);
-        EXPECT_EQ(m_server.RequestsFor(c.command).back().body, XmlBody(c.fields));
-    }
+    ExpectRequests(Main(), m_server, {
+        {"add personal tone", [](MainNetWork& x) { return x.AddPersonalTone(1, "t1"); }, 0, 2567,
+         XmlBody(m + "<USERID>me</USERID><ISTONEASK>1</ISTONEASK><TONEUSERID>t1</TONEUSERID>")},
+        {"get personal tone", [](MainNetWork& x) { return x.GetPersonalTone(); }, 0, 2568,
+         XmlBody(m + "<USERID>me</USERID>")},
+        {"change personal tone", [](MainNetWork& x) { return x.ChangePersonalTone(0, "t2"); }, 0, 2569,
+         XmlBody(m + "<USERID>me</USERID><ISTONEASK>0</ISTONEASK><TONEUSERID>t2</TONEUSERID>")},
+        {"add tone user", [&](MainNetWork& x) { return x.AddToneUser(&user); }, 0, 2570, XmlBody(userFields)},
+        {"get tone users", [](MainNetWork& x) { return x.GetToneUser(); }, 0, 2571, XmlBody(m)},
+        {"change tone user", [&](MainNetWork& x) { return x.ChangeToneUser(&user); }, 0, 2572, XmlBody(userFields)},
+        {"get image", [](MainNetWork& x) { return x.GetUserToneHeadimg("t1"); }, 0, 2573,
+         XmlBody(m + "<TONEUSERID>t1</TONEUSERID>")},
+        {"set image", [](MainNetWork& x) { return x.ChangeToneUserImg("t1", "http://i/1"); }, 0, 2583,
+         XmlBody(m + "<TONEUSERID>t1</TONEUSERID><HEADIMGURL>http://i/1</HEADIMGURL>")},
+    });
     EXPECT_EQ(Main().AddToneUser(nullptr), -1);
 }
 

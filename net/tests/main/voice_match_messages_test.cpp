@@ -8,6 +8,7 @@
 #include "core/result_codes.h"
 #include "karvonet/voice_match_records.h"
 #include "support/main_service_fixture.h"
+#include "support/message_cases.h"
 #include "support/message_test_helpers.h"
 
 using namespace testing_support;
@@ -52,24 +53,19 @@ std::string PictureRow(int singer, const std::string& name, const std::string& b
 TEST_F(VoiceMatchMessages, RequestBodiesNameTheMachineAndTheMember) {
     DDResultRecord result{7, 1, 2, 3, 4, 5, 6, "face.png", L"高音", 440, 1};
     const std::string mu = "<MACHINENO>00:1A:2B:3C:4D:5E</MACHINENO><USERID>user01</USERID>";
-    struct Case { std::function<int(MainNetWork&)> call; uint16_t command; std::string fields; };
-    const Case cases[] = {
-        {[&](MainNetWork& m) { return m.AddOrChangeTone(&result, 1); }, 2586,
-         mu + "<SINGNERID>7</SINGNERID><TOPNOTE>1</TOPNOTE><HIGHKEY>2</HIGHKEY><DDTYPE>3</DDTYPE><SEX>4</SEX>"
-              "<ISMUSICTRAINING>5</ISMUSICTRAINING><AUTOKEYTIP>6</AUTOKEYTIP><TOUXIANG>face.png</TOUXIANG>"
-              "<RESULT>&#x9AD8;&#x97F3;</RESULT><HKFREQZ>440</HKFREQZ><HASDD>1</HASDD>"},
-        {[](MainNetWork& m) { return m.RemoveDDResult(9, 1); }, 2587, mu + "<SINGNERID>9</SINGNERID>"},
-        {[](MainNetWork& m) { return m.GetDDResult(1); }, 2588, mu},
-        {[](MainNetWork& m) { return m.RemoveDDPicture(9, 1); }, 2590, mu + "<SINGNERID>9</SINGNERID>"},
-        {[this](MainNetWork& m) { return m.GetDDPictrue(PictureFolder(), 1); }, 2591, mu},
-        {[](MainNetWork& m) { return m.RemoveALLDD(1); }, 2592, mu},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        m_server.Script(c.command, ScriptedAnswer::Packet(0));
-        Run(c.call);
-        EXPECT_EQ(m_server.RequestsFor(c.command).back().body, XmlBody(c.fields));
-    }
+    ExpectRequests(Main(), m_server, {
+        {"result", [&](MainNetWork& m) { return m.AddOrChangeTone(&result, 1); }, 0, 2586,
+         XmlBody(mu + "<SINGNERID>7</SINGNERID><TOPNOTE>1</TOPNOTE><HIGHKEY>2</HIGHKEY><DDTYPE>3</DDTYPE><SEX>4</SEX>"
+                      "<ISMUSICTRAINING>5</ISMUSICTRAINING><AUTOKEYTIP>6</AUTOKEYTIP><TOUXIANG>face.png</TOUXIANG>"
+                      "<RESULT>&#x9AD8;&#x97F3;</RESULT><HKFREQZ>440</HKFREQZ><HASDD>1</HASDD>")},
+        {"remove result", [](MainNetWork& m) { return m.RemoveDDResult(9, 1); }, 0, 2587,
+         XmlBody(mu + "<SINGNERID>9</SINGNERID>")},
+        {"results", [](MainNetWork& m) { return m.GetDDResult(1); }, 0, 2588, XmlBody(mu)},
+        {"remove picture", [](MainNetWork& m) { return m.RemoveDDPicture(9, 1); }, 0, 2590,
+         XmlBody(mu + "<SINGNERID>9</SINGNERID>")},
+        {"pictures", [this](MainNetWork& m) { return m.GetDDPictrue(PictureFolder(), 1); }, 0, 2591, XmlBody(mu)},
+        {"clear all", [](MainNetWork& m) { return m.RemoveALLDD(1); }, 0, 2592, XmlBody(mu)},
+    });
     EXPECT_EQ(Main().AddOrChangeTone(nullptr, 1), -1);
 }
 
