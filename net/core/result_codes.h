@@ -15,3 +15,4 @@ inline constexpr int kResultNoIdPassword = -2216;
 inline constexpr int kResultNoProfileRows = -2217;
 inline constexpr int kResultNoSongRows = -5002;
 inline constexpr int kResultNoUserRows = -5018;
+inline constexpr int kResultLocalFileFailed = 15101;   // a local file cannot be opened (or written)

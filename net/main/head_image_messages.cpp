@@ -1,6 +1,61 @@
-// Not built yet: every slot of this family reports that no request started.
-#include "main/main_net_work.h"
+// Head image messages of the main service: the image upload is a file request, the
+// fetch hands the body over as it came.
+#include "main/head_image_messages.h"
 
-int MainNetWork::UploadHeadImg(const HeadImageFileRecord*) { return -1; }
-int MainNetWork::GetHeadImg(std::wstring) { return -1; }
-int MainNetWork::ChangeHeadImg(const std::string&) { return -1; }
+#include <cstdio>
+
+#include "karvo/text_codec.h"
+#include "karvonet/head_image_records.h"
+#include "main/file_request.h"
+#include "main/main_net_work.h"
+#include "main/message_fields.h"
+#include "main/reply_pattern.h"
+#include "main/request_builder.h"
+
+namespace {
+
+// Head image commands.
+constexpr int kCmdUploadHeadImg = 2530;
+constexpr int kCmdGetHeadImg = 2531;
+constexpr int kCmdChangeHeadImg = 2532;
+
+}  // namespace
+
+int MainNetWork::UploadHeadImg(const HeadImageFileRecord* file) {
+    if (!file) return -1;
+    const std::wstring path = file->path ? file->path : L"";
+    BinaryBody body;
+    body.AddText(SessionIDText()).AddU16(file->firstValue).AddU16(file->secondValue);
+    // A file that cannot be read in full sends nothing, and -1 says no callback follows.
+    if (!body.AddFile(path)) {
+        std::printf("File Not extc%s\n", karvo::WideToUtf8(path).c_str());
+        return -1;
+    }
+    return SendRequest(*this, kCmdUploadHeadImg, body.Bytes(), &RecvMainNetWork::RecvUploadHeadImg);
+}
+
+int MainNetWork::GetHeadImg(std::wstring userId) {
+    return SendRequest(*this, kCmdGetHeadImg, FieldBody({SessionField(*this), {"USERID", userId}}),
+                       &RecvMainNetWork::RecvGetHeadImg);
+}
+
+int MainNetWork::ChangeHeadImg(const std::string& url) {
+    return SendRequest(*this, kCmdChangeHeadImg, FieldBody({SessionField(*this), {"HEADIMGURL", url}}),
+                       &RecvMainNetWork::RecvChangeHeadImg);
+}
+
+namespace RecvMainNetWork {
+
+int RecvUploadHeadImg(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    return TextReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvUploadHeadImg"});
+}
+
+int RecvGetHeadImg(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    return RawReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvGetHeadImg"});
+}
+
+int RecvChangeHeadImg(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvChangeHeadImg"});
+}
+
+}  // namespace RecvMainNetWork

@@ -35,13 +35,13 @@ void CallBack(RequestThreadParam& request, void* data, int count, int event, int
 
 // How a handler reports and logs.
 struct ReplySpec {
-    const char* name;                    // "RecvMainNetWork::RecvGetAlbumInfo"
+    const char* name = nullptr;          // "RecvMainNetWork::RecvGetAlbumInfo"
     const char* logPrefix = nullptr;     // "RecvGetAlbumInfo," in front of its log texts, or none
     int count = 0;                       // the callback's count argument
-    std::optional<int> failureCount;     // a count of the failure reports in place of count
+    std::optional<int> failureCount{};   // a count of the failure reports in place of count
     void* failureData = nullptr;         // the data of the failure reports (a request's input record)
-    std::optional<int> event;            // a fixed event in place of the reply's command
-    std::optional<int> successEvent;     // a fixed event of the success report only
+    std::optional<int> event{};          // a fixed event in place of the reply's command
+    std::optional<int> successEvent{};   // a fixed event of the success report only
     bool paged = false;                  // a 12-byte list header precedes the compressed rows
     bool needsRows = true;               // no rows is a failure ...
     int noRowsCode = -15007;             // ... reported with this code

@@ -1,10 +1,224 @@
-// Not built yet: every slot of this family reports that no request started.
-#include "main/main_net_work.h"
+// Voice match result and picture messages of the main service, all to the KIS server
+// and each with a synchronous variant. The picture fetch writes files named by the
+// server, so only a plain file name ever becomes a path.
+#include "main/voice_match_messages.h"
 
-int MainNetWork::AddOrChangeTone(const DDResultRecord*, int) { return -1; }
-int MainNetWork::RemoveDDResult(int, int) { return -1; }
-int MainNetWork::GetDDResult(int) { return -1; }
-int MainNetWork::AddModifyDDPicture(int, const std::wstring&, const std::wstring&, int) { return -1; }
-int MainNetWork::RemoveDDPicture(int, int) { return -1; }
-int MainNetWork::GetDDPictrue(const std::string&, int) { return -1; }
-int MainNetWork::RemoveALLDD(int) { return -1; }
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "core/base64.h"
+#include "core/result_codes.h"
+#include "karvo/text_codec.h"
+#include "karvonet/voice_match_records.h"
+#include "main/file_request.h"
+#include "main/main_net_work.h"
+#include "main/message_fields.h"
+#include "main/reply_pattern.h"
+#include "main/request_builder.h"
+
+namespace {
+
+// Voice match commands.
+constexpr int kCmdAddOrChangeTone = 2586;
+constexpr int kCmdRemoveDDResult = 2587;
+constexpr int kCmdGetDDResult = 2588;
+constexpr int kCmdAddModifyDDPicture = 2589;
+constexpr int kCmdRemoveDDPicture = 2590;
+constexpr int kCmdGetDDPictrue = 2591;
+constexpr int kCmdRemoveALLDD = 2592;
+// The count of a row report, whatever the number of rows.
+constexpr int kRowsCount = 4;
+
+constexpr const char* kNoRowsText = "NOT_FOUND_FRIEND OR Data Overflow";
+
+using Result = DDResultRecord;
+
+// The record travels under its field names, in this order, both ways.
+constexpr std::array<RecordField<Result>, 11> kResultFields{{
+    {"SINGNERID", &Result::SINGNERID}, {"TOPNOTE", &Result::TOPNOTE}, {"HIGHKEY", &Result::HIGHKEY},
+    {"DDTYPE", &Result::DDTYPE}, {"SEX", &Result::SEX}, {"ISMUSICTRAINING", &Result::ISMUSICTRAINING},
+    {"AUTOKEYTIP", &Result::AUTOKEYTIP}, {"TOUXIANG", &Result::TOUXIANG}, {"RESULT", &Result::RESULT},
+    {"HKFREQZ", &Result::HKFREQZ}, {"HASDD", &Result::HASDD}}};
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// The acknowledgements of this family hand the reply body on (null without one).
+int AckWithBody(const ReplyArgs& args, const char* name) {
+    const ReplySpec spec{.name = name};
+    if (ReportServerResult(args, spec)) return -1;
+    CallBack(args.request, const_cast<char*>(args.body), 0, args.command, 0);
+    LogLeave(spec);
+    return 0;
+}
+
+// Replaces any file at path by the bytes; false when it cannot be opened or not every
+// byte reached the file (an empty picture included).
+bool WritePicture(const std::string& path, const std::string& bytes) {
+    unlink(path.c_str());
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "ab"));
+    if (!file) {
+        std::printf("failed to open file\n");
+        return false;
+    }
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    const bool closed = std::fclose(file.release()) == 0;   // buffered bytes can fail only here
+    if (bytes.empty() || written != bytes.size() || !closed) {
+        std::printf("failed to write\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> PictureFileName(const std::string& serverName) {
+    const size_t cut = serverName.find_last_of("/\\");
+    std::string name = cut == std::string::npos ? serverName : serverName.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+    }
+    return name;
+}
+
+// ---------------------------------------------------------------- requests
+
+int MainNetWork::AddOrChangeTone(const DDResultRecord* result, int async) {
+    if (!result) return -1;
+    RequestBody body;
+    AddBodyField(body, MachineField(*this));
+    AddBodyField(body, OwnUserField(*this));
+    AddRecordFields(body, *result, kResultFields);
+    return SendRequestOrRunHere(*this, kCmdAddOrChangeTone, body.Dump(), &RecvMainNetWork::RecvAddOrChangeTone, async);
+}
+
+int MainNetWork::RemoveDDResult(int singerId, int async) {
+    std::string body = FieldBody({MachineField(*this), OwnUserField(*this), {"SINGNERID", singerId}});
+    return SendRequestOrRunHere(*this, kCmdRemoveDDResult, body, &RecvMainNetWork::RecvRemoveDDResult, async);
+}
+
+int MainNetWork::GetDDResult(int async) {
+    return SendRequestOrRunHere(*this, kCmdGetDDResult, FieldBody({MachineField(*this), OwnUserField(*this)}),
+                                &RecvMainNetWork::RecvGetDDResult, async);
+}
+
+int MainNetWork::AddModifyDDPicture(int singerId, const std::wstring& path, const std::wstring& name, int async) {
+    std::string userId;
+    GetUserIDAnsi(userId);
+    BinaryBody body;
+    // The service gives stored names back as XML text, so the name goes as UTF-8.
+    body.AddText(GetMachineID()).AddText(userId).AddI32(singerId).AddText(karvo::WideToUtf8(name));
+    // A file that cannot be read in full sends nothing, and -1 says no callback follows.
+    if (!body.AddFile(path)) {
+        std::printf("文件打开失败，没有找到要读的文件！\n");
+        return -1;
+    }
+    return SendRequestOrRunHere(*this, kCmdAddModifyDDPicture, body.Bytes(), &RecvMainNetWork::RecvAddModifyDDPicture,
+                                async);
+}
+
+int MainNetWork::RemoveDDPicture(int singerId, int async) {
+    std::string body = FieldBody({MachineField(*this), OwnUserField(*this), {"SINGNERID", singerId}});
+    return SendRequestOrRunHere(*this, kCmdRemoveDDPicture, body, &RecvMainNetWork::RecvRemoveDDPicture, async);
+}
+
+int MainNetWork::GetDDPictrue(const std::string& folder, int async) {
+    RequestExtras extras;
+    extras.text = folder;
+    return SendRequestOrRunHere(*this, kCmdGetDDPictrue, FieldBody({MachineField(*this), OwnUserField(*this)}),
+                                &RecvMainNetWork::RecvGetDDPictrue, async, std::move(extras));
+}
+
+int MainNetWork::RemoveALLDD(int async) {
+    return SendRequestOrRunHere(*this, kCmdRemoveALLDD, FieldBody({MachineField(*this), OwnUserField(*this)}),
+                                &RecvMainNetWork::RecvRemoveALLDD, async);
+}
+
+// ---------------------------------------------------------------- replies
+
+namespace RecvMainNetWork {
+
+int RecvAddOrChangeTone(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    return AckWithBody({body, bodyLength, result, request, command}, "RecvMainNetWork::RecvAddOrChangeTone");
+}
+
+int RecvRemoveDDResult(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    return AckWithBody({body, bodyLength, result, request, command}, "RecvMainNetWork::RecvRemoveDDResult");
+}
+
+int RecvAddModifyDDPicture(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    return AckWithBody({body, bodyLength, result, request, command}, "RecvMainNetWork::RecvAddModifyDDPicture");
+}
+
+int RecvRemoveDDPicture(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    return AckWithBody({body, bodyLength, result, request, command}, "RecvMainNetWork::RecvRemoveDDPicture");
+}
+
+int RecvRemoveALLDD(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvRemoveALLDD"});
+}
+
+int RecvGetDDResult(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    const ReplySpec spec{.name = "RecvMainNetWork::RecvGetDDResult",
+                         .count = kRowsCount,
+                         .failureCount = 0,
+                         .noRowsCode = kResultNoRowsFamily,
+                         .noRowsText = kNoRowsText};
+    return RowReply<Result>({body, bodyLength, result, request, command}, spec,
+                            [](const XmlNodeList& row, const ListHeader&) {
+                                Result record;
+                                ReadRecordFields(row, record, kResultFields);
+                                return record;
+                            });
+}
+
+int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
+    // The worker hands this reply's body over in the request, in place of the body.
+    const std::string& held = request.replyBody;
+    const char* data = body ? body : (held.empty() ? nullptr : held.data());
+    const int length = body ? bodyLength : static_cast<int>(held.size());
+    const ReplySpec spec{.name = "RecvMainNetWork::RecvGetDDPictrue",
+                         .noRowsCode = kResultNoRowsFamily,
+                         .noRowsText = kNoRowsText};
+    const ReplyArgs args{data, length, result, request, command};
+    if (ReportServerResult(args, spec)) return -1;
+    std::optional<InflatedReply> inflated = InflateReply(data, length, false);
+    if (!inflated) return ReportBadBody(args, spec);
+    const ReplyItems rows = ReadItemRows(inflated->text.data(), inflated->text.size());
+    if (rows.Empty()) {
+        LogReplyText(spec, spec.noRowsText);
+        CallBack(request, nullptr, 0, command, spec.noRowsCode);
+        return -1;
+    }
+    const std::string folder = request.text;
+    std::vector<DDPictureRecord> pictures;
+    pictures.reserve(rows.Rows().size());
+    // A row that cannot be written ends the reply with one failure report; the files of
+    // earlier rows stay.
+    for (const XmlNodeList& row : rows.Rows()) {
+        DDPictureRecord picture;
+        picture.SINGNERID = XmlFindChildInt(row, "SINGNERID");
+        std::optional<std::string> name = PictureFileName(XmlFindChildText(row, "FILENAME"));
+        if (!name) {
+            NetLog().Write(4, "RecvGetDDPictrue, refused FILENAME");
+            CallBack(request, nullptr, 0, command, kResultBadReplyBody);
+            return -1;
+        }
+        if (!WritePicture(folder + *name, Base64Decode(XmlFindChildText(row, "FILEBODY")))) {
+            CallBack(request, nullptr, 0, command, kResultLocalFileFailed);
+            return -1;
+        }
+        picture.FILENAME = std::move(*name);
+        pictures.push_back(std::move(picture));
+    }
+    CallBack(request, &pictures, kRowsCount, command, 0);
+    LogLeave(spec);
+    return 0;
+}
+
+}  // namespace RecvMainNetWork
