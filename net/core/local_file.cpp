@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -12,10 +13,23 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
 }  // namespace
 
-bool IsPlainFileName(std::wstring_view name) {
-    if (name.empty() || name == L"." || name == L"..") return false;
-    return name.find_first_of(std::wstring_view(L"/\\\0", 3)) == std::wstring_view::npos;
+namespace {
+
+template <typename Char>
+bool IsPlainName(std::basic_string_view<Char> name) {
+    if (name.empty()) return false;
+    if (name.size() <= 2 && name.find_first_not_of(Char('.')) == std::basic_string_view<Char>::npos) return false;
+    for (Char c : name) {
+        const auto code = static_cast<std::make_unsigned_t<Char>>(c);
+        if (c == Char('/') || c == Char('\\') || code < 0x20 || code == 0x7F) return false;
+    }
+    return true;
 }
+
+}  // namespace
+
+bool IsPlainFileName(std::wstring_view name) { return IsPlainName(name); }
+bool IsPlainFileName(std::string_view name) { return IsPlainName(name); }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap) {
     FileHandle file(std::fopen(path.c_str(), "rb"));

@@ -8,8 +8,10 @@
 #include <string_view>
 
 // Whether a name from outside may be used as a file name in a folder of ours: not
-// empty, not "." or "..", and without '/', '\' or NUL, so it can name nothing else.
+// empty, not "." or "..", and without '/', '\' or control characters, so it can name
+// nothing else.
 bool IsPlainFileName(std::wstring_view name);
+bool IsPlainFileName(std::string_view name);
 
 // The file's bytes; empty when it cannot be opened or read, or holds more than cap bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap);

@@ -59,11 +59,11 @@ constexpr std::array<RecordField<OfflineFriend>, 3> kOfflineFriendFields{{
 
 // The chat partner of a row: the row's user unless that is the member, then the friend.
 constexpr std::array<RecordField<FourWStringRecord>, 3> kUserPartnerFields{{
-    {"UNICKNAME", &FourWStringRecord::second}, {"UNOTENAME", &FourWStringRecord::fourth},
-    {"UHEADIMGURL", &FourWStringRecord::third}}};
+    {"UNICKNAME", &FourWStringRecord::text2}, {"UNOTENAME", &FourWStringRecord::text4},
+    {"UHEADIMGURL", &FourWStringRecord::text3}}};
 constexpr std::array<RecordField<FourWStringRecord>, 4> kFriendPartnerFields{{
-    {"FRIENDID", &FourWStringRecord::first}, {"FNICKNAME", &FourWStringRecord::second},
-    {"FNOTENAME", &FourWStringRecord::fourth}, {"FHEADIMGURL", &FourWStringRecord::third}}};
+    {"FRIENDID", &FourWStringRecord::text1}, {"FNICKNAME", &FourWStringRecord::text2},
+    {"FNOTENAME", &FourWStringRecord::text4}, {"FHEADIMGURL", &FourWStringRecord::text3}}};
 
 // The partners are handed over ordered as the service's UTF-16 ids compare.
 std::u16string Utf16Units(const std::wstring& text) {
@@ -235,10 +235,10 @@ int RecvGetChatFriendInfo(const char* body, int bodyLength, int result, RequestT
     std::map<std::u16string, FourWStringRecord> partners;
     for (const XmlNodeList& row : rows.Rows()) {
         FourWStringRecord partner;
-        partner.first = XmlFindChildTextW(row, "USERID");
-        if (partner.first != ownUserId) ReadRecordFields(row, partner, kUserPartnerFields);
+        partner.text1 = XmlFindChildTextW(row, "USERID");
+        if (partner.text1 != ownUserId) ReadRecordFields(row, partner, kUserPartnerFields);
         else ReadRecordFields(row, partner, kFriendPartnerFields);
-        partners[Utf16Units(partner.first)] = partner;
+        partners[Utf16Units(partner.text1)] = partner;
     }
     std::vector<FourWStringRecord> records;
     records.reserve(partners.size());

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/local_file.h"
 #include "core/base64.h"
 #include "core/result_codes.h"
 #include "karvo/text_codec.h"
@@ -77,13 +78,8 @@ bool WritePicture(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 std::optional<std::string> PictureFileName(const std::string& serverName) {
-    const size_t cut = serverName.find_last_of("/\\");
-    std::string name = cut == std::string::npos ? serverName : serverName.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) return std::nullopt;
-    }
-    return name;
+    if (!IsPlainFileName(serverName)) return std::nullopt;
+    return serverName;
 }
 
 // ---------------------------------------------------------------- requests

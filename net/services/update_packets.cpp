@@ -56,11 +56,6 @@ bool ParseFileFragment(const char* body, size_t length, FILE_DOWNLOAD_INFO_T& ou
     return true;
 }
 
-bool IsPlainFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 int WriteFragToFile(FILE_DOWNLOAD_INFO_T& fragment) {
     const size_t folderLength = strnlen(fragment.savePath, sizeof fragment.savePath);
     const char* name = fragment.name ? fragment.name : "";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/local_file.h"
 #include "karvonet/exported_structs.h"
 
 inline constexpr uint16_t kCmdSceneDownload = 5603;
@@ -32,10 +33,6 @@ bool ParseSceneBlock(const char* body, size_t length, SCENE_INFO_T& out);
 // of the data. The save path is left alone. False when a length does not fit what
 // arrived or the name is longer than kFragmentNameCap.
 bool ParseFileFragment(const char* body, size_t length, FILE_DOWNLOAD_INFO_T& out);
-
-// True for a name that stays inside the folder it is written into: not empty, no
-// separator of either kind, no NUL, neither "." nor "..".
-bool IsPlainFileName(std::string_view name);
 
 // Appends the record's name to its save path (which then holds the full path), then
 // writes the data: mode "wb" for fragment 1 (truncating), "ab" for any other. 0, or -1

@@ -14,7 +14,6 @@ inline constexpr int kEventUploadCancelled = 6206;
 inline constexpr int kEventLongLinkFailed = 4;
 inline constexpr int kEventLongLinkLost = 70001;
 
-inline constexpr int kResultLocalFileError = 15101;    // the local file cannot be opened
 inline constexpr int kResultNoUploadRows = 15102;      // an id reply without rows
 
 inline constexpr uint32_t kUploadBlockSize = 10240;

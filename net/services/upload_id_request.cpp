@@ -49,7 +49,7 @@ int UploadNetWork::RequestUploadID(const wchar_t* fileType, const wchar_t* fileP
     const int64_t size = MeasureFile(path);
     if (size < 0 || size > kUploadFileSizeCap) {
         std::fputs("文件打开失败，没有找到要读的文件！", stdout);
-        CallBack(nullptr, 0, kCmdUploadID, kResultLocalFileError);
+        CallBack(nullptr, 0, kCmdUploadID, kResultLocalFileFailed);
         return -1;
     }
     UploadThreadParam param;

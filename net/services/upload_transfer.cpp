@@ -122,7 +122,7 @@ void UploadNetWork::UploadFileWorkFun(const UploadThreadParam& param, RequestCon
     if (!file) {
         sock.Close();
         std::fputs("LOCAL_FILE_ERROR/n", stdout);
-        Report(control, nullptr, 0, kCmdUploadBlock, kResultLocalFileError);
+        Report(control, nullptr, 0, kCmdUploadBlock, kResultLocalFileFailed);
         return;
     }
     const int blockCount = UploadBlockCount(static_cast<int64_t>(file->size()));

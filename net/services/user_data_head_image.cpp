@@ -19,7 +19,6 @@ namespace {
 constexpr int kCmdUploadHeadImg = 2530;
 constexpr int kCmdGetHeadImg = 2531;
 constexpr int kCmdChangeHeadImg = 2532;
-constexpr int kResultLocalFileFailed = 15101;
 
 // A head image is a small picture; a bigger file is refused rather than loaded whole.
 constexpr size_t kHeadImageCap = 16 * 1024 * 1024;

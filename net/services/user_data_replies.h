@@ -5,6 +5,7 @@
 #include "core/xml_doc.h"
 #include "karvonet/account_records.h"
 #include "karvonet/charge_records.h"
+#include "karvonet/chat_records.h"
 #include "services/user_data_workers.h"
 
 // The account figures of one row or cached section; SECRETKEY as the text stands.

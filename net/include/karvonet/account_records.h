@@ -29,12 +29,3 @@ struct MachineUserRecord {
     std::wstring PROVINCE;
     std::wstring MOBILE;
 };
-
-// Four texts in order; the web address rows fill them with HTTPNO, HTTPNAME, HTTPURL and
-// DEVTYPE.
-struct FourWStringRecord {
-    std::wstring text1;
-    std::wstring text2;
-    std::wstring text3;
-    std::wstring text4;
-};

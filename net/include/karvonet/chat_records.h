@@ -68,10 +68,10 @@ struct UnicastTextMsgRecord {
 
 // Four texts; a chat partner: user id, nickname, head image address, remark name.
 struct FourWStringRecord {
-    std::wstring first;
-    std::wstring second;
-    std::wstring third;
-    std::wstring fourth;
+    std::wstring text1;
+    std::wstring text2;
+    std::wstring text3;
+    std::wstring text4;
 };
 
 // A friend with offline chat messages and their number.

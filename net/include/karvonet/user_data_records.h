@@ -5,6 +5,7 @@
 
 #include "karvonet/account_records.h"
 #include "karvonet/charge_records.h"
+#include "karvonet/chat_records.h"
 
 // The member's local figures that SetLocalSpecialCounts writes into the cache.
 class LocalSpecialCounts {

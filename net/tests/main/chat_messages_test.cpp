@@ -173,15 +173,15 @@ TEST_F(ChatMessages, ChatPartnersAreOnePerPartnerInIdOrder) {
     EXPECT_EQ(calls[0].count, 2561);
     auto partners = std::any_cast<std::vector<FourWStringRecord>>(calls[0].data);
     ASSERT_EQ(partners.size(), 4u);
-    EXPECT_EQ(partners[0].first, L"A");
-    EXPECT_EQ(partners[0].second, L"a");
-    EXPECT_EQ(partners[1].first, L"B");
-    EXPECT_EQ(partners[1].second, L"b3");
-    EXPECT_EQ(partners[1].third, L"h3");
-    EXPECT_EQ(partners[1].fourth, L"n3");
+    EXPECT_EQ(partners[0].text1, L"A");
+    EXPECT_EQ(partners[0].text2, L"a");
+    EXPECT_EQ(partners[1].text1, L"B");
+    EXPECT_EQ(partners[1].text2, L"b3");
+    EXPECT_EQ(partners[1].text3, L"h3");
+    EXPECT_EQ(partners[1].text4, L"n3");
     // UTF-16 order: a surrogate pair (D83C ...) sorts before U+FF41.
-    EXPECT_EQ(partners[2].first, L"\U0001F3A4");
-    EXPECT_EQ(partners[3].first, L"\uFF41");
+    EXPECT_EQ(partners[2].text1, L"\U0001F3A4");
+    EXPECT_EQ(partners[3].text1, L"\uFF41");
 }
 
 TEST_F(ChatMessages, ChatPartnerFailuresAlsoCountTheCommand) {

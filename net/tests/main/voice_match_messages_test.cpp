@@ -142,7 +142,7 @@ TEST_F(VoiceMatchMessages, PictureFetchWritesEachPictureUnderItsPlainNameInTheFo
     const std::string longName = std::string(120, 'n') + ".png";   // folder and name far past 99 bytes
     std::ofstream(PictureFolder() + "old.png") << "an older and longer picture";
     m_server.Script(2591, ScriptedAnswer::Compressed("<ROOT>" + PictureRow(1, "old.png", "new") +
-                                                     PictureRow(2, "sub\\dir/p2.png", std::string("\0\xFF", 2)) +
+                                                     PictureRow(2, "p2.png", std::string("\0\xFF", 2)) +
                                                      PictureRow(3, longName, "long") + PictureRow(4, "图.png", "cn") +
                                                      "</ROOT>"));
     Calls().SetDecoder(VectorDecoder<DDPictureRecord>());
@@ -175,6 +175,8 @@ TEST_F(VoiceMatchMessages, PictureFetchThatFailsMidwayEndsInOneFailure) {
         {"dot dot", PictureRow(2, "..", "x"), kResultBadReplyBody, {"first.png"}},
         {"dot dot behind a folder", PictureRow(2, "a\\..", "x"), kResultBadReplyBody, {"first.png"}},
         {"ends in a separator", PictureRow(2, "pics/", "x"), kResultBadReplyBody, {"first.png"}},
+        {"folder part", PictureRow(2, "sub\\dir/p2.png", "x"), kResultBadReplyBody, {"first.png"}},
+        {"absolute path", PictureRow(2, "/tmp/p2.png", "x"), kResultBadReplyBody, {"first.png"}},
         {"control character", PictureRow(2, "a\tb.png", "x"), kResultBadReplyBody, {"first.png"}},
         {"line break", PictureRow(2, "line&#10;break.png", "x"), kResultBadReplyBody, {"first.png"}},
         {"empty picture", PictureRow(2, "second.png", ""), kResultLocalFileFailed, {"first.png", "second.png"}},
