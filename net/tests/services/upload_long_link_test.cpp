@@ -21,9 +21,11 @@ protected:
         ASSERT_EQ(Upload().CreateUpLoadLongLink(), 0);
         ASSERT_TRUE(WaitForOpenConnections(1));
     }
-    bool WaitForOpenConnections(int n) {
+    // Waits until n links are open and, in all, at least accepted links were made (so a
+    // dropped link still winding down is not taken for its successor).
+    bool WaitForOpenConnections(int n, int accepted = 0) {
         auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (m_server.OpenConnectionCount() != n) {
+        while (m_server.OpenConnectionCount() != n || m_server.ConnectionCount() < accepted) {
             if (Clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -167,7 +169,7 @@ TEST_F(UploadLongLink, TheLostLinkReportMayReopenTheLink) {
     Open();
     m_server.DropConnections();
     ASSERT_TRUE(WaitForEvent(70001));
-    ASSERT_TRUE(WaitForOpenConnections(1));
+    ASSERT_TRUE(WaitForOpenConnections(1, 2));
     EXPECT_EQ(g_reconnectResult, 0);
     m_server.Push(Pushed(6201, Rows("<ITEM><UPLOADID>9</UPLOADID></ITEM>")));
     ASSERT_TRUE(WaitForEvent(6201));
