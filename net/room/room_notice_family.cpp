@@ -1,6 +1,8 @@
 // The shared steps of the notice handlers.
 #include "room/room_notice_family.h"
 
+#include <string_view>
+
 #include "core/inflate.h"
 #include "core/result_codes.h"
 #include "room/room_link.h"
@@ -24,6 +26,13 @@ std::optional<ReplyItems> OpenNotice(const RoomNotice& notice, const NoticeSpec&
         NetLog().Write(4, "%sDE_GZIP_FAIL", spec.gzipLogPrefix);
         notice.Report(nullptr, 0, notice.command, kResultBadReplyBody);
         return std::nullopt;
+    }
+    // A push never declares a document type; one that does is refused before parsing,
+    // since entities it declares would be expanded when the text of a field is read.
+    const std::string_view inflatedText(block.get() ? block.get() : "", textLength);
+    if (inflatedText.find("<!DOCTYPE") != std::string_view::npos) {
+        NetLog().Write(4, "%sDOCTYPE refused", spec.gzipLogPrefix);
+        return ReplyItems();
     }
     return ReadItemRows(block.get(), textLength);
 }
