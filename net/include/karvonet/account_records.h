@@ -29,18 +29,3 @@ struct MachineUserRecord {
     std::wstring PROVINCE;
     std::wstring MOBILE;
 };
-
-// Two texts; what each holds depends on the reply or notice that fills it.
-struct TwoWStringRecord {
-    std::wstring text1;
-    std::wstring text2;
-};
-
-// A service pause notice (main service 2011, room notice 3528).
-struct PauseMsgInfo {
-    std::wstring STARTTIME;
-    std::wstring ENDTIME;
-    std::wstring PUBLISHTIME;
-    std::wstring TITLE;
-    std::wstring CONTENT;
-};
