@@ -27,7 +27,11 @@ case "$mode" in
 esac
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}"
-cmake --build "$dir" -j "$jobs"
+if [ "$mode" = fuzz ]; then
+    cmake --build "$dir" -j "$jobs" --target fuzzers
+else
+    cmake --build "$dir" -j "$jobs"
+fi
 
 if [ "$mode" = fuzz ]; then
     scripts/run-fuzzers.sh "$dir" "$fuzzSeconds"

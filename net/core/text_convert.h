@@ -28,6 +28,9 @@ int AnsiToWideCount(const char* text);
 // is not positive or the text is null.
 std::unique_ptr<wchar_t[]> AnsiToWideLen(int capacity, const char* text);
 
+// The text a caller's getter handed over; a null pointer reads as an empty text.
+inline std::wstring WideTextOrEmpty(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+
 // Decimal digits of a positive number, no sign; an empty text for 0 and below (a server
 // id of 0 gives an empty "KNSID").
 std::string IntToDecString(int value);

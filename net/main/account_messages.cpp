@@ -4,6 +4,7 @@
 #include "core/request_body.h"
 #include "core/result_codes.h"
 #include "core/sock_addr.h"
+#include "core/text_convert.h"
 #include "karvo/text_codec.h"
 #include "karvonet/account_records.h"
 #include "karvonet/getter_interfaces.h"
@@ -32,8 +33,6 @@ std::string LocalAddressText() {
     if (GetLocalIPString(ip) == 0) ip = "127.0.0.1";
     return ip;
 }
-
-std::wstring Text(const wchar_t* text) { return text ? text : L""; }
 
 int LoginCommand(int devTypeNo) {
     if (devTypeNo == 5) return kCmdLanLogCheck;
@@ -90,11 +89,11 @@ int MainNetWork::KisLogCheck(const std::wstring* account) {
 
 int MainNetWork::NormalLogCheck(IUserID_Password* account) {
     if (!account) return -1;
-    const std::wstring user = Text(account->GetUserID());
-    const std::wstring password = Text(account->GetPassword());
-    const std::wstring third = Text(account->GetThirdText());
-    const std::wstring devType = Text(account->GetDevType());
-    const std::wstring userType = Text(account->GetUserType());
+    const std::wstring user = WideTextOrEmpty(account->GetUserID());
+    const std::wstring password = WideTextOrEmpty(account->GetPassword());
+    const std::wstring third = WideTextOrEmpty(account->GetThirdText());
+    const std::wstring devType = WideTextOrEmpty(account->GetDevType());
+    const std::wstring userType = WideTextOrEmpty(account->GetUserType());
     StoreLoginCheck(user, devType, userType, password, third);
     if (GetDevTypeNo() == 5) SetServerAddress(ServerKind::KMS, GetLanServerAddress());
 

@@ -66,7 +66,12 @@ MainNetWork::~MainNetWork() {
         records.swap(m_ThreadRecords);
     }
     for (auto& record : records) record->control->Cancel();
-    for (auto& record : records) record->thread.Join();
+    for (auto& record : records) {
+        // A callback that releases the last use runs on a worker of this object; that
+        // worker returns into the handler's frame only, so it is let go, not joined.
+        if (record->thread.IsCurrentThread()) record->thread.Detach();
+        else record->thread.Join();
+    }
     std::lock_guard<std::mutex> guard(m_stateLock);
     Wipe(m_Password);
 }
@@ -146,6 +151,10 @@ int MainNetWork::ResetSession() {
     for (auto& record : records) record->control->Cancel();
     std::vector<std::unique_ptr<RequestThreadRecord>> stillRunning;
     for (auto& record : records) {
+        if (record->thread.IsCurrentThread()) {
+            stillRunning.push_back(std::move(record));   // a callback resetting its own session
+            continue;
+        }
         if (record->thread.WaitFor(1000)) {
             record->thread.Join();
         } else {
@@ -262,6 +271,12 @@ void MainNetWork::AppendKnsRow(const XmlRow& row) {
     m_KnsRowCount = static_cast<int>(m_KnsRows.size());
 }
 
+void MainNetWork::AppendKisRow(const XmlRow& row) {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    m_KisRows.push_back(row);
+    m_KisRowCount = static_cast<int>(m_KisRows.size());
+}
+
 void MainNetWork::AppendKnsNodes(const std::vector<KnsNodeRecord>& nodes) {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_KnsNodes.insert(m_KnsNodes.end(), nodes.begin(), nodes.end());
@@ -290,6 +305,14 @@ void MainNetWork::StoreLoginReply(const std::string& sessionId, const std::wstri
     m_UserIDAnsi = userIdAnsi;
     m_WanIP = wanIp;
     m_NickName = m_LoginNickName;
+}
+
+void MainNetWork::StoreSessionRow(const std::string& sessionId, const std::string& userIdAnsi,
+                                  const std::wstring& userId) {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    m_SessionID = sessionId;
+    m_UserIDAnsi = userIdAnsi;
+    m_UserID = userId;
 }
 
 // ---------------------------------------------------------------- request threads

@@ -187,6 +187,7 @@ public:
     void SetKisRows(XmlRowSet rows);
     void SetKnsRows(XmlRowSet rows);
     void AppendKnsRow(const XmlRow& row);
+    void AppendKisRow(const XmlRow& row);
     void AppendKnsNodes(const std::vector<KnsNodeRecord>& nodes);
     void MarkServerListApplied() { m_HasServerList = 1; }
 
@@ -196,6 +197,12 @@ public:
     void StoreLoginReply(const std::string& sessionId, const std::wstring& userId, const std::string& userIdAnsi,
                          const std::string& wanIp);
     void SetMachineID(const std::string& machineId);
+    // What a generic login reply's last row sets: the session and both forms of the user id.
+    void StoreSessionRow(const std::string& sessionId, const std::string& userIdAnsi, const std::wstring& userId);
+
+    // Asks the KMS server for the client's own address (command 2010) on the caller's
+    // thread and puts it at the head of the server rows; failures reach the callback.
+    void GetClientIP222();
 
     // The next request number (shared by the builders that hand one back).
     int NextRequestNo() { return ++m_RequestNo; }

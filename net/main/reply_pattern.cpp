@@ -27,8 +27,12 @@ int SuccessEvent(const ReplyArgs& args, const ReplySpec& spec) {
 }
 
 void Report(const ReplyArgs& args, const ReplySpec& spec, void* data, int event, int result) {
-    if (result != 0 && spec.silentWhileClosing && args.request.owner && args.request.owner->IsClosing()) return;
-    CallBack(args.request, data, spec.count, event, result);
+    if (result == 0) {
+        CallBack(args.request, data, spec.count, event, result);
+        return;
+    }
+    if (spec.silentWhileClosing && args.request.owner && args.request.owner->IsClosing()) return;
+    CallBack(args.request, data ? data : spec.failureData, spec.failureCount.value_or(spec.count), event, result);
 }
 
 void LogReplyCode(const ReplySpec& spec, int command, int result) {
@@ -47,8 +51,9 @@ bool ReportServerResult(const ReplyArgs& args, const ReplySpec& spec) {
     if (args.result == 0) return false;
     // A failed exchange carries the request's command; a refused one the reply's. The
     // failure codes of the workers carry no body, a server's refusal ignores its body.
-    Report(args, spec, nullptr, ReplyEvent(args, spec), args.result);
-    LogReplyCode(spec, args.command, args.result);
+    const int event = ReplyEvent(args, spec);
+    Report(args, spec, nullptr, event, args.result);
+    LogReplyCode(spec, event, args.result);
     return true;
 }
 

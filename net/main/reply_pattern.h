@@ -38,6 +38,8 @@ struct ReplySpec {
     const char* name;                    // "RecvMainNetWork::RecvGetAlbumInfo"
     const char* logPrefix = nullptr;     // "RecvGetAlbumInfo," in front of its log texts, or none
     int count = 0;                       // the callback's count argument
+    std::optional<int> failureCount;     // a count of the failure reports in place of count
+    void* failureData = nullptr;         // the data of the failure reports (a request's input record)
     std::optional<int> event;            // a fixed event in place of the reply's command
     std::optional<int> successEvent;     // a fixed event of the success report only
     bool paged = false;                  // a 12-byte list header precedes the compressed rows
@@ -70,6 +72,13 @@ int ReportBadBody(const ReplyArgs& args, const ReplySpec& spec);
 template <typename Record, typename ReadRow>
 int RowReply(const ReplyArgs& args, const ReplySpec& spec, ReadRow readRow);
 
+// A row reply reduced to one record that the caller's data points at: readRow(const
+// XmlNodeList& fields) runs for every row in order (so the last row wins), or for the
+// first row only; no rows is a failure with the spec's code.
+template <typename ReadRow>
+int OneRecordReply(const ReplyArgs& args, const ReplySpec& spec, void* data, ReadRow readRow,
+                   bool firstRowOnly = false);
+
 // A text reply: the whole inflated body as one narrow string (up to its first zero).
 int TextReply(const ReplyArgs& args, const ReplySpec& spec);
 
@@ -79,7 +88,8 @@ int RawReply(const ReplyArgs& args, const ReplySpec& spec);
 // Helpers of the row readers.
 int ReplyEvent(const ReplyArgs& args, const ReplySpec& spec);
 int SuccessEvent(const ReplyArgs& args, const ReplySpec& spec);
-// Calls back unless the spec silences failures while the main object closes.
+// Calls back unless the spec silences failures while the main object closes; a failure
+// report carries the spec's failure data and count.
 void Report(const ReplyArgs& args, const ReplySpec& spec, void* data, int event, int result);
 void LogReplyText(const ReplySpec& spec, const char* text);
 void LogReplyCode(const ReplySpec& spec, int command, int result);
@@ -102,6 +112,26 @@ int RowReply(const ReplyArgs& args, const ReplySpec& spec, ReadRow readRow) {
     }
     if (spec.successText) NetLog().Write(4, "%s", spec.successText);
     CallBack(args.request, &records, spec.count, SuccessEvent(args, spec), 0);
+    LogLeave(spec);
+    return 0;
+}
+
+template <typename ReadRow>
+int OneRecordReply(const ReplyArgs& args, const ReplySpec& spec, void* data, ReadRow readRow, bool firstRowOnly) {
+    if (ReportServerResult(args, spec)) return -1;
+    std::optional<InflatedReply> inflated = InflateReply(args.body, args.length, spec.paged);
+    if (!inflated) return ReportBadBody(args, spec);
+    ReplyItems items = ReadItemRows(inflated->text.data(), inflated->text.size());
+    if (items.Empty()) {
+        LogReplyText(spec, spec.noRowsText);
+        Report(args, spec, nullptr, ReplyEvent(args, spec), spec.noRowsCode);
+        return -1;
+    }
+    for (const XmlNodeList& fields : items.Rows()) {
+        readRow(fields);
+        if (firstRowOnly) break;
+    }
+    CallBack(args.request, data, spec.count, SuccessEvent(args, spec), 0);
     LogLeave(spec);
     return 0;
 }

@@ -35,9 +35,7 @@ const char* MissingAddressLine(ServerKind server) {
 enum class FailurePolicy { SilentWhileClosing, Always };
 
 void LogNetworkError(int command, int lastError, const char* name) {
-    int code = lastError != 0 ? lastError : kResultNetworkFailed;
-    NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", command, code,
-                   karvo::SystemErrorText(code).c_str());
+    LogExchangeFailure(command, lastError);
     NetLog().Write(5, "%s(Line:%d)-In the:%s", kSourceName, __LINE__, name);
 }
 
@@ -91,6 +89,12 @@ int RunWorker(RequestThreadParam& request, ServerKind server, int connectAttempt
 }
 
 }  // namespace
+
+void LogExchangeFailure(int command, int lastError) {
+    int code = lastError != 0 ? lastError : kResultNetworkFailed;
+    NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", command, code,
+                   karvo::SystemErrorText(code).c_str());
+}
 
 ServerKind RouteCommand(int command) {
     if (command == 2011) return ServerKind::KMS;

@@ -41,3 +41,6 @@ struct ExchangeSettings {
 };
 ExchangeResult RunExchange(const SockAddr& address, const std::string& packet, RequestControl& control,
                            const ExchangeSettings& settings);
+
+// The network-error line of an exchange that failed in every pass (level 3).
+void LogExchangeFailure(int command, int lastError);

@@ -301,9 +301,10 @@ int RecvMainNetWork::RecvKNSSrvList(const char* body, int bodyLength, int result
     MainNetWork& owner = *request.owner;
     NetLog().Write(5, "%s(Line:%d)-ENTER:%s", __FILE__, __LINE__, "RecvMainNetWork::RecvKNSSrvList");
     if (result != 0) {
+        // Dropped before the report, so a caller that asks again at once starts afresh.
+        owner.SetServerAddress(ServerKind::KIS, std::nullopt);
         Notify(owner, kEventNodeLookup, kResultNetworkFailed);
         NetLog().Write(4, "CMD = %d, ERRCODE = %d", kCmdKisNodes, kResultNetworkFailed);
-        owner.SetServerAddress(ServerKind::KIS, std::nullopt);   // the next lookup asks again
         return -1;
     }
     std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, false);

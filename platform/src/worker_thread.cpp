@@ -53,6 +53,10 @@ void WorkerThread::Join() {
     m_joined = true;
 }
 
+bool WorkerThread::IsCurrentThread() const {
+    return m_started && pthread_equal(static_cast<pthread_t>(m_id), pthread_self());
+}
+
 void WorkerThread::Detach() {
     if (!m_started || m_joined) return;
     pthread_detach(static_cast<pthread_t>(m_id));

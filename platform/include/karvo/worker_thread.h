@@ -41,6 +41,9 @@ public:
     // whatever it uses. WaitFor still reports the end; Join then does nothing.
     void Detach();
 
+    // True on the thread this object started.
+    bool IsCurrentThread() const;
+
     // The thread's id as the system numbers it; 0 before Start.
     unsigned long Id() const { return m_id; }
 
