@@ -122,7 +122,7 @@ public:
     int TcpInfoTransit(const TcpInfoTransitItem* item) override;
     int GetKnsAddr(std::string* ip, uint16_t* port) override;
     int SetP2PAddress(const IpPortNotifyItem* item) override;
-    int KnsShortWorkFun(CParsePacket* records) override;
+    int KnsShortWorkFun(ICParsePacket* records) override;
 
     // --- settings ---
     // Applies from the next wait; set before the first LogIn.

@@ -3,6 +3,8 @@
 // service pause message and the answers to the generic short request.
 #include "core/result_codes.h"
 #include "karvonet/account_records.h"
+#include "karvonet/charge_records.h"
+#include "karvonet/user_state_records.h"
 #include "karvonet/room_records.h"
 #include "room/room_net_work.h"
 #include "room/room_notice_family.h"

@@ -10,8 +10,8 @@
 #include "karvonet/export.h"
 #include "karvonet/net_callback.h"
 
-class CParsePacket;
 class CRoomInterface;
+class ICParsePacket;
 class IUserID_Password;
 struct EchoJoinFriendRequestItem;
 struct IpPortNotifyItem;
@@ -93,5 +93,5 @@ public:
     virtual int TcpInfoTransit(const TcpInfoTransitItem* item) = 0;                               // 50
     virtual int GetKnsAddr(std::string* ip, uint16_t* port) = 0;                                  // 51
     virtual int SetP2PAddress(const IpPortNotifyItem* item) = 0;                                  // 52
-    virtual int KnsShortWorkFun(CParsePacket* records) = 0;                                       // 53
+    virtual int KnsShortWorkFun(ICParsePacket* records) = 0;                                      // 53
 };

@@ -8,6 +8,9 @@
 #include "core/result_codes.h"
 #include "core/text_convert.h"
 #include "karvonet/account_records.h"
+#include "karvonet/charge_records.h"
+#include "karvonet/user_state_records.h"
+#include "karvonet/parse_packet.h"
 #include "karvonet/room_records.h"
 #include "support/main_service_fixture.h"
 #include "support/room_service_fixture.h"
@@ -374,4 +377,26 @@ TEST(PlayTimeWait, IsTheTimeLeftAndNeverMoreThanTheCap) {
     EXPECT_EQ(PlayTimeWaitMs(101, 0, 100, 900, 10000), 100);
     EXPECT_EQ(PlayTimeWaitMs(100, 0, 100, 1, 10000), 0);        // already past
     EXPECT_EQ(PlayTimeWaitMs(2000000000, 0, 0, 0, 10000), 10000);   // a server far ahead holds the link no longer
+}
+
+TEST_F(RoomNotices, ShortAnswerHandsOverItsRowsAsARecordSet) {
+    Calls().SetDecoder([](void* data, int, int event, int) -> std::any {
+        if (!data || event != 3524) return {};
+        auto* records = static_cast<ICParsePacket*>(data);
+        std::string out = N(records->GetRowCount());
+        char value[64];
+        for (unsigned row = 1; row <= static_cast<unsigned>(records->GetRowCount()); ++row) {
+            records->GetValue("NAME", value, sizeof value, row);
+            out += std::string("|") + value;
+        }
+        return out;
+    });
+    const std::string xml = Items({"<NAME>a</NAME>", "<NAME>b</NAME>"});
+    auto call = PushAndWait(3524, xml);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->result, 0);
+    EXPECT_EQ(call->count, static_cast<int>(xml.size()));
+    EXPECT_EQ(std::any_cast<std::string>(call->data), "2|a|b");
+    EXPECT_EQ(PushAndWait(3524, kNoBody, -4)->result, -4);
+    EXPECT_EQ(PushAndWait(3524, kNoBody)->result, kResultBadReplyBody);
 }

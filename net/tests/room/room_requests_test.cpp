@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/result_codes.h"
+#include "karvonet/parse_packet.h"
 #include "karvonet/room_records.h"
 #include "karvonet/song_records.h"
 #include "room/room_request.h"
@@ -297,4 +298,44 @@ TEST_F(RoomRequests, FinishedRequestThreadsAreNotKept) {
     for (int i = 0; i < 20; ++i) Room().GetServerTime();
     ASSERT_TRUE(WaitUntil([&] { return NodeBodies(4501).size() == 20; }));
     EXPECT_TRUE(WaitUntil([&] { return Room().RequestThreadCount() == 0; }));
+}
+
+TEST_F(RoomRequests, ShortRequestGoesToTheOwnServerAndKeepsTheFriendAddress) {
+    ASSERT_TRUE(Ready());
+    ICParsePacket* records = ICParsePacket::CreateInstance(false);
+    records->SetNodeName("ROOT", "ITEM");
+    records->SetCmd(6314);
+    records->SetValue("A", "1");
+    records->AddRow();
+    records->SetValue("FRIENDKNSIP", "127.0.0.1");
+    records->SetValue("FRIENDKNSPORT", std::to_string(m_friend.Port()).c_str());
+    records->AddRow();
+    records->SetRowCount(2);
+    EXPECT_EQ(Room().KnsShortWorkFun(records), 0);
+    ICParsePacket::ReleaseInstance(records);   // the request keeps its own copy
+    ASSERT_TRUE(WaitUntil([&] { return m_node.RequestsFor(6314).size() == 1; }));
+    const RecordedRequest request = m_node.RequestsFor(6314)[0];
+    EXPECT_NE(request.connection, m_node.RequestsFor(3)[0].connection);   // a short connection of its own
+    EXPECT_NE(request.body.find("<FRIENDKNSIP>127.0.0.1</FRIENDKNSIP>"), std::string::npos);
+    EXPECT_NE(request.body.find("<A>1</A>"), std::string::npos);
+    auto kept = Room().ShortRequestAddress();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->sin_port, m_friend.Address().sin_port);
+    EXPECT_TRUE(m_friend.RequestsFor(6314).empty());
+}
+
+TEST_F(RoomRequests, ShortRequestWithoutAFriendAddressFailsThroughTheCallback) {
+    ASSERT_TRUE(Ready());
+    ICParsePacket* records = ICParsePacket::CreateInstance(false);
+    records->SetNodeName("ROOT", "ITEM");
+    records->SetCmd(6315);
+    records->SetValue("A", "1");
+    records->AddRow();
+    EXPECT_EQ(Room().KnsShortWorkFun(records), 0);
+    ICParsePacket::ReleaseInstance(records);
+    auto failure = WaitForEvent(6315);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->result, kResultNetworkFailed);
+    EXPECT_TRUE(m_node.RequestsFor(6315).empty());
+    EXPECT_EQ(Room().KnsShortWorkFun(nullptr), -1);
 }
