@@ -6,7 +6,7 @@
 
 #include "karvonet/getter_interfaces.h"
 
-class CUserID_PasswordImpl : public IUserID_Password {
+class CUserID_PasswordImpl final : public IUserID_Password {
 public:
     CUserID_PasswordImpl() = default;
     // Reads the six getters in slot order; a null text is kept as an empty one.

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "karvonet/account_records.h"
 #include "karvonet/charge_records.h"
-#include "karvonet/user_state_records.h"
 #include "karvonet/room_records.h"
 #include "room/room_net_work.h"
 #include "room/room_notice_family.h"

@@ -1,11 +1,9 @@
 // The friend, message and account notices: friend and sing requests and their answers,
 // text messages, friend and state changes, system texts, logins elsewhere, fees, the
 // service pause message and the answers to the generic short request.
-#include "core/result_codes.h"
-#include "karvonet/account_records.h"
 #include "karvonet/charge_records.h"
-#include "karvonet/user_state_records.h"
 #include "karvonet/room_records.h"
+#include "karvonet/user_state_records.h"
 #include "room/room_net_work.h"
 #include "room/room_notice_family.h"
 

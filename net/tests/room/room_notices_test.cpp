@@ -7,7 +7,6 @@
 
 #include "core/result_codes.h"
 #include "core/text_convert.h"
-#include "karvonet/account_records.h"
 #include "karvonet/charge_records.h"
 #include "karvonet/user_state_records.h"
 #include "karvonet/parse_packet.h"

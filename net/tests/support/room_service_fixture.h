@@ -19,7 +19,7 @@
 namespace testing_support {
 
 // The account of a login: name, password, nickname, device type, user type, sixth text.
-class TestAccount : public IUserID_Password {
+class TestAccount final : public IUserID_Password {
 public:
     explicit TestAccount(std::wstring devType, std::wstring nickName = L"小明")
         : m_texts{L"member", L"secret", std::move(nickName), std::move(devType), L"0", L""} {}
