@@ -318,3 +318,17 @@ TEST_F(RoomLogin, ThreeFailedConnectsRankTheServersAndTryTheChosenOne) {
     EXPECT_EQ(failure->result, kResultNetworkFailed);
     EXPECT_EQ(ranking.sorts, 2);
 }
+
+TEST_F(RoomLogin, WorksAgainAfterStopAllWork) {
+    ScriptLogin();
+    ASSERT_TRUE(LogInAs(L"6"));
+    ASSERT_TRUE(WaitForLoginState(LOGIN_STATE_ONLINE));
+    Room().StopAllWork();
+    EXPECT_TRUE(Main().IsClosing());
+    TestAccount account(L"6");
+    Room().LogIn(&account, 1, 1);
+    ASSERT_TRUE(WaitForEvent(3, 5000, 1));
+    EXPECT_FALSE(Main().IsClosing());
+    EXPECT_TRUE(WaitForLoginState(LOGIN_STATE_ONLINE));
+    EXPECT_EQ(CountEvents(EVENT_KNS_LINK_LOST), 0u);
+}
