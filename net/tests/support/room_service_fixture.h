@@ -56,7 +56,7 @@ protected:
     // the node as KNS address, then CreateKnsLongLink runs; true when registered.
     bool LinkWithoutLogin();
 
-    // The first call of the event (after `after` earlier ones), waited for.
+    // The call of the event after `skip` earlier ones, waited for.
     std::optional<RecordedCall> WaitForEvent(int event, int timeoutMs = 5000, size_t skip = 0);
     size_t CountEvents(int event);
     bool WaitForLoginState(int state, int timeoutMs = 5000);
