@@ -1,18 +1,284 @@
-// The room service client behind CRoomInterface.
+// The room service client behind CRoomInterface: the member's identity copied from the
+// main service object, the long link to the own KNS server, the request threads, and
+// the login state thread.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/sock_addr.h"
+#include "karvo/event.h"
+#include "karvo/worker_thread.h"
 #include "karvonet/room_interface.h"
+#include "room/room_login.h"
 
 class MainNetWork;
+class RequestControl;
+struct LinkSession;
+struct RoomRequestParam;
+struct RoomP2PChannels;
+
+enum LoginState { LOGIN_STATE_LOGGING = 0, LOGIN_STATE_ONLINE = 1, LOGIN_STATE_NOTLINE = 2 };
+enum LoginRequest { LOGIN_REQUEST_LOGIN = 0, LOGIN_REQUEST_CANCEL = 1, LOGIN_REQUEST_LOGOUT = 2 };
+
+// Events of the room callback that are no command of a packet.
+inline constexpr int EVENT_KNS_LINK_LOST = 10001;
+inline constexpr int EVENT_KNS_LINK_READY = 11000;
+inline constexpr int EVENT_P2P_NET_LEVEL = 50000;
+inline constexpr int EVENT_SING_START = 50001;
+inline constexpr int EVENT_SING_MODEL = 50002;
+
+// One KNS node as the main service listed it.
+struct KnsNodeEntry {
+    int nodeId = 0;
+    std::string ip;
+    uint16_t port = 0;
+};
+
+// The waits of the room client. The defaults are the service's; tests shorten them.
+struct RoomTimings {
+    int linkIdleMs = 40000;         // receive time-out of the long link; a keep-alive follows it
+    int reconnectPauseMs = 10000;   // after each failed reconnection of the long link
+    int threadStopWaitMs = 1000;    // how long StopAllWork and the release wait for threads
+    int readyWaitStepMs = 1000;     // one wait of the song-ready notice (3513) for the ready flag
+    int readyWaitSteps = 5;         // at most this many waits per such notice, however many rows it has
+    int singWaitCapMs = 10000;      // the sing notice (1030) never holds the link longer than this
+};
+
+// The session text that P2P set-up as the first party writes as the session id.
+inline constexpr const char* kDefaultP2PSessionText = "S'cFS.7";
+
+struct RoomP2PChannelsDeleter {
+    void operator()(RoomP2PChannels* channels) const;
+};
 
 class RoomNetWork : public CRoomInterface {
 public:
     RoomNetWork();
     ~RoomNetWork() override;
 
-    // The main service object whose login check and servers the room service uses.
+    // The main service object whose login check, servers and session the room client uses.
     void SetOwner(void* owner);
 
+    // --- slots, in the interface's order ---
+    P2PSendFunc GetP2PSendFunc() override;
+    void SetCallBackFunc(NetCallback callback) override;
+    int SetP2PRecvCallBack(P2PRecvCallBack callback, int type, int userData) override;
+    int CreateKnsLongLink() override;
+    int CloseKnsLongLink() override;
+    int StopAllWork() override;
+    void SetDevType(int devType) override;
+    int RsgistToKns() override;
+    int M2Fsing(std::wstring friendId, int friendNodeId) override;
+    int EchoM2Fsing(std::wstring friendId, int friendNodeId, int isSuccess, std::wstring reason) override;
+    int IntelCutOneSong(int id) override;
+    int CutOneSong(std::wstring roomId, int id) override;
+    int AndOneSongInfo(const SongInfoRecord* song) override;
+    int IntelAndOneSong(std::wstring songId, std::wstring songName) override;
+    int AndOneSong(std::wstring roomId, std::wstring songId, std::wstring songName) override;
+    int IntelSendGiftCate(int giftClass) override;
+    int SendGiftCate(std::wstring roomId, int giftClass) override;
+    int IntelSendCamState(int camState) override;
+    int SendCamState(std::wstring roomId, int camState) override;
+    int IntelQuitRoom() override;
+    int QuitRoom(std::wstring roomId) override;
+    int QuitKns() override;
+    int StateInfoNotify(const StateInfoNotifyItem* item) override;
+    int P2PHeartBeat(std::string knsIp, uint16_t* knsPort, std::wstring session) override;
+    int RepeatP2PHeartBeat() override;
+    int LogIn(IUserID_Password* account, int actType, int unused) override;
+    int CreateKnsLongLinkAsync(int actType, int stateType) override;
+    int CancelLogIn() override;
+    int LogOut() override;
+    int P2PRequest(std::wstring myNickName, std::wstring friendId, std::wstring fNickName, int friendNodeId,
+                   int optType) override;
+    int EchoP2PRequest(std::wstring myNickName, std::wstring friendId, std::wstring fNickName, int friendNodeId,
+                       int optType, int isSuccess) override;
+    int CancelP2PRequest(std::wstring myNickName, std::wstring friendId, std::wstring fNickName, int friendNodeId,
+                         int optType) override;
+    int FinishP2PNotify(std::wstring myNickName, std::wstring friendId, std::wstring fNickName, int friendNodeId,
+                        int optType) override;
+    int IntelSongReadyNotify(int id) override;
+    int SongReadyNotify(std::wstring roomId, int id) override;
+    int IntelNotifyRoomSong(int id) override;
+    int NotifyRoomSong(std::wstring roomId, int id) override;
+    int GetRoomSongList() override;
+    int JoinBlack(std::wstring blackUserId) override;
+    int StartP2PAsFirst(std::string knsIp, int knsPort, const IpPortNotifyItem* item) override;
+    int IntelSongReadyNotifyPeer(int id) override;
+    int PeerToPeerTimeRequest() override;
+    int SetSendOrNot(int flag) override;
+    int JoinFriendRequest(const JoinFriendRequestItem* item) override;
+    int EchoJoinFriendRequest(const EchoJoinFriendRequestItem* item) override;
+    int UnicastTextMsg(const UnicastTextMsgItem* item) override;
+    int DeleteSongFromSonglist(const std::wstring* id) override;
+    int GetServerTime() override;
+    int TcpInfoTransit(const TcpInfoTransitItem* item) override;
+    int GetKnsAddr(std::string* ip, uint16_t* port) override;
+    int SetP2PAddress(const IpPortNotifyItem* item) override;
+    int KnsShortWorkFun(ICParsePacket* records) override;
+
+    // --- settings ---
+    // Applies from the next wait; set before the first LogIn.
+    void SetTimings(const RoomTimings& timings);
+    RoomTimings Timings() const;
+    std::string P2PSessionText() const;
+    void SetP2PSessionText(const std::string& text);
+
+    // --- for the handlers, the workers and the peer-to-peer work ---
+    MainNetWork* Owner() const { return m_owner; }
+    NetCallback Callback() const { return F_RequestReciveBack; }
+    // Calls the room callback when one is set; the data lives only during the call.
+    void Report(void* data, int size, int event, int result) const;
+
+    std::string SessionId() const;
+    void SetSessionId(const std::string& sessionId);
+    std::wstring UserId() const;
+    void SetUserId(const std::wstring& userId);
+    std::wstring LoginUserId() const;
+    std::wstring NickName() const;
+    std::wstring RoomId() const;
+    void SetRoomId(const std::wstring& roomId);
+    std::vector<KnsNodeEntry> KnsNodeList() const;
+    std::optional<SockAddr> KnsServerAddress() const;
+    void SetKnsServerAddress(const SockAddr& address);
+    std::optional<SockAddr> FriendKnsAddress() const;
+    std::optional<SockAddr> ShortRequestAddress() const;
+    int DevType() const { return m_devType; }
+    int KnsNodeId() const { return m_knsNodeId; }
+    int ActType() const { return m_actType; }
+    int StateType() const { return m_stateType; }
+    void SetStateType(int stateType) { m_stateType = stateType; }
+    int LoginStateValue() const { return m_loginState; }
+    int LoginRequestValue() const { return m_loginRequest; }
+
+    // Starts body on a request thread of its own, recorded until StopAllWork; 0, or -1
+    // when no thread started. The body's control is cancelled by StopAllWork and the
+    // release: a cancelled body makes no callback.
+    int StartRoomThread(std::function<void(RequestControl&)> body);
+    // Hands a request to a worker: on the long link, or to the friend address it carries.
+    int StartOwnRoute(std::unique_ptr<RoomRequestParam> request, const char* failureText);
+    int StartPeerRoute(std::unique_ptr<RoomRequestParam> request, const char* failureText);
+    // The friend's server by node: the own server when the ids are equal, otherwise the
+    // last node-list entry of that id becomes the friend address (logged with logFormat).
+    int StartFriendNodeRoute(std::unique_ptr<RoomRequestParam> request, int friendNodeId, const char* logFormat,
+                             const char* failureText);
+    // Sends a packet on the long link on the caller's thread, as the registration does.
+    int KnsReg(const std::string& packet, int command);
+    // The number of request threads recorded (tests watch it).
+    size_t RequestThreadCount();
+
+    // The long link's worker entry and the workers of the three routes.
+    static void CreateKnsLongLinkFun(void* link);
+    void KnsSocketWorkFun(RoomRequestParam& request, RequestControl& control);
+    void PeerSocketWorkFun(RoomRequestParam& request, RequestControl& control);
+    void PublicSocketWorkFun(RoomRequestParam& request, RequestControl& control);
+
+    // Song synchronisation state, shared with the peer-to-peer work.
+    std::atomic<int> udp_success_flag{0};
+    std::atomic<int> m_songSeq{0};
+    std::atomic<int> sing_model{0};
+    std::atomic<int> m_readyFlag{0};
+    std::atomic<int> m_delayStep{0};
+    std::atomic<int> m_halfDelay1{0};
+    std::atomic<int> request_time_second{0};
+    std::atomic<int> request_time_msecond{0};
+    std::atomic<int> echo_time_second{0};
+    std::atomic<int> echo_time_msecond{0};
+
+    // The peer-to-peer channels' parts that the room notices and StopAllWork use.
+    void ResetP2PChannels();
+    void ResetP2POnRoomDestroy();
+    int AudioAverageLevel();
+    int AudioLastAverageLevel();
+
 private:
-    MainNetWork* m_owner = nullptr;
+    struct ThreadRecord;
+
+    // Login state thread.
+    void StateThread();
+    void DoLogIn();
+    void DoLogOut();
+    void ChooseKnsServer();
+
+    // Long link.
+    void TakeOwnerIdentity(const SockAddr& kns);
+    std::shared_ptr<LinkSession> CurrentLink() const;
+    std::shared_ptr<LinkSession> ConnectNewLink(uint64_t epoch);
+    void EnsureReader(const std::shared_ptr<LinkSession>& link);
+    void ShutLink(const std::shared_ptr<LinkSession>& link);
+    void ReadLongLinkOnce(LinkSession& link);
+    void OnLinkReadFailure(LinkSession& link, int error, bool idle);
+    void LinkLost(LinkSession& link);
+    bool ReconnectLink(LinkSession& link);
+    int SendOnLink(const std::string& packet);
+    void ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result) const;
+    int KnsRegAt(const std::string& packet, int command, uint64_t epoch);
+    int RegisterAt(uint64_t epoch);
+
+    // Request threads.
+    void StopRequestThreads();
+    void ReapThreads();   // called with m_threadLock held
+
+    // Request building.
+    std::unique_ptr<RoomRequestParam> MakeRoomRequest(int command, const std::string& body);
+    void ReportFromWorker(RequestControl& control, int command) const;
+
+    MainNetWork* m_owner = nullptr;                       // set once, before any thread uses it
+    std::atomic<NetCallback> F_RequestReciveBack{nullptr};
+
+    mutable std::mutex m_settingsLock;
+    RoomTimings m_timings;                                // guarded by m_settingsLock
+    std::string m_p2pSessionText = kDefaultP2PSessionText;   // guarded by m_settingsLock
+
+    mutable std::mutex m_identityLock;
+    std::optional<SockAddr> m_KNSSrvAddr;                 // guarded by m_identityLock (as all up to m_knsNodeList)
+    std::optional<SockAddr> p_KNSSrvAddr;
+    std::optional<SockAddr> f_KNSSrvAddr;
+    std::string m_sessionId;
+    std::wstring m_userId;
+    std::wstring m_loginUserId;
+    std::wstring m_nickName;
+    std::wstring m_roomId;
+    std::vector<KnsNodeEntry> m_knsNodeList;
+
+    std::atomic<int> m_devType{0};
+    std::atomic<int> m_knsNodeId{0};
+    std::atomic<int> m_actType{1};
+    std::atomic<int> m_stateType{1};
+
+    std::mutex m_accountLock;
+    CUserID_PasswordImpl m_account;                       // guarded by m_accountLock
+
+    // Every StopAllWork moves it on; a login, link set-up or registration begun before
+    // reports nothing afterwards.
+    std::atomic<uint64_t> m_stopEpoch{0};
+    std::atomic<bool> m_destroying{false};
+
+    std::mutex m_linkSetupLock;                           // one link set-up at a time
+    mutable std::mutex m_linkLock;
+    std::shared_ptr<LinkSession> m_link;                  // guarded by m_linkLock; the current long link
+    std::vector<std::shared_ptr<LinkSession>> m_retiredLinks;   // guarded by m_linkLock; readers may still run
+
+    std::mutex m_threadLock;
+    std::vector<std::unique_ptr<ThreadRecord>> m_requestThreads;   // guarded by m_threadLock
+    std::vector<std::unique_ptr<ThreadRecord>> m_lingering;        // guarded by m_threadLock; cancelled, not yet ended
+
+    std::unique_ptr<RoomP2PChannels, RoomP2PChannelsDeleter> m_p2p;
+
+    std::atomic<int> m_loginState{LOGIN_STATE_NOTLINE};
+    std::atomic<int> m_loginRequest{LOGIN_REQUEST_LOGOUT};
+    karvo::Event m_wakeEvent{karvo::Event::Reset::Auto};
+    karvo::Event m_stopEvent{karvo::Event::Reset::Manual};
+    karvo::Event m_doneEvent{karvo::Event::Reset::Manual};
+    karvo::WorkerThread m_stateThread;
 };
+
+// Makes the peer-to-peer channels of a client (defined with the peer-to-peer slots).
+RoomP2PChannels* MakeRoomP2PChannels(RoomNetWork& client);

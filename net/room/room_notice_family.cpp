@@ -1,0 +1,60 @@
+// The shared steps of the notice handlers.
+#include "room/room_notice_family.h"
+
+#include <string_view>
+
+#include "core/inflate.h"
+#include "core/result_codes.h"
+#include "room/room_link.h"
+
+std::optional<ReplyItems> OpenNotice(const RoomNotice& notice, const NoticeSpec& spec) {
+    if (spec.enterLeaveLog) KARVO_LOG_ENTER(spec.name);
+    if (notice.result != 0) {
+        notice.Report(nullptr, 0, notice.command, notice.result);
+        NetLog().Write(4, "%sCMD = %d, ERRCODE = %d", spec.codeLogPrefix, notice.command, notice.result);
+        return std::nullopt;
+    }
+    char* text = nullptr;
+    size_t textLength = 0;
+    int inflated = -3;
+    if (notice.body && notice.length > 0) {
+        inflated = InflateBuffer(notice.body, static_cast<size_t>(notice.length), &text, &textLength,
+                                 kRoomNoticeInflateCap);
+    }
+    InflatedBlock block(text);
+    if (inflated != 0) {
+        NetLog().Write(4, "%sDE_GZIP_FAIL", spec.gzipLogPrefix);
+        notice.Report(nullptr, 0, notice.command, kResultBadReplyBody);
+        return std::nullopt;
+    }
+    // A push never declares a document type; one that does is refused before parsing,
+    // since entities it declares would be expanded when the text of a field is read.
+    const std::string_view inflatedText(block.get() ? block.get() : "", textLength);
+    if (inflatedText.find("<!DOCTYPE") != std::string_view::npos) {
+        NetLog().Write(4, "%sDOCTYPE refused", spec.gzipLogPrefix);
+        return ReplyItems();
+    }
+    return ReadItemRows(block.get(), textLength);
+}
+
+void ReportNoItem(const RoomNotice& notice, const NoticeSpec& spec) {
+    switch (spec.noItem) {
+        case NoItem::NoRows:
+            NetLog().Write(4, "RECV_DATA_NULL OR Data Overflow");
+            notice.Report(nullptr, 0, notice.command, kResultNoRows);
+            break;
+        case NoItem::NoFriend:
+            NetLog().Write(4, "NOT_FOUND_FRIEND OR Data Overflow");
+            notice.Report(nullptr, 0, notice.command, kResultNoRowsFamily);
+            break;
+        case NoItem::Null:
+            notice.Report(nullptr, 0, notice.command, 0);
+            break;
+        case NoItem::Empty:
+            break;   // ListNotice reports its own empty vector
+    }
+}
+
+void LogNoticeLeave(const NoticeSpec& spec) {
+    if (spec.enterLeaveLog) KARVO_LOG_LEAVE(spec.name);
+}

@@ -1,0 +1,92 @@
+// The dispatcher of the long link and the handlers of the pushed packets, one per
+// command. Every handler runs on the link's reader, one packet at a time.
+#pragma once
+
+struct LinkSession;
+class RoomNetWork;
+
+// One pushed packet as its handler gets it.
+struct RoomNotice {
+    RoomNetWork& client;
+    int command;
+    int result;                  // the header's result, or 0 when a body came
+    const char* body;            // null when none came
+    int length;
+    LinkSession* link;           // the link it came on; null for none
+
+    // Calls the room callback, unless the link has been closed since the packet came.
+    void Report(void* data, int size, int event, int result) const;
+    // Waits up to ms unless the link closes meanwhile; false when it closed.
+    bool Pause(int ms) const;
+};
+
+void DispatchRoomCmd(int bodyLength, RoomNetWork& client, int command, const char* body, int result,
+                     LinkSession* link);
+
+namespace RecvRoomNetWork {
+
+int RecvRegistToKns(const RoomNotice& notice);
+// Room and song notices.
+int RecvStateInfoNotify(const RoomNotice& notice);
+int RecvQuitRoom(const RoomNotice& notice);
+int RecvQuitKns(const RoomNotice& notice);
+int RecvKeepAlive(const RoomNotice& notice);
+int RecvAndOneSong(const RoomNotice& notice);
+int RecvDeleteSongFromSonglist(const RoomNotice& notice);
+int RecvNotifySing(const RoomNotice& notice);
+int RecvCutOneSong(const RoomNotice& notice);
+int RecvNotifyRoomID(const RoomNotice& notice);
+int RecvRoomDestroyNotify(const RoomNotice& notice);
+int RecvUserQuitRoom(const RoomNotice& notice);
+int RecvSongReadyNotify(const RoomNotice& notice);
+int RecvRoomSongList(const RoomNotice& notice);
+int RecvCamState(const RoomNotice& notice);
+int RecvSongReadyNotifyPeer(const RoomNotice& notice);
+int RecvSongReadyNotifyPlay(const RoomNotice& notice);
+int RecvServerTime(const RoomNotice& notice);
+// Friend, message and account notices.
+int RecvJoinFriendRequest(const RoomNotice& notice);
+int RecvUnicastTextMsg(const RoomNotice& notice);
+int RecvM2Fsing(const RoomNotice& notice);
+int RecvEchoJoinFriendRequest(const RoomNotice& notice);
+int RecvEchoM2Fsing(const RoomNotice& notice);
+int RecvUpdateHeadImgNotify(const RoomNotice& notice);
+int RecvAddFNotify(const RoomNotice& notice);
+int RecvJoinBlackNotify(const RoomNotice& notice);
+int RecvUserStateNotify(const RoomNotice& notice);
+int RecvSystemInfoPlay(const RoomNotice& notice);
+int RecvLoginAgainNotify(const RoomNotice& notice);
+int RecvTcpInfoTransit(const RoomNotice& notice);
+int RecvOpenKtvInfoNotify(const RoomNotice& notice);
+int RecvShortPublicFun(const RoomNotice& notice);
+int RecvSingleFeeNotify(const RoomNotice& notice);
+int RecvSuccessDeleteFee(const RoomNotice& notice);
+int RecvMessagePause(const RoomNotice& notice);
+// Peer-to-peer set-up notices.
+int RecvP2PAudioRequest(const RoomNotice& notice);
+int RecvP2PVideoRequest(const RoomNotice& notice);
+int RecvEchoP2PAudioRequest(const RoomNotice& notice);
+int RecvEchoP2PAudioNotifyRequest(const RoomNotice& notice);
+int RecvEchoP2PVideoRequest(const RoomNotice& notice);
+int RecvEchoP2PVideoNotifyRequest(const RoomNotice& notice);
+int RecvP2PRequest(const RoomNotice& notice);
+int RecvEchoP2PRequest(const RoomNotice& notice);
+int RecvIpPortNotify(const RoomNotice& notice);
+int RecvCancelP2PRequest(const RoomNotice& notice);
+int RecvFinishP2PNotify(const RoomNotice& notice);
+int RecvPeerToPeerTimeRequest(const RoomNotice& notice);
+int RecvPeerToPeerTimeEcho(const RoomNotice& notice);
+int RecvNotifyUDPSuccess(const RoomNotice& notice);
+
+}  // namespace RecvRoomNetWork
+
+// Reads a time text of the server (seven numbers: year to millisecond) as local time:
+// seconds since 1970 and the milliseconds; 0, or -1 when the text cannot be read.
+int TimeTextToSeconds(const char* text, int* seconds, int* milliseconds);
+
+// The own sing model from the audio channel's network level: -1, 1 or 2.
+int SingModelFromLevel(int level);
+// Both members' sing models combined into the model the song is sung with (0 to 4).
+int CombineSingModels(int own, int pushed);
+// How long the sing notice waits for a play time: the time left, at most capMs.
+int PlayTimeWaitMs(long long playSeconds, int playMs, long long localSeconds, int localMs, int capMs);

@@ -1,0 +1,101 @@
+// The request workers of the room client: building a request record, the three routes
+// (own server on the long link, a friend's server by node, the generic short request)
+// and the worker that opens a short connection.
+#include <errno.h>
+
+#include "core/base_sock.h"
+#include "core/network_log.h"
+#include "core/packet.h"
+#include "core/result_codes.h"
+#include "karvo/socket_errors.h"
+#include "main/request_param.h"
+#include "room/room_net_work.h"
+#include "room/room_request.h"
+
+namespace {
+
+constexpr int kShortSendTimeOutSeconds = 20;
+
+}  // namespace
+
+void LogRoomNetworkError(int command) {
+    int code = karvo::LastSocketError();
+    if (code == 0) code = kResultNetworkFailed;
+    NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", command, code,
+                   karvo::SystemErrorText(code).c_str());
+}
+
+std::unique_ptr<RoomRequestParam> RoomNetWork::MakeRoomRequest(int command, const std::string& body) {
+    auto request = std::make_unique<RoomRequestParam>();
+    request->Sendbuf = BuildPacket(static_cast<uint16_t>(command), body);
+    request->command = command;
+    request->client = this;
+    return request;
+}
+
+void RoomNetWork::ReportFromWorker(RequestControl& control, int command) const {
+    // A request cancelled by StopAllWork or the release stays silent.
+    if (control.BeginDelivery()) Report(nullptr, 0, command, kResultNetworkFailed);
+}
+
+int RoomNetWork::StartOwnRoute(std::unique_ptr<RoomRequestParam> request, const char* failureText) {
+    auto shared = std::make_shared<std::unique_ptr<RoomRequestParam>>(std::move(request));
+    const int started =
+        StartRoomThread([this, shared](RequestControl& control) { KnsSocketWorkFun(**shared, control); });
+    if (started != 0 && failureText) NetLog().Write(2, "%s", failureText);
+    return started;
+}
+
+int RoomNetWork::StartPeerRoute(std::unique_ptr<RoomRequestParam> request, const char* failureText) {
+    auto shared = std::make_shared<std::unique_ptr<RoomRequestParam>>(std::move(request));
+    const int started =
+        StartRoomThread([this, shared](RequestControl& control) { PeerSocketWorkFun(**shared, control); });
+    if (started != 0 && failureText) NetLog().Write(2, "%s", failureText);
+    return started;
+}
+
+int RoomNetWork::StartFriendNodeRoute(std::unique_ptr<RoomRequestParam> request, int friendNodeId,
+                                      const char* logFormat, const char* failureText) {
+    if (m_knsNodeId == friendNodeId) return StartOwnRoute(std::move(request), failureText);
+    std::vector<SockAddr> matches;
+    for (const KnsNodeEntry& entry : KnsNodeList()) {
+        if (entry.nodeId != friendNodeId) continue;
+        SockAddr address;
+        ResolveSockAddr(entry.ip, &address, entry.port);
+        matches.push_back(address);
+        NetLog().Write(1, logFormat, SockAddrToString(&address).c_str());
+    }
+    {
+        // The last match wins; without one the previous friend request's server is used.
+        std::lock_guard<std::mutex> guard(m_identityLock);
+        if (!matches.empty()) p_KNSSrvAddr = matches.back();
+        request->friendAddr = p_KNSSrvAddr;
+    }
+    return StartPeerRoute(std::move(request), failureText);
+}
+
+void RoomNetWork::PeerSocketWorkFun(RoomRequestParam& request, RequestControl& control) {
+    if (!Callback()) {
+        NetLog().Write(1, "CallBackFunc=NULL");
+        return;
+    }
+    if (!request.friendAddr) {
+        NetLog().Write(1, "p_KNSSrvAddr=NULL");
+        ReportFromWorker(control, request.command);
+        return;
+    }
+    BaseSock sock;
+    control.SetActiveSocket(&sock);
+    bool sent = sock.CreateStream();
+    if (sent) {
+        sock.SetSendTimeOut(kShortSendTimeOutSeconds);
+        sent = sock.Connect(&*request.friendAddr) && sock.Send(request.Sendbuf.data(), request.Sendlen()) == request.Sendlen();
+    }
+    const int savedErrno = errno;
+    control.SetActiveSocket(nullptr);
+    sock.Close();
+    if (sent || control.Cancelled()) return;
+    errno = savedErrno;
+    LogRoomNetworkError(request.command);
+    ReportFromWorker(control, request.command);
+}
