@@ -109,9 +109,10 @@ void P2PNetWork::ProcessDatagram(uint8_t* data, int received, int capacity, cons
     }
 
     if (header.fragmentCount == 1) {
-        // A single fragment is the whole frame: it must carry exactly the frame's bytes.
-        // Checked before the frame is remembered, so a malformed copy cannot shadow it.
-        if (header.totalLength16 != header.payloadLength) return;
+        // A single fragment is the whole frame: it must carry exactly the frame's bytes,
+        // at least one (one fragment is what 1 to 560 bytes need). Checked before the
+        // frame is remembered, so a malformed copy cannot shadow it.
+        if (header.totalLength16 != header.payloadLength || header.payloadLength == 0) return;
         for (uint32_t seen : m_singleSequences)
             if (seen == header.sequence) return;
         m_singleSequences[m_singleSequenceIndex] = header.sequence;

@@ -248,6 +248,9 @@ TEST(P2PReceiver, DeliversNothingWithoutACallbackAndUserDataOrForAnEmptyFrame) {
     P2P_PACKET_HEADER_T mismatch = FrameHeader(103, kVideoKind, 10, 0);
     channel->SetRecvCallBack(&FrameCollector::Callback, 1);
     Feed(*channel, MakeDatagram(mismatch, "eleven byte"));   // one fragment whose total differs
+    P2P_PACKET_HEADER_T emptySingle = FrameHeader(104, kVideoKind, 0, 0);
+    emptySingle.fragmentCount = 1;
+    Feed(*channel, MakeDatagram(emptySingle, ""));   // "one fragment" of nothing
     EXPECT_TRUE(FrameCollector::For(1).Frames().empty());
 }
 
