@@ -41,6 +41,13 @@ bool BaseSock::CreateStream() {
     return true;
 }
 
+bool BaseSock::CreateDatagram() {
+    int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (handle < 0) return false;
+    Attach(handle);
+    return true;
+}
+
 void BaseSock::Interrupt() {
     std::lock_guard<std::mutex> guard(m_handleLock);
     m_interrupted = true;

@@ -39,6 +39,8 @@ public:
     void Attach(int handle);
     // Makes and attaches a new IPv4 stream socket; false when none could be made.
     bool CreateStream();
+    // Makes and attaches a new IPv4 datagram socket; false when none could be made.
+    bool CreateDatagram();
     int Handle() const { return m_handle; }
 
     // Wakes a call blocked on this socket from another thread (shutdown, no close), so
