@@ -38,6 +38,12 @@ SockAddr* MakeSockAddr(SockAddr* out, uint32_t hostOrderIP, uint16_t hostOrderPo
     return out;
 }
 
+SockAddr MakeSockAddr(const std::string& dottedIP, uint16_t hostOrderPort) {
+    SockAddr address{};
+    SockAddrFromIPText(&address, dottedIP.c_str(), hostOrderPort);
+    return address;
+}
+
 SockAddr* ResolveSockAddr(const std::string& host, SockAddr* out, uint16_t port) {
     std::memset(out, 0, sizeof *out);
     out->sin_family = AF_INET;

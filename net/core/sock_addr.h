@@ -22,6 +22,10 @@ SockAddr* SockAddrFromIPText(SockAddr* out, const char* dottedText, uint16_t por
 // The other eight bytes are not touched. Returns out.
 SockAddr* MakeSockAddr(SockAddr* out, uint32_t hostOrderIP, uint16_t hostOrderPort);
 
+// A cleared address of a dotted IPv4 text (255.255.255.255 when it is not one) and a
+// port in host order.
+SockAddr MakeSockAddr(const std::string& dottedIP, uint16_t hostOrderPort);
+
 // Clears the address, then: an empty host gives 0.0.0.0 and the port; a dotted host or
 // a name that resolves gives its first IPv4 address and the port; a name that does not
 // resolve gives 255.255.255.255 with port 0, which no connect reaches.

@@ -72,22 +72,6 @@ bool IsWellFormedDatagram(const uint8_t* data, int received) {
     return payloadLength <= kFragmentPayloadBytes && payloadLength + kP2PHeaderBytes == received;
 }
 
-SockAddr* MakeSockAddr(SockAddr* out, uint32_t hostOrderIP, uint16_t hostOrderPort) {
-    std::memset(out, 0, sizeof *out);
-    out->sin_family = AF_INET;
-    out->sin_addr.s_addr = htonl(hostOrderIP);
-    out->sin_port = htons(hostOrderPort);
-    return out;
-}
-
-SockAddr MakeSockAddr(const std::string& dottedIP, uint16_t hostOrderPort) {
-    in_addr ip{};
-    uint32_t hostOrderIP = inet_pton(AF_INET, dottedIP.c_str(), &ip) == 1 ? ntohl(ip.s_addr) : INADDR_NONE;
-    SockAddr address;
-    MakeSockAddr(&address, hostOrderIP, hostOrderPort);
-    return address;
-}
-
 std::string BuildRegistrationDatagram(uint16_t command, const std::wstring& sessionText, const std::string& lanIP,
                                       uint16_t lanPort) {
     std::string body = RequestBody()

@@ -55,10 +55,6 @@ P2P_PACKET_HEADER_T ReadP2PHeader(const uint8_t* in);
 // header announces.
 bool IsWellFormedDatagram(const uint8_t* data, int received);
 
-// Family AF_INET, address and port from host order into network order.
-SockAddr* MakeSockAddr(SockAddr* out, uint32_t hostOrderIP, uint16_t hostOrderPort);
-// The address of a dotted IPv4 text (255.255.255.255 when it is not one) and a port.
-SockAddr MakeSockAddr(const std::string& dottedIP, uint16_t hostOrderPort);
 
 // CMD_HEADER_T with the command, then ROOT/ITEM with SessionId (UTF-8), LANIP and
 // LANPORT (decimal).
