@@ -98,7 +98,7 @@ private:
     bool m_open = false;   // guarded by m_lock
 };
 
-class RecordingTask : public CBaseTask {
+class RecordingTask final : public CBaseTask {
 public:
     RecordingTask(TaskJournal& journal, int id, Gate* gate = nullptr) : m_journal(journal), m_id(id), m_gate(gate) {}
     RecordingTask(const RecordingTask&) = default;
