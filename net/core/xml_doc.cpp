@@ -31,6 +31,16 @@ void PrintFailure(const char* text) {
     std::fputs(text, stdout);
 }
 
+// No file or reply of ours declares a document type; one that does could define
+// entities that reading a field would expand, so it is refused as not well-formed.
+xmlDoc* RefuseDocumentTypes(xmlDoc* doc) {
+    if (doc != nullptr && (doc->intSubset != nullptr || doc->extSubset != nullptr)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
 }  // namespace
 
 XmlDoc::XmlDoc(XmlDoc&& other) noexcept
@@ -57,7 +67,7 @@ XmlDoc XmlDoc::Create() {
 
 XmlDoc XmlDoc::LoadFile(const std::string& path) {
     EnsureXmlReady();
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, kReadOptions);
+    xmlDoc* doc = RefuseDocumentTypes(xmlReadFile(path.c_str(), nullptr, kReadOptions));
     if (doc == nullptr) PrintFailure("Failed to load XML file");
     return XmlDoc(doc);
 }
@@ -67,7 +77,7 @@ XmlDoc XmlDoc::LoadMemory(const char* text, size_t length) {
     xmlDoc* doc = nullptr;
     // libxml2 takes an int length; a longer text cannot be handed over whole.
     if (text != nullptr && length > 0 && length <= static_cast<size_t>(INT_MAX)) {
-        doc = xmlReadMemory(text, static_cast<int>(length), nullptr, nullptr, kReadOptions);
+        doc = RefuseDocumentTypes(xmlReadMemory(text, static_cast<int>(length), nullptr, nullptr, kReadOptions));
     }
     if (doc == nullptr) PrintFailure("Failed to load XML file");
     return XmlDoc(doc);

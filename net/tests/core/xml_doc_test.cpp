@@ -116,14 +116,10 @@ TEST(XmlDocLoad, ReadsOnlyTheGivenLength) {
     testing::internal::GetCapturedStdout();
 }
 
-TEST(XmlDocLoad, NeitherFetchesExternalEntitiesNorExpandsAnEntityBomb) {
+TEST(XmlDocLoad, RefusesEveryDocumentTypeSoNoEntityIsFetchedOrExpanded) {
     TempFolder temp;
     const std::string secret = temp.File("secret.txt");
     std::ofstream(secret) << "SECRET";
-    const XmlDoc external = Load("<!DOCTYPE ROOT [<!ENTITY e SYSTEM \"file://" + secret +
-                                 "\">]><ROOT><ITEM><A>1&e;2</A></ITEM></ROOT>");
-    EXPECT_EQ(XmlFindChildText(FirstItemFields(external), "A"), "12");
-
     std::string bomb = "<!DOCTYPE ROOT [<!ENTITY l0 \"lol\">";
     for (int level = 1; level <= 9; ++level) {
         bomb += "<!ENTITY l" + std::to_string(level) + " \"";
@@ -131,9 +127,21 @@ TEST(XmlDocLoad, NeitherFetchesExternalEntitiesNorExpandsAnEntityBomb) {
         bomb += "\">";
     }
     bomb += "]><ROOT><ITEM><A>&l9;</A></ITEM></ROOT>";
+    const std::string texts[] = {
+        "<!DOCTYPE ROOT [<!ENTITY e SYSTEM \"file://" + secret + "\">]><ROOT><ITEM><A>1&e;2</A></ITEM></ROOT>",
+        "<!DOCTYPE ROOT [<!ENTITY x \"XX\">]><ROOT><ITEM><A>&x;</A></ITEM></ROOT>",
+        "<!DOCTYPE ROOT SYSTEM \"file://" + secret + "\"><ROOT/>",
+        bomb,
+    };
+    for (const std::string& text : texts) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Load(text));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to load XML file");
+    }
+    std::ofstream(temp.File("typed.xml")) << texts[1];
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(Load(bomb));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to load XML file");
+    EXPECT_FALSE(XmlDoc::LoadFile(temp.File("typed.xml")));
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(XmlDocWrite, KeepsTextLiteralThatHoldsMarkupCharacters) {
