@@ -128,11 +128,15 @@ TEST_F(RoomWork, StopAllWorkCancelsAWorkerBlockedOnTheNetworkAtOnceAndSilently) 
 
 TEST_F(RoomWork, StopAllWorkClosesTheLinkAndEndsTheMainSession) {
     ASSERT_TRUE(LinkWithoutLogin());
-    Room().udp_success_flag = 2;
+    // Two confirmations of the UDP registration: the UDP link is up.
+    m_node.Push(ScriptedPacket{3515, 0, "", 0});
+    m_node.Push(ScriptedPacket{3515, 0, "", 0});
+    ASSERT_TRUE(WaitForEvent(3515));
+    ASSERT_EQ(Room().P2P().UdpSuccessFlag(), 2);
     EXPECT_EQ(Room().StopAllWork(), 0);
     EXPECT_TRUE(Main().IsClosing());
     EXPECT_EQ(Main().SessionIDText(), "");
-    EXPECT_EQ(Room().udp_success_flag, 0);
+    EXPECT_EQ(Room().P2P().UdpSuccessFlag(), 0);
     ASSERT_TRUE(WaitUntil([&] { return m_node.OpenConnectionCount() == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(CountEvents(EVENT_KNS_LINK_LOST), 0u);

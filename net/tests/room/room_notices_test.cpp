@@ -272,6 +272,7 @@ TEST_F(RoomNotices, CameraStateWithASingModelSetsItAndReportsNothing) {
     const Case cases[] = {{60003, 2}, {60002, 3}, {60001, 1}, {60004, 4}, {60000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.camState);
+        Room().P2P().Audio().SetSendEnabled(1);
         const size_t before = CountEvents(3510);
         m_node.Push(ScriptedPacket{3510, 0,
                                    ZlibCompress(Items({"<ROOMID>R</ROOMID><CAMSTATE>1</CAMSTATE>",
@@ -281,7 +282,8 @@ TEST_F(RoomNotices, CameraStateWithASingModelSetsItAndReportsNothing) {
         // A later notice shows the first one has been handled.
         ASSERT_TRUE(PushAndWait(4501, Items({"<CURRTIME>t</CURRTIME>"})));
         EXPECT_EQ(CountEvents(3510), before);
-        EXPECT_EQ(Room().sing_model, c.model);
+        EXPECT_EQ(Room().P2P().SingModel(), c.model);
+        EXPECT_EQ(Room().P2P().Audio().SendEnabled(), c.model == 0 ? 1 : 0);   // a model other than 0 stops the sound
     }
 }
 
@@ -295,8 +297,8 @@ TEST_F(RoomNotices, SongReadyOfThePeerCombinesTheSingModelsAndAnswersWithACamera
         auto call = PushAndWait(3513, Items({"<ROOMID>R5</ROOMID><ID>8</ID><SINGMODEL>" + N(c.pushed) + "</SINGMODEL>"}));
         ASSERT_TRUE(call);
         EXPECT_EQ(std::any_cast<std::string>(call->data), "[R5|8]");
-        EXPECT_EQ(Room().sing_model, c.combined);
-        EXPECT_EQ(Room().m_songSeq, 8);
+        EXPECT_EQ(Room().P2P().SingModel(), c.combined);
+        EXPECT_EQ(Room().P2P().SongSeq(), 8);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -320,21 +322,22 @@ TEST_F(RoomNotices, ReadyWaitsOfOneNoticeShareOneBudget) {
     ASSERT_TRUE(call);
     EXPECT_GE(elapsed, std::chrono::milliseconds(190));
     EXPECT_LT(elapsed, std::chrono::milliseconds(1000));   // 30 rows would hold it 6 s at 5 waits each
-    EXPECT_EQ(Room().m_songSeq, 29);
+    EXPECT_EQ(Room().P2P().SongSeq(), 29);
 }
 
 TEST_F(RoomNotices, ReadyFlagEndsTheWaitAtOnce) {
     RoomTimings timings = FastRoomTimings();
     timings.readyWaitStepMs = 1000;
     Room().SetTimings(timings);
-    Room().m_readyFlag = 1;
+    EXPECT_EQ(Room().SetSendOrNot(1), 1);   // raises the ready flag after its short pauses
+    ASSERT_EQ(Room().P2P().ReadyFlag(), 1);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R</ROOMID><ID>1</ID><SINGMODEL>2</SINGMODEL>"})));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST_F(RoomNotices, SongPlayNoticeGivesThreeReportsInOrder) {
-    Room().sing_model = 3;
+    Room().P2P().SetSingModel(3);
     const size_t before = Calls().Count();
     auto last = PushAndWait(3514, Items({"<ROOMID>R</ROOMID><ID>5</ID>", "<ROOMID>R</ROOMID><ID>6</ID>"}));
     ASSERT_TRUE(last);
@@ -355,16 +358,13 @@ TEST_F(RoomNotices, WithoutACallbackTheNoticesStillChangeTheClient) {
     m_node.Push(ScriptedPacket{1041, 0, ZlibCompress(Items({"<ROOMID>R4</ROOMID>"})), 0});
     m_node.Push(ScriptedPacket{3510, 0, ZlibCompress(Items({"<ROOMID>R</ROOMID><CAMSTATE>60004</CAMSTATE>"})), 0});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((Room().RoomId() != L"R4" || Room().sing_model != 4) && std::chrono::steady_clock::now() < deadline)
+    while ((Room().RoomId() != L"R4" || Room().P2P().SingModel() != 4) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(Room().RoomId(), L"R4");
-    EXPECT_EQ(Room().sing_model, 4);
+    EXPECT_EQ(Room().P2P().SingModel(), 4);
 }
 
-TEST(SingModels, LevelsAndPairsGiveThePartsModels) {
-    EXPECT_EQ(SingModelFromLevel(0), -1);
-    for (int level : {1, 2, 3}) EXPECT_EQ(SingModelFromLevel(level), 1) << level;
-    for (int level : {4, 5}) EXPECT_EQ(SingModelFromLevel(level), 2) << level;
+TEST(SingModels, PairsGiveThePartsModels) {
     struct Case { int own; int pushed; int combined; };
     const Case cases[] = {{2, 2, 0}, {1, 1, 1}, {1, 2, 2}, {1, -1, 2}, {-1, -1, 4},
                           {2, 1, 3}, {2, -1, 3}, {-1, 2, 3}, {-1, 1, 3}};
