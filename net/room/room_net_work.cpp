@@ -38,6 +38,10 @@ RoomNetWork::RoomNetWork(P2PSessionSettings p2pSettings) {
 RoomNetWork::~RoomNetWork() {
     m_destroying = true;
     ++m_stopEpoch;
+    // The P2P session's threads stop first (its sends through this object are refused
+    // from now on); the session itself goes only after the link's readers, which call it.
+    CancelP2PSends();
+    m_p2p->StopAllWork();
     m_stopEvent.Set();
     m_wakeEvent.Set();
     if (!IsCurrentThread(m_stateThread)) {
@@ -71,7 +75,6 @@ RoomNetWork::~RoomNetWork() {
 
     // No reader calls into the session any more; its threads still call into this
     // object, which stays whole until they are joined here.
-    CancelP2PSends();
     m_p2p.reset();
 }
 

@@ -150,10 +150,6 @@ public:
     int LoginStateValue() const { return m_loginState; }
     int LoginRequestValue() const { return m_loginRequest; }
 
-    // The friend's server for a node: every node-list entry of that id replaces the
-    // friend address (each logged with logFormat); the friend address afterwards.
-    std::optional<SockAddr> PickFriendServer(int friendNodeId, const char* logFormat);
-
     // Starts body on a request thread of its own, recorded until StopAllWork; 0, or -1
     // when no thread started. The body's control is cancelled by StopAllWork and the
     // release: a cancelled body makes no callback.
@@ -226,6 +222,9 @@ private:
 
     // Request building.
     std::unique_ptr<RoomRequestParam> MakeRoomRequest(int command, const std::string& body);
+    // The friend's server for a node: every node-list entry of that id replaces the
+    // friend address (each logged with logFormat); the friend address afterwards.
+    std::optional<SockAddr> PickFriendServer(int friendNodeId, const char* logFormat);
     void ReportFromWorker(RequestControl& control, int command);
 
     // The sends the P2P session makes on its own threads: StopAllWork and the release
