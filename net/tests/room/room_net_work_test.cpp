@@ -1,9 +1,6 @@
 #include "room/room_net_work.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +10,7 @@
 #include "karvonet/room_interface.h"
 #include "support/main_service_fixture.h"
 #include "support/room_service_fixture.h"
+#include "support/silent_listener.h"
 
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
@@ -45,31 +43,6 @@ bool WaitUntil(Predicate done, int timeoutMs = 5000) {
     }
     return true;
 }
-
-// A loopback listener that never accepts and keeps its receive buffer small, so a
-// large packet sent to it blocks its sender.
-class SilentListener {
-public:
-    SilentListener() {
-        m_handle = ::socket(AF_INET, SOCK_STREAM, 0);
-        int small = 1024;
-        ::setsockopt(m_handle, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_handle, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(m_handle); }
-    uint16_t Port() const { return m_port; }
-
-private:
-    int m_handle = -1;
-    uint16_t m_port = 0;
-};
 
 class RoomWork : public RoomServiceTest {
 protected:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include "core/result_codes.h"
@@ -351,6 +353,63 @@ TEST_F(RoomNotices, SongPlayNoticeGivesThreeReportsInOrder) {
     EXPECT_EQ(std::any_cast<std::string>(calls[before + 1].data), "0");
     EXPECT_EQ(calls[before + 2].event, 3514);
     EXPECT_EQ(std::any_cast<std::string>(calls[before + 2].data), "6");
+}
+
+TEST_F(RoomNotices, SongNoticesUseTheLevelsOfTheAudioChannel) {
+    P2PNetWork& audio = Room().P2P().Audio();
+    audio.LevelFromDelay(100);   // level 3
+    audio.LevelFromDelay(60);    // level 4: average 3, own model 1
+    const size_t before = NodeBodies(3510).size();
+    ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R5</ROOMID><ID>8</ID><SINGMODEL>1</SINGMODEL>"})));
+    EXPECT_EQ(Room().P2P().SingModel(), 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(NodeBodies(3510).size(), before + 1);
+    EXPECT_EQ(NodeBodies(3510).back(), XmlBody("<SESSIONID>S-1</SESSIONID><ROOMID>R5</ROOMID><CAMSTATE>60001</CAMSTATE>"));
+
+    // The play notice reports the average the ready notice took.
+    const size_t calls = Calls().Count();
+    ASSERT_TRUE(PushAndWait(3514, Items({"<ROOMID>R5</ROOMID><ID>8</ID>"})));
+    auto all = Calls().Calls();
+    ASSERT_EQ(all.size(), calls + 3);
+    EXPECT_EQ(all[calls].result, 1);
+    EXPECT_EQ(all[calls + 1].event, EVENT_P2P_NET_LEVEL);
+    EXPECT_EQ(std::any_cast<std::string>(all[calls + 1].data), "3");
+}
+
+TEST_F(RoomNotices, RoomDestroyedStartsTheChannelsOver) {
+    P2PSession& p2p = Room().P2P();
+    p2p.Audio().SetSendCount(170);
+    p2p.Video().SetSendEnabled(0);
+    p2p.Video().LevelFromDelay(10);     // level 5
+    p2p.Video().LevelFromDelay(6000);   // level 0: the totals average 2, the last level is 0
+    ASSERT_TRUE(PushAndWait(3504, Items({"<ROOMID>R</ROOMID>"})));
+    EXPECT_EQ(p2p.Audio().SendCount(), P2PNetWork::kFirstSendCount);
+    EXPECT_EQ(p2p.Video().SendEnabled(), 1);
+    EXPECT_EQ(p2p.Video().GetAverageLevel(), 0);   // totals cleared: the last level
+}
+
+TEST_F(RoomNotices, SingNoticeWaitsForItsPlayTimeOnTheLocalClock) {
+    RoomTimings timings = FastRoomTimings();
+    timings.singWaitCapMs = 3000;
+    Room().SetTimings(timings);
+    const auto playAt = std::chrono::system_clock::now() + std::chrono::milliseconds(300);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(playAt);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(playAt.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(ms));
+
+    const auto start = std::chrono::steady_clock::now();
+    auto call = PushAndWait(1030, Items({"<ID>4</ID><PLAYTIME>" + std::string(text) + "</PLAYTIME>"}));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(call);
+    EXPECT_EQ(std::any_cast<std::string>(call->data), "4");
+    EXPECT_GE(elapsed, std::chrono::milliseconds(250));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
 }
 
 TEST_F(RoomNotices, WithoutACallbackTheNoticesStillChangeTheClient) {
