@@ -134,6 +134,21 @@ TEST_F(RoomWork, NoticeReportsStopOnceTheLinkIsClosedEvenMidNotice) {
     EXPECT_EQ(CountEvents(3514), 0u);
 }
 
+TEST_F(RoomWork, P2PNoticeReportsStopOnceTheLinkIsClosedEvenMidNotice) {
+    RoomTimings timings = FastRoomTimings();
+    timings.threadStopWaitMs = 100;
+    Room().SetTimings(timings);
+    ASSERT_TRUE(LinkWithoutLogin());
+    g_blockEvent = 1044;   // the first of the two reports of a notice of two rows
+    g_blockMs = 600;
+    Room().SetCallBackFunc(&HoldingCallback);
+    m_node.Push(ScriptedPacket{1044, 0, ZlibCompress("<ROOT><ITEM><USERID>a</USERID></ITEM><ITEM/></ROOT>"), 0});
+    ASSERT_TRUE(WaitUntil([] { return g_blocked.load(); }));
+    Room().StopAllWork();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(CountEvents(1044), 1u);
+}
+
 TEST_F(RoomWork, ReleaseWaitsForAReaderStillInsideACallback) {
     RoomTimings timings = FastRoomTimings();
     timings.threadStopWaitMs = 50;
