@@ -1,7 +1,8 @@
 // Feeds pushed packets to the room client's dispatcher: a command chosen from those the
-// link dispatches, a header result, and a body that is either the bytes as they are or
-// the bytes compressed (as the server sends its notices), so the inflation, the XML
-// reader and every handler's field reading see hostile input.
+// link dispatches (the P2P session's notices among them), a header result, and a body
+// that is either the bytes as they are or the bytes compressed (as the server sends its
+// notices), so the inflation, the XML reader and every handler's field reading see
+// hostile input.
 #include <zlib.h>
 
 #include <cstddef>
@@ -13,9 +14,10 @@
 
 namespace {
 
-constexpr uint16_t kCommands[] = {3,    5,    9,    10,   1005, 1006, 1018, 1027, 1029, 1030, 1031, 1034,
-                                  1035, 1040, 1041, 2533, 2534, 3504, 3505, 3506, 3508, 3509, 3510, 3513,
-                                  3514, 3518, 3519, 3520, 3522, 3523, 3524, 3525, 3526, 3527, 3528, 4501};
+constexpr uint16_t kCommands[] = {3,    5,    9,    10,   1005, 1006, 1008, 1010, 1018, 1027, 1029, 1030, 1031,
+                                  1034, 1035, 1036, 1037, 1038, 1039, 1040, 1041, 1042, 1043, 1044, 2533, 2534,
+                                  3501, 3502, 3504, 3505, 3506, 3508, 3509, 3510, 3511, 3512, 3513, 3514, 3515,
+                                  3518, 3519, 3520, 3522, 3523, 3524, 3525, 3526, 3527, 3528, 4501};
 
 int IgnoreReport(void*, int, int, int) { return 0; }
 

@@ -4,44 +4,32 @@
 #include <optional>
 #include <vector>
 
-#include "core/inflate.h"
 #include "core/network_log.h"
 #include "core/reply_items.h"
 #include "core/result_codes.h"
 #include "room/p2p_session.h"
+#include "room/room_notice_family.h"
 
 namespace {
 
-// The inflated text of a notice and its ITEM rows.
-struct NoticeRows {
-    InflatedBlock text;
-    size_t length = 0;
-    ReplyItems items;
-};
-
 // The family's checks: a result code, a body that does not inflate and a body without
-// rows are reported to the room and end the handler (empty result).
-std::optional<NoticeRows> ReadNotice(P2PRoomLink& room, const char* name, int command, int result, const char* body,
-                                     size_t length) {
+// rows are reported to the room and end the handler (empty result). The body is read by
+// the room's rules for pushes (inflation cap, no document type).
+std::optional<PushRows> ReadNotice(P2PRoomLink& room, const char* name, int command, int result, const char* body,
+                                   size_t length) {
     KARVO_LOG_ENTER(name);
     if (result != 0) {
         room.Report(nullptr, 0, command, result);
         NetLog().Write(4, "CMD = %d, ERRCODE = %d", command, result);
         return std::nullopt;
     }
-    char* text = nullptr;
-    size_t textLength = 0;
-    int inflated = body != nullptr && length > 0 ? InflateBuffer(body, length, &text, &textLength) : -3;
-    NoticeRows rows;
-    rows.text.reset(text);
-    if (inflated != 0) {
+    std::optional<PushRows> rows = ReadPushRows(body, length);
+    if (!rows) {
         NetLog().Write(4, "DE_GZIP_FAIL");
         room.Report(nullptr, 0, command, kResultBadReplyBody);
         return std::nullopt;
     }
-    rows.length = textLength;
-    rows.items = ReadItemRows(rows.text.get(), textLength);
-    if (rows.items.Empty()) {
+    if (rows->items.Empty()) {
         NetLog().Write(4, "RECV_DATA_NULL OR Data Overflow");
         room.Report(nullptr, 0, command, kResultNoRows);
         return std::nullopt;
@@ -53,7 +41,7 @@ std::optional<NoticeRows> ReadNotice(P2PRoomLink& room, const char* name, int co
 template <typename Record, typename Fill>
 void ReportRecords(P2PRoomLink& room, const char* name, int command, int result, const char* body, size_t length,
                    Fill fill) {
-    std::optional<NoticeRows> rows = ReadNotice(room, name, command, result, body, length);
+    std::optional<PushRows> rows = ReadNotice(room, name, command, result, body, length);
     if (!rows) return;
     std::vector<Record> records;
     records.reserve(rows->items.Rows().size());
@@ -138,7 +126,7 @@ IpPortNotifyItem ReadIpPort(const XmlNodeList& row) {
 }
 
 // The ROOMID of the last row.
-std::wstring LastRoomId(const NoticeRows& rows) { return XmlFindChildTextW(rows.items.Rows().back(), "ROOMID"); }
+std::wstring LastRoomId(const PushRows& rows) { return XmlFindChildTextW(rows.items.Rows().back(), "ROOMID"); }
 
 }  // namespace
 
@@ -202,7 +190,7 @@ bool P2PSession::DispatchNotice(int command, int result, const char* body, size_
 
 void P2PSession::RecvEchoP2PAudioRequest(int result, const char* body, size_t length) {
     const char* name = "RecvRoomNetWork::RecvEchoP2PAudioRequest";
-    std::optional<NoticeRows> rows = ReadNotice(m_room, name, kCmdEchoP2PAudioRequest, result, body, length);
+    std::optional<PushRows> rows = ReadNotice(m_room, name, kCmdEchoP2PAudioRequest, result, body, length);
     if (!rows) return;
     std::vector<EchoP2PItem> records;
     for (const XmlNodeList& row : rows->items.Rows()) records.push_back(ReadEcho(row, {false, false, false}));
@@ -222,13 +210,13 @@ void P2PSession::RecvIpPortNotify(int result, const char* body, size_t length) {
         NetLog().Write(4, "SetSendOrNot,flag:%d", 1);
     }
     const char* name = "RecvRoomNetWork::RecvIpPortNotify";
-    std::optional<NoticeRows> rows = ReadNotice(m_room, name, kCmdIpPortNotify, result, body, length);
+    std::optional<PushRows> rows = ReadNotice(m_room, name, kCmdIpPortNotify, result, body, length);
     if (!rows) return;
     std::vector<IpPortNotifyItem> records;
     records.reserve(rows->items.Rows().size());
     for (const XmlNodeList& row : rows->items.Rows()) {
         records.push_back(ReadIpPort(row));
-        m_room.Report(&records.front(), static_cast<int>(rows->length), kCmdIpPortNotify, 0);
+        m_room.Report(&records.front(), static_cast<int>(rows->textLength), kCmdIpPortNotify, 0);
     }
     udp_success_flag = 2;
     KARVO_LOG_LEAVE(name);
@@ -236,7 +224,7 @@ void P2PSession::RecvIpPortNotify(int result, const char* body, size_t length) {
 
 void P2PSession::RecvPeerToPeerTimeRequest(int result, const char* body, size_t length) {
     const char* name = "RecvRoomNetWork::RecvPeerToPeerTimeRequest";
-    std::optional<NoticeRows> rows = ReadNotice(m_room, name, kCmdPeerToPeerTimeRequest, result, body, length);
+    std::optional<PushRows> rows = ReadNotice(m_room, name, kCmdPeerToPeerTimeRequest, result, body, length);
     if (!rows) return;
     std::wstring roomId = LastRoomId(*rows);
     EchoPeerToPeerTime(roomId);
@@ -253,7 +241,7 @@ void P2PSession::RecvPeerToPeerTimeEcho(int result, const char* body, size_t len
     StampEcho();
     const int step = m_delayStep == 1 ? 2 : 1;
     m_delayStep = step;
-    std::optional<NoticeRows> rows = ReadNotice(m_room, name, kCmdPeerToPeerTimeEcho, result, body, length);
+    std::optional<PushRows> rows = ReadNotice(m_room, name, kCmdPeerToPeerTimeEcho, result, body, length);
     if (!rows) return;
     std::wstring roomId = LastRoomId(*rows);
 

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
@@ -120,11 +121,15 @@ void P2PSession::StopAllWork() {
         m_stopEvent = std::make_shared<karvo::Event>(karvo::Event::Reset::Manual);
         threads.swap(m_threads);
     }
-    // Every wait ends at once; a thread still in a send after the stop wait finishes by
-    // itself and stays listed, so the destructor joins it.
+    // Every wait ends at once; a thread still in a send after the stop wait (one wait for
+    // all of them) finishes by itself and stays listed, so the destructor joins it. The
+    // thread this is called on (from a callback of its own) is not waited for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settings.threadStopWaitMs);
     std::vector<std::unique_ptr<karvo::WorkerThread>> lingering;
     for (auto& thread : threads) {
-        if (thread->WaitFor(m_settings.threadStopWaitMs)) thread->Join();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (!thread->IsCurrentThread() && thread->WaitFor(std::max<int>(0, static_cast<int>(left)))) thread->Join();
         else lingering.push_back(std::move(thread));
     }
     std::lock_guard<std::mutex> guard(m_threadLock);
@@ -287,7 +292,10 @@ void P2PSession::P2PworkFun(int command, const std::string& packet, int friendNo
     }
     if (stop.Wait(0)) return;
     const int ownNodeId = m_room.Identity().knsNodeId;
-    if (ownNodeId <= 0 || friendNodeId <= 0) m_room.Report(nullptr, 0, command, kResultNetworkFailed);
+    if (ownNodeId <= 0 || friendNodeId <= 0) {
+        m_room.Report(nullptr, 0, command, kResultNetworkFailed);
+        if (stop.Wait(0)) return;   // stopped while the caller's callback ran
+    }
     if (ownNodeId == friendNodeId) {
         m_room.SendOnLongLink(command, packet);
         return;

@@ -1,4 +1,5 @@
-// The long link's dispatcher: one handler per pushed command; and the registration answer.
+// The long link's dispatcher: one handler per pushed command (the P2P set-up notices go to
+// the P2P session); and the registration answer.
 #include "core/network_log.h"
 #include "karvo/event.h"
 #include "karvonet/room_records.h"
@@ -20,6 +21,7 @@ bool RoomNotice::Pause(int ms) const {
 
 void DispatchRoomCmd(int bodyLength, RoomNetWork& client, int command, const char* body, int result,
                      LinkSession* link) {
+    if (client.DispatchP2PNotice(command, result, body, bodyLength, link)) return;
     const RoomNotice notice{client, command, result, body, bodyLength, link};
     using namespace RecvRoomNetWork;
     switch (command) {
@@ -29,8 +31,6 @@ void DispatchRoomCmd(int bodyLength, RoomNetWork& client, int command, const cha
         case 10: RecvQuitKns(notice); break;
         case 1005: RecvJoinFriendRequest(notice); break;
         case 1006: RecvUnicastTextMsg(notice); break;
-        case 1008: RecvP2PAudioRequest(notice); break;
-        case 1010: RecvP2PVideoRequest(notice); break;
         case 1018: RecvKeepAlive(notice); break;
         case 1027: RecvAndOneSong(notice); break;
         case 1029: RecvDeleteSongFromSonglist(notice); break;
@@ -38,30 +38,18 @@ void DispatchRoomCmd(int bodyLength, RoomNetWork& client, int command, const cha
         case 1031: RecvCutOneSong(notice); break;
         case 1034: RecvM2Fsing(notice); break;
         case 1035: RecvEchoJoinFriendRequest(notice); break;
-        case 1036: RecvEchoP2PAudioRequest(notice); break;
-        case 1037: RecvEchoP2PAudioNotifyRequest(notice); break;
-        case 1038: RecvEchoP2PVideoRequest(notice); break;
-        case 1039: RecvEchoP2PVideoNotifyRequest(notice); break;
         case 1040: RecvEchoM2Fsing(notice); break;
         case 1041: RecvNotifyRoomID(notice); break;
-        case 1042: RecvP2PRequest(notice); break;
-        case 1043: RecvEchoP2PRequest(notice); break;
-        case 1044: RecvIpPortNotify(notice); break;
         case 2533: RecvUpdateHeadImgNotify(notice); break;
         case 2534: RecvAddFNotify(notice); break;
-        case 3501: RecvCancelP2PRequest(notice); break;
-        case 3502: RecvFinishP2PNotify(notice); break;
         case 3504: RecvRoomDestroyNotify(notice); break;
         case 3505: RecvUserQuitRoom(notice); break;
         case 3506: RecvSongReadyNotify(notice); break;
         case 3508: RecvJoinBlackNotify(notice); break;
         case 3509: RecvRoomSongList(notice); break;
         case 3510: RecvCamState(notice); break;
-        case 3511: RecvPeerToPeerTimeRequest(notice); break;
-        case 3512: RecvPeerToPeerTimeEcho(notice); break;
         case 3513: RecvSongReadyNotifyPeer(notice); break;
         case 3514: RecvSongReadyNotifyPlay(notice); break;
-        case 3515: RecvNotifyUDPSuccess(notice); break;
         case 3518: RecvUserStateNotify(notice); break;
         case 3519: RecvSystemInfoPlay(notice); break;
         case 3520: RecvLoginAgainNotify(notice); break;

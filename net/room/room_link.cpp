@@ -224,7 +224,7 @@ int RoomNetWork::CreateKnsLongLinkAsync(int actType, int stateType) {
     return StartRoomThread([this](RequestControl&) { CreateKnsLongLink(); });
 }
 
-void RoomNetWork::ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result) const {
+void RoomNetWork::ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result) {
     if (m_stopEpoch == epoch) Report(data, size, event, result);
 }
 
@@ -308,21 +308,23 @@ int RoomNetWork::KnsRegAt(const std::string& packet, int command, uint64_t epoch
     return 0;
 }
 
-void RoomNetWork::KnsSocketWorkFun(RoomRequestParam& request, RequestControl& control) {
+int RoomNetWork::KnsSocketWorkFun(RoomRequestParam& request, RequestControl& control) {
     if (!Callback()) {
         NetLog().Write(1, "CallBackFunc=NULL");
-        return;
+        return -1;
     }
     if (!KnsServerAddress()) {
         NetLog().Write(1, "m_KNSSrvAddr=NULL");
         ReportFromWorker(control, request.command);
-        return;
+        return -1;
     }
     if (!SendWithRetries(request.Sendbuf, [this](const std::string& p) { return SendOnLink(p); })) {
-        if (control.Cancelled()) return;
+        if (control.Cancelled()) return -1;
         LogRoomNetworkError(request.command);
         ReportFromWorker(control, request.command);
+        return -1;
     }
+    return 0;
 }
 
 // ---------------------------------------------------------------- reading

@@ -27,10 +27,10 @@ bool IsCurrentThread(const karvo::WorkerThread& thread) {
 
 }  // namespace
 
-RoomNetWork::RoomNetWork() {
+RoomNetWork::RoomNetWork(P2PSessionSettings p2pSettings) {
     InitWinsock();
     NetLog().Write(1, "RoomNetWork:V0.1.1.3");
-    m_p2p.reset(MakeRoomP2PChannels(*this));
+    m_p2p = std::make_unique<P2PSession>(*this, std::move(p2pSettings));
     m_loginState = LOGIN_STATE_NOTLINE;
     m_stateThread.Start([this] { StateThread(); });
 }
@@ -38,6 +38,10 @@ RoomNetWork::RoomNetWork() {
 RoomNetWork::~RoomNetWork() {
     m_destroying = true;
     ++m_stopEpoch;
+    // The P2P session's threads stop first (its sends through this object are refused
+    // from now on); the session itself goes only after the link's readers, which call it.
+    CancelP2PSends();
+    m_p2p->StopAllWork();
     m_stopEvent.Set();
     m_wakeEvent.Set();
     if (!IsCurrentThread(m_stateThread)) {
@@ -69,8 +73,9 @@ RoomNetWork::~RoomNetWork() {
     }
     for (auto& link : retired) link->WaitIdle();
 
+    // No reader calls into the session any more; its threads still call into this
+    // object, which stays whole until they are joined here.
     m_p2p.reset();
-    udp_success_flag = 0;
 }
 
 void RoomNetWork::SetOwner(void* owner) { m_owner = static_cast<MainNetWork*>(owner); }
@@ -81,14 +86,19 @@ void RoomNetWork::SetCallBackFunc(NetCallback callback) { F_RequestReciveBack = 
 
 void RoomNetWork::SetDevType(int devType) { m_devType = devType; }
 
-void RoomNetWork::Report(void* data, int size, int event, int result) const {
+void RoomNetWork::Report(void* data, int size, int event, int result) {
+    // A P2P notice of a link closed since it came reports nothing more, as room notices do.
+    if (t_p2pNoticeLink && t_p2pNoticeLink->closed) return;
     if (NetCallback callback = F_RequestReciveBack.load()) callback(data, size, event, result);
 }
 
 int RoomNetWork::StopAllWork() {
     ++m_stopEpoch;
-    udp_success_flag = 0;
-    ResetP2PChannels();
+    // The UDP link flag, both channels and the session's threads first. Its sends through
+    // this object are cancelled before (a blocked one wakes) and after (one begun meanwhile).
+    CancelP2PSends();
+    m_p2p->StopAllWork();
+    CancelP2PSends();
     StopRequestThreads();
     CloseKnsLongLink();
     if (m_owner) {

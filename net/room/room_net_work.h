@@ -1,6 +1,6 @@
 // The room service client behind CRoomInterface: the member's identity copied from the
-// main service object, the long link to the own KNS server, the request threads, and
-// the login state thread.
+// main service object, the long link to the own KNS server, the request threads, the
+// login state thread, and the P2P session it lends its link and callback to.
 #pragma once
 
 #include <atomic>
@@ -16,13 +16,13 @@
 #include "karvo/event.h"
 #include "karvo/worker_thread.h"
 #include "karvonet/room_interface.h"
+#include "room/p2p_session.h"
 #include "room/room_login.h"
 
 class MainNetWork;
 class RequestControl;
 struct LinkSession;
 struct RoomRequestParam;
-struct RoomP2PChannels;
 
 enum LoginState { LOGIN_STATE_LOGGING = 0, LOGIN_STATE_ONLINE = 1, LOGIN_STATE_NOTLINE = 2 };
 enum LoginRequest { LOGIN_REQUEST_LOGIN = 0, LOGIN_REQUEST_CANCEL = 1, LOGIN_REQUEST_LOGOUT = 2 };
@@ -30,9 +30,6 @@ enum LoginRequest { LOGIN_REQUEST_LOGIN = 0, LOGIN_REQUEST_CANCEL = 1, LOGIN_REQ
 // Events of the room callback that are no command of a packet.
 inline constexpr int EVENT_KNS_LINK_LOST = 10001;
 inline constexpr int EVENT_KNS_LINK_READY = 11000;
-inline constexpr int EVENT_P2P_NET_LEVEL = 50000;
-inline constexpr int EVENT_SING_START = 50001;
-inline constexpr int EVENT_SING_MODEL = 50002;
 
 // One KNS node as the main service listed it.
 struct KnsNodeEntry {
@@ -51,16 +48,10 @@ struct RoomTimings {
     int singWaitCapMs = 10000;      // the sing notice (1030) never holds the link longer than this
 };
 
-// The session text that P2P set-up as the first party writes as the session id.
-inline constexpr const char* kDefaultP2PSessionText = "S'cFS.7";
-
-struct RoomP2PChannelsDeleter {
-    void operator()(RoomP2PChannels* channels) const;
-};
-
-class RoomNetWork : public CRoomInterface {
+class RoomNetWork : public CRoomInterface, public P2PRoomLink {
 public:
-    RoomNetWork();
+    // The P2P settings are the system's unless a test shortens them.
+    explicit RoomNetWork(P2PSessionSettings p2pSettings = {});
     ~RoomNetWork() override;
 
     // The main service object whose login check, servers and session the room client uses.
@@ -128,6 +119,7 @@ public:
     // Applies from the next wait; set before the first LogIn.
     void SetTimings(const RoomTimings& timings);
     RoomTimings Timings() const;
+    // The session text StartP2PAsFirst writes as the session id.
     std::string P2PSessionText() const;
     void SetP2PSessionText(const std::string& text);
 
@@ -135,10 +127,10 @@ public:
     MainNetWork* Owner() const { return m_owner; }
     NetCallback Callback() const { return F_RequestReciveBack; }
     // Calls the room callback when one is set; the data lives only during the call.
-    void Report(void* data, int size, int event, int result) const;
+    void Report(void* data, int size, int event, int result) override;
 
     std::string SessionId() const;
-    void SetSessionId(const std::string& sessionId);
+    void SetSessionId(const std::string& sessionId) override;
     std::wstring UserId() const;
     void SetUserId(const std::wstring& userId);
     std::wstring LoginUserId() const;
@@ -174,29 +166,31 @@ public:
     // The number of request threads recorded (tests watch it).
     size_t RequestThreadCount();
 
-    // The long link's worker entry and the workers of the three routes.
+    // The long link's worker entry and the workers of the three routes; the workers
+    // give 0 when the packet went out, else -1 (failures are reported, unless cancelled).
     static void CreateKnsLongLinkFun(void* link);
-    void KnsSocketWorkFun(RoomRequestParam& request, RequestControl& control);
-    void PeerSocketWorkFun(RoomRequestParam& request, RequestControl& control);
+    int KnsSocketWorkFun(RoomRequestParam& request, RequestControl& control);
+    int PeerSocketWorkFun(RoomRequestParam& request, RequestControl& control);
     void PublicSocketWorkFun(RoomRequestParam& request, RequestControl& control);
 
-    // Song synchronisation state, shared with the peer-to-peer work.
-    std::atomic<int> udp_success_flag{0};
-    std::atomic<int> m_songSeq{0};
-    std::atomic<int> sing_model{0};
-    std::atomic<int> m_readyFlag{0};
-    std::atomic<int> m_delayStep{0};
-    std::atomic<int> m_halfDelay1{0};
-    std::atomic<int> request_time_second{0};
-    std::atomic<int> request_time_msecond{0};
-    std::atomic<int> echo_time_second{0};
-    std::atomic<int> echo_time_msecond{0};
+    // The P2P session: its channels and the song synchronisation state the room's song
+    // notices share with it.
+    P2PSession& P2P() { return *m_p2p; }
+    // The frame of P2PSendFrame (type 1 video, 2 audio).
+    void P2PSendFrame(const void* data, int length, int kind, int type);
+    // A P2P notice of the long link handed to the session; false for other commands.
+    // Once that link closes, the notice reports nothing more.
+    bool DispatchP2PNotice(int command, int result, const char* body, int length, LinkSession* link);
 
-    // The peer-to-peer channels' parts that the room notices and StopAllWork use.
-    void ResetP2PChannels();
-    void ResetP2POnRoomDestroy();
-    int AudioAverageLevel();
-    int AudioLastAverageLevel();
+    // --- what the P2P session asks of the room (P2PRoomLink)
+    P2PRoomIdentity Identity() override;
+    std::optional<SockAddr> KnsAddress() override { return KnsServerAddress(); }
+    void SetKnsAddress(const SockAddr& address) override { SetKnsServerAddress(address); }
+    int SendOnLongLink(int command, const std::string& packet) override;
+    std::optional<SockAddr> ChooseFriendServer(int friendNodeId) override;
+    int SendToFriendServer(int command, const std::string& packet, const std::optional<SockAddr>& address) override;
+    // Command 1009 to the friend's server, for the answer to a P2P audio request.
+    int P2PAudioNotifyRequest(const std::wstring& friendId, int friendNodeId) override;
 
 private:
     struct ThreadRecord;
@@ -218,7 +212,7 @@ private:
     void LinkLost(LinkSession& link);
     bool ReconnectLink(LinkSession& link);
     int SendOnLink(const std::string& packet);
-    void ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result) const;
+    void ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result);
     int KnsRegAt(const std::string& packet, int command, uint64_t epoch);
     int RegisterAt(uint64_t epoch);
 
@@ -228,14 +222,26 @@ private:
 
     // Request building.
     std::unique_ptr<RoomRequestParam> MakeRoomRequest(int command, const std::string& body);
-    void ReportFromWorker(RequestControl& control, int command) const;
+    // The friend's server for a node: every node-list entry of that id replaces the
+    // friend address (each logged with logFormat); the friend address afterwards.
+    std::optional<SockAddr> PickFriendServer(int friendNodeId, const char* logFormat);
+    void ReportFromWorker(RequestControl& control, int command);
+
+    // The sends the P2P session makes on its own threads: StopAllWork and the release
+    // cancel them, which wakes a blocked one and silences its failure.
+    std::shared_ptr<RequestControl> BeginP2PSend();
+    void EndP2PSend(const std::shared_ptr<RequestControl>& control);
+    void CancelP2PSends();
+
+    // The link whose P2P notice this thread is handing to the session, null otherwise.
+    static thread_local LinkSession* t_p2pNoticeLink;
 
     MainNetWork* m_owner = nullptr;                       // set once, before any thread uses it
     std::atomic<NetCallback> F_RequestReciveBack{nullptr};
 
     mutable std::mutex m_settingsLock;
     RoomTimings m_timings;                                // guarded by m_settingsLock
-    std::string m_p2pSessionText = kDefaultP2PSessionText;   // guarded by m_settingsLock
+    std::string m_p2pSessionText = kFirstPartySessionText;   // guarded by m_settingsLock
 
     mutable std::mutex m_identityLock;
     std::optional<SockAddr> m_KNSSrvAddr;                 // guarded by m_identityLock (as all up to m_knsNodeList)
@@ -269,8 +275,11 @@ private:
     std::mutex m_threadLock;
     std::vector<std::unique_ptr<ThreadRecord>> m_requestThreads;   // guarded by m_threadLock
     std::vector<std::unique_ptr<ThreadRecord>> m_lingering;        // guarded by m_threadLock; cancelled, not yet ended
+    std::vector<std::shared_ptr<RequestControl>> m_p2pSends;       // guarded by m_threadLock
 
-    std::unique_ptr<RoomP2PChannels, RoomP2PChannelsDeleter> m_p2p;
+    // Made by the constructor; its threads call into this object, and the long link's
+    // reader calls into it, so it goes after the readers and before any member.
+    std::unique_ptr<P2PSession> m_p2p;
 
     std::atomic<int> m_loginState{LOGIN_STATE_NOTLINE};
     std::atomic<int> m_loginRequest{LOGIN_REQUEST_LOGOUT};
@@ -279,6 +288,3 @@ private:
     karvo::Event m_doneEvent{karvo::Event::Reset::Manual};
     karvo::WorkerThread m_stateThread;
 };
-
-// Makes the peer-to-peer channels of a client (defined with the peer-to-peer slots).
-RoomP2PChannels* MakeRoomP2PChannels(RoomNetWork& client);

@@ -7,6 +7,26 @@
 #include "core/result_codes.h"
 #include "room/room_link.h"
 
+std::optional<PushRows> ReadPushRows(const char* body, size_t length, const char* logPrefix) {
+    char* text = nullptr;
+    size_t textLength = 0;
+    int inflated = -3;
+    if (body && length > 0) inflated = InflateBuffer(body, length, &text, &textLength, kRoomNoticeInflateCap);
+    InflatedBlock block(text);
+    if (inflated != 0) return std::nullopt;
+    PushRows rows;
+    rows.textLength = textLength;
+    // A push never declares a document type; one that does is refused before parsing,
+    // since entities it declares would be expanded when the text of a field is read.
+    const std::string_view inflatedText(block.get() ? block.get() : "", textLength);
+    if (inflatedText.find("<!DOCTYPE") != std::string_view::npos) {
+        NetLog().Write(4, "%sDOCTYPE refused", logPrefix);
+        return rows;
+    }
+    rows.items = ReadItemRows(block.get(), textLength);
+    return rows;
+}
+
 std::optional<ReplyItems> OpenNotice(const RoomNotice& notice, const NoticeSpec& spec) {
     if (spec.enterLeaveLog) KARVO_LOG_ENTER(spec.name);
     if (notice.result != 0) {
@@ -14,27 +34,14 @@ std::optional<ReplyItems> OpenNotice(const RoomNotice& notice, const NoticeSpec&
         NetLog().Write(4, "%sCMD = %d, ERRCODE = %d", spec.codeLogPrefix, notice.command, notice.result);
         return std::nullopt;
     }
-    char* text = nullptr;
-    size_t textLength = 0;
-    int inflated = -3;
-    if (notice.body && notice.length > 0) {
-        inflated = InflateBuffer(notice.body, static_cast<size_t>(notice.length), &text, &textLength,
-                                 kRoomNoticeInflateCap);
-    }
-    InflatedBlock block(text);
-    if (inflated != 0) {
+    std::optional<PushRows> rows =
+        ReadPushRows(notice.body, notice.length > 0 ? static_cast<size_t>(notice.length) : 0, spec.gzipLogPrefix);
+    if (!rows) {
         NetLog().Write(4, "%sDE_GZIP_FAIL", spec.gzipLogPrefix);
         notice.Report(nullptr, 0, notice.command, kResultBadReplyBody);
         return std::nullopt;
     }
-    // A push never declares a document type; one that does is refused before parsing,
-    // since entities it declares would be expanded when the text of a field is read.
-    const std::string_view inflatedText(block.get() ? block.get() : "", textLength);
-    if (inflatedText.find("<!DOCTYPE") != std::string_view::npos) {
-        NetLog().Write(4, "%sDOCTYPE refused", spec.gzipLogPrefix);
-        return ReplyItems();
-    }
-    return ReadItemRows(block.get(), textLength);
+    return std::move(rows->items);
 }
 
 void ReportNoItem(const RoomNotice& notice, const NoticeSpec& spec) {

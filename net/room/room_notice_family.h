@@ -25,6 +25,16 @@ struct NoticeSpec {
     bool enterLeaveLog = true;
 };
 
+// The ITEM rows of a pushed body and the length of its inflated text.
+struct PushRows {
+    ReplyItems items;
+    size_t textLength = 0;
+};
+// Inflates a pushed body within the push cap and reads its rows; none when the body is
+// missing or does not inflate (the caller logs and reports that). A text that declares a
+// document type gives no rows ("DOCTYPE refused" is logged after logPrefix).
+std::optional<PushRows> ReadPushRows(const char* body, size_t length, const char* logPrefix = "");
+
 // The rows of the notice's body; empty when the notice failed, which is then reported.
 std::optional<ReplyItems> OpenNotice(const RoomNotice& notice, const NoticeSpec& spec);
 // Reports a notice without rows as the spec says (not for NoItem::Empty).

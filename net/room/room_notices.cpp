@@ -7,6 +7,7 @@
 
 #include "karvonet/charge_records.h"
 #include "karvonet/room_records.h"
+#include "room/p2p_time_text.h"
 #include "room/room_net_work.h"
 #include "room/room_notice_family.h"
 
@@ -57,11 +58,6 @@ void LocalNow(long long* seconds, int* milliseconds) {
 }
 
 }  // namespace
-
-int SingModelFromLevel(int level) {
-    if (level <= 0) return -1;
-    return level <= 3 ? 1 : 2;
-}
 
 int CombineSingModels(int own, int pushed) {
     if (own == 2 && pushed == 2) return 0;
@@ -142,14 +138,14 @@ int RecvNotifySing(const RoomNotice& notice) {
     }
     std::printf("server notify play time:%s\n", playTime.c_str());
     std::printf("waiting for time to notify UI\n");
-    int playSeconds = 0;
+    int64_t playSeconds = 0;
     int playMs = 0;
-    if (TimeTextToSeconds(playTime.c_str(), &playSeconds, &playMs) == 0) {
+    if (TimeTextToSeconds(playTime, &playSeconds, &playMs) == 0) {
         std::printf("server play time:%s\n", playTime.c_str());
         long long localSeconds = 0;
         int localMs = 0;
         LocalNow(&localSeconds, &localMs);
-        std::printf("play_second:%d,play_msecond:%d\n", playSeconds, playMs);
+        std::printf("play_second:%lld,play_msecond:%d\n", static_cast<long long>(playSeconds), playMs);
         std::printf("local_second:%lld,local_msecond:%d\n", localSeconds, localMs);
         std::printf("dif:%lld\n", (playSeconds - localSeconds) * 1000 + playMs - localMs);
         // Holds every later notice while it waits: never longer than the cap.
@@ -192,7 +188,12 @@ int RecvRoomDestroyNotify(const RoomNotice& notice) {
     }
     std::wstring roomId;
     for (const XmlNodeList& fields : items->Rows()) roomId = XmlFindChildTextW(fields, "ROOMID");
-    notice.client.ResetP2POnRoomDestroy();
+    // The room is gone: the channels start over for the next one.
+    P2PSession& p2p = notice.client.P2P();
+    p2p.Audio().SetSendCount(P2PNetWork::kFirstSendCount);
+    p2p.Video().ClearLevelTotals();
+    p2p.Video().SetSendEnabled(1);
+    std::printf("SetSendOrNot,flag:%d", 1);
     notice.Report(&roomId, 0, notice.command, 0);
     LogNoticeLeave(spec);
     return 0;
@@ -225,7 +226,7 @@ int RecvCamState(const RoomNotice& notice) {
         int model = camState - kCamStateSingModelBase;
         if (model == 2) model = 3;
         else if (model == 3) model = 2;
-        notice.client.sing_model = model;
+        notice.client.P2P().SetSingModel(model);
         if (model != 0) {
             std::printf("SetAudioSendOrNot(0)\n");
             notice.client.SetSendOrNot(0);
@@ -251,6 +252,7 @@ int RecvSongReadyNotifyPeer(const RoomNotice& notice) {
         return -1;
     }
     RoomNetWork& client = notice.client;
+    P2PSession& p2p = client.P2P();
     const RoomTimings timings = client.Timings();
     // The server decides how many rows come: the waits for the ready flag share one
     // budget per notice, so no notice holds the link longer than that.
@@ -259,15 +261,15 @@ int RecvSongReadyNotifyPeer(const RoomNotice& notice) {
     for (const XmlNodeList& fields : items->Rows()) {
         records.push_back(ReadSongReady(fields));
         const int pushedModel = XmlFindChildInt(fields, "SINGMODEL");
-        client.m_songSeq = records.back().ID;
-        while (client.m_readyFlag == 0 && waitsLeft > 0) {
+        p2p.SetSongSeq(records.back().ID);
+        while (p2p.ReadyFlag() == 0 && waitsLeft > 0) {
             --waitsLeft;
             if (!notice.Pause(timings.readyWaitStepMs)) return -1;
         }
-        const int ownModel = SingModelFromLevel(client.AudioAverageLevel());
+        const int ownModel = P2PSession::SingModelFromLevel(p2p.Audio().GetAverageLevel());
         std::printf("GetSingModel,sing_model:%d", ownModel);
         const int combined = CombineSingModels(ownModel, pushedModel);
-        client.sing_model = combined;
+        p2p.SetSingModel(combined);
         client.SendCamState(records.back().ROOMID, combined + kCamStateSingModelBase);
     }
     notice.Report(&records, 0, notice.command, 0);
@@ -286,9 +288,9 @@ int RecvSongReadyNotifyPlay(const RoomNotice& notice) {
     }
     int id = 0;
     for (const XmlNodeList& fields : items->Rows()) id = ReadSongReady(fields).ID;
-    RoomNetWork& client = notice.client;
-    notice.Report(nullptr, 0, EVENT_SING_MODEL, client.sing_model);
-    int level = client.AudioLastAverageLevel();
+    P2PSession& p2p = notice.client.P2P();
+    notice.Report(nullptr, 0, EVENT_SING_MODEL, p2p.SingModel());
+    int level = p2p.Audio().AverageLevel();
     notice.Report(&level, 4, EVENT_P2P_NET_LEVEL, 0);
     notice.Report(&id, 0, notice.command, 0);
     LogNoticeLeave(spec);

@@ -1,5 +1,6 @@
 // The dispatcher of the long link and the handlers of the pushed packets, one per
-// command. Every handler runs on the link's reader, one packet at a time.
+// command (the P2P set-up notices are the P2P session's). Every handler runs on the
+// link's reader, one packet at a time.
 #pragma once
 
 struct LinkSession;
@@ -62,30 +63,9 @@ int RecvShortPublicFun(const RoomNotice& notice);
 int RecvSingleFeeNotify(const RoomNotice& notice);
 int RecvSuccessDeleteFee(const RoomNotice& notice);
 int RecvMessagePause(const RoomNotice& notice);
-// Peer-to-peer set-up notices.
-int RecvP2PAudioRequest(const RoomNotice& notice);
-int RecvP2PVideoRequest(const RoomNotice& notice);
-int RecvEchoP2PAudioRequest(const RoomNotice& notice);
-int RecvEchoP2PAudioNotifyRequest(const RoomNotice& notice);
-int RecvEchoP2PVideoRequest(const RoomNotice& notice);
-int RecvEchoP2PVideoNotifyRequest(const RoomNotice& notice);
-int RecvP2PRequest(const RoomNotice& notice);
-int RecvEchoP2PRequest(const RoomNotice& notice);
-int RecvIpPortNotify(const RoomNotice& notice);
-int RecvCancelP2PRequest(const RoomNotice& notice);
-int RecvFinishP2PNotify(const RoomNotice& notice);
-int RecvPeerToPeerTimeRequest(const RoomNotice& notice);
-int RecvPeerToPeerTimeEcho(const RoomNotice& notice);
-int RecvNotifyUDPSuccess(const RoomNotice& notice);
 
 }  // namespace RecvRoomNetWork
 
-// Reads a time text of the server (seven numbers: year to millisecond) as local time:
-// seconds since 1970 and the milliseconds; 0, or -1 when the text cannot be read.
-int TimeTextToSeconds(const char* text, int* seconds, int* milliseconds);
-
-// The own sing model from the audio channel's network level: -1, 1 or 2.
-int SingModelFromLevel(int level);
 // Both members' sing models combined into the model the song is sung with (0 to 4).
 int CombineSingModels(int own, int pushed);
 // How long the sing notice waits for a play time: the time left, at most capMs.

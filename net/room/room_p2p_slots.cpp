@@ -1,71 +1,140 @@
-// The peer-to-peer side of the room client: the P2P slots, the channels the room
-// notices touch, and the handlers of the P2P set-up notices. The transport is not
-// wired in yet: every slot here gives its failure value, the channel parts answer as
-// idle channels do, and the P2P notices are logged and dropped.
+// The peer-to-peer side of the room client: the P2P slots handed on to its P2P session,
+// the session's notices from the long link, and what the session asks of the room.
+#include <memory>
+
 #include "core/network_log.h"
+#include "main/request_param.h"
+#include "room/room_link.h"
 #include "room/room_net_work.h"
-#include "room/room_notices.h"
+#include "room/room_request.h"
 
-struct RoomP2PChannels {};
-
-RoomP2PChannels* MakeRoomP2PChannels(RoomNetWork&) { return new RoomP2PChannels(); }
-
-void RoomP2PChannelsDeleter::operator()(RoomP2PChannels* channels) const { delete channels; }
+thread_local LinkSession* RoomNetWork::t_p2pNoticeLink = nullptr;
 
 namespace {
 
-void P2PSendFrame(const void*, int, int, int, int, CRoomInterface*) {}
-
-int DropP2PNotice(const RoomNotice& notice) {
-    NetLog().Write(4, "P2P notice not handled, CMD = %d", notice.command);
-    return -1;
+// The frame send function the programs are handed: the client is the room object the
+// function came from.
+void P2PSendFrame(const void* data, int length, int kind, int /*unused*/, int type, CRoomInterface* client) {
+    if (auto* room = dynamic_cast<RoomNetWork*>(client)) room->P2PSendFrame(data, length, kind, type);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- slots
 
-P2PSendFunc RoomNetWork::GetP2PSendFunc() { return &P2PSendFrame; }
-int RoomNetWork::SetP2PRecvCallBack(P2PRecvCallBack, int type, int) { return type; }
-int RoomNetWork::P2PHeartBeat(std::string, uint16_t*, std::wstring) { return -1; }
-int RoomNetWork::RepeatP2PHeartBeat() { return -1; }
-int RoomNetWork::P2PRequest(std::wstring, std::wstring, std::wstring, int, int) { return -1; }
-int RoomNetWork::EchoP2PRequest(std::wstring, std::wstring, std::wstring, int, int, int) { return -1; }
-int RoomNetWork::CancelP2PRequest(std::wstring, std::wstring, std::wstring, int, int) { return -1; }
-int RoomNetWork::FinishP2PNotify(std::wstring, std::wstring, std::wstring, int, int) { return -1; }
-int RoomNetWork::StartP2PAsFirst(std::string, int, const IpPortNotifyItem*) { return -1; }
-int RoomNetWork::IntelSongReadyNotifyPeer(int) { return -1; }
-int RoomNetWork::PeerToPeerTimeRequest() { return -1; }
-int RoomNetWork::SetSendOrNot(int flag) { return flag; }
-int RoomNetWork::SetP2PAddress(const IpPortNotifyItem*) { return -1; }
+P2PSendFunc RoomNetWork::GetP2PSendFunc() { return &::P2PSendFrame; }
 
-// ---------------------------------------------------------------- channel parts
+void RoomNetWork::P2PSendFrame(const void* data, int length, int kind, int type) {
+    m_p2p->P2PSendFrame(data, length, kind, type);
+}
 
-void RoomNetWork::ResetP2PChannels() {}
-void RoomNetWork::ResetP2POnRoomDestroy() {}
-// A channel that has measured nothing reports its start level 5 and an average of 0.
-int RoomNetWork::AudioAverageLevel() { return 5; }
-int RoomNetWork::AudioLastAverageLevel() { return 0; }
+int RoomNetWork::SetP2PRecvCallBack(P2PRecvCallBack callback, int type, int userData) {
+    return m_p2p->SetP2PRecvCallBack(callback, type, userData);
+}
 
-int TimeTextToSeconds(const char*, int*, int*) { return -1; }
+int RoomNetWork::P2PHeartBeat(std::string knsIp, uint16_t* knsPort, std::wstring session) {
+    return m_p2p->P2PHeartBeat(knsIp, knsPort, session);
+}
+
+int RoomNetWork::RepeatP2PHeartBeat() { return m_p2p->RepeatP2PHeartBeat(); }
+
+int RoomNetWork::P2PRequest(std::wstring myNickName, std::wstring friendId, std::wstring fNickName, int friendNodeId,
+                            int optType) {
+    return m_p2p->P2PRequest(myNickName, friendId, fNickName, friendNodeId, optType);
+}
+
+int RoomNetWork::EchoP2PRequest(std::wstring myNickName, std::wstring friendId, std::wstring fNickName,
+                                int friendNodeId, int optType, int isSuccess) {
+    return m_p2p->EchoP2PRequest(myNickName, friendId, fNickName, friendNodeId, optType, isSuccess);
+}
+
+int RoomNetWork::CancelP2PRequest(std::wstring myNickName, std::wstring friendId, std::wstring fNickName,
+                                  int friendNodeId, int optType) {
+    return m_p2p->CancelP2PRequest(myNickName, friendId, fNickName, friendNodeId, optType);
+}
+
+int RoomNetWork::FinishP2PNotify(std::wstring myNickName, std::wstring friendId, std::wstring fNickName,
+                                 int friendNodeId, int optType) {
+    return m_p2p->FinishP2PNotify(myNickName, friendId, fNickName, friendNodeId, optType);
+}
+
+int RoomNetWork::StartP2PAsFirst(std::string knsIp, int knsPort, const IpPortNotifyItem* item) {
+    return m_p2p->StartP2PAsFirst(knsIp, knsPort, item, P2PSessionText());
+}
+
+int RoomNetWork::IntelSongReadyNotifyPeer(int id) { return m_p2p->IntelSongReadyNotifyPeer(id); }
+
+int RoomNetWork::PeerToPeerTimeRequest() { return m_p2p->PeerToPeerTimeRequest(); }
+
+int RoomNetWork::SetSendOrNot(int flag) { return m_p2p->SetSendOrNot(flag); }
+
+int RoomNetWork::SetP2PAddress(const IpPortNotifyItem* item) { return m_p2p->SetP2PAddress(item); }
 
 // ---------------------------------------------------------------- notices
 
-namespace RecvRoomNetWork {
+bool RoomNetWork::DispatchP2PNotice(int command, int result, const char* body, int length, LinkSession* link) {
+    LinkSession* const outer = t_p2pNoticeLink;
+    t_p2pNoticeLink = link;
+    const bool handled =
+        m_p2p->DispatchNotice(command, result, body, length > 0 ? static_cast<size_t>(length) : 0);
+    t_p2pNoticeLink = outer;
+    return handled;
+}
 
-int RecvP2PAudioRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvP2PVideoRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvEchoP2PAudioRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvEchoP2PAudioNotifyRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvEchoP2PVideoRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvEchoP2PVideoNotifyRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvP2PRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvEchoP2PRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvIpPortNotify(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvCancelP2PRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvFinishP2PNotify(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvPeerToPeerTimeRequest(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvPeerToPeerTimeEcho(const RoomNotice& notice) { return DropP2PNotice(notice); }
-int RecvNotifyUDPSuccess(const RoomNotice& notice) { return DropP2PNotice(notice); }
+// ---------------------------------------------------------------- what the session asks of the room
 
-}  // namespace RecvRoomNetWork
+P2PRoomIdentity RoomNetWork::Identity() {
+    P2PRoomIdentity identity;
+    {
+        std::lock_guard<std::mutex> guard(m_identityLock);
+        identity.sessionId = m_sessionId;
+        identity.userId = m_userId;
+        identity.loginUserId = m_loginUserId;
+        identity.roomId = m_roomId;
+    }
+    identity.knsNodeId = m_knsNodeId;
+    return identity;
+}
+
+std::shared_ptr<RequestControl> RoomNetWork::BeginP2PSend() {
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    if (m_destroying) return nullptr;
+    auto control = std::make_shared<RequestControl>();
+    m_p2pSends.push_back(control);
+    return control;
+}
+
+void RoomNetWork::EndP2PSend(const std::shared_ptr<RequestControl>& control) {
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    std::erase(m_p2pSends, control);
+}
+
+void RoomNetWork::CancelP2PSends() {
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    for (const auto& control : m_p2pSends) control->Cancel();
+}
+
+int RoomNetWork::SendOnLongLink(int command, const std::string& packet) {
+    std::shared_ptr<RequestControl> control = BeginP2PSend();
+    if (!control) return -1;
+    RoomRequestParam request;
+    request.Sendbuf = packet;
+    request.command = command;
+    request.client = this;
+    const int sent = KnsSocketWorkFun(request, *control);
+    EndP2PSend(control);
+    return sent;
+}
+
+int RoomNetWork::SendToFriendServer(int command, const std::string& packet, const std::optional<SockAddr>& address) {
+    std::shared_ptr<RequestControl> control = BeginP2PSend();
+    if (!control) return -1;
+    RoomRequestParam request;
+    request.Sendbuf = packet;
+    request.command = command;
+    request.client = this;
+    request.friendAddr = address;
+    const int sent = PeerSocketWorkFun(request, *control);
+    EndP2PSend(control);
+    return sent;
+}

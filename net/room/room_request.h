@@ -48,5 +48,3 @@ struct RoomRequestParam {
 // The log line of a failed exchange, with the socket error of the calling thread.
 void LogRoomNetworkError(int command);
 
-// Command 1009 to the friend's server, for the answer to a P2P audio request.
-int P2PAudioNotifyRequest(RoomNetWork* client, std::wstring friendId, int friendNodeId);

@@ -60,20 +60,19 @@ int RoomNetWork::EchoM2Fsing(std::wstring friendId, int friendNodeId, int isSucc
     return StartFriendNodeRoute(MakeRoomRequest(kCmdEchoM2Fsing, body), friendNodeId, kFriendLog, kM2FsingFail);
 }
 
-int P2PAudioNotifyRequest(RoomNetWork* client, std::wstring friendId, int friendNodeId) {
-    if (!client) return -1;
+int RoomNetWork::P2PAudioNotifyRequest(const std::wstring& friendId, int friendNodeId) {
     std::string body = RequestBody()
-                           .AddText("SESSIONID", client->SessionId())
-                           .AddTextW("MYID", client->UserId())
+                           .AddText("SESSIONID", SessionId())
+                           .AddTextW("MYID", UserId())
                            .AddTextW("FRIENDID", friendId)
-                           .AddInt("MYNODEID", client->KnsNodeId())
+                           .AddInt("MYNODEID", m_knsNodeId)
                            .AddInt("FRIENDNODEID", friendNodeId)
                            .Dump();
-    auto request = std::make_unique<RoomRequestParam>();
-    request->Sendbuf = BuildPacket(kCmdP2PAudioNotify, body);
-    request->command = kCmdP2PAudioNotify;
-    request->client = client;
-    return client->StartFriendNodeRoute(std::move(request), friendNodeId, kFriendLog, kM2FsingFail);
+    return StartFriendNodeRoute(MakeRoomRequest(kCmdP2PAudioNotify, body), friendNodeId, kFriendLog, kM2FsingFail);
+}
+
+std::optional<SockAddr> RoomNetWork::ChooseFriendServer(int friendNodeId) {
+    return PickFriendServer(friendNodeId, kFriendLog);
 }
 
 // ---------------------------------------------------------------- song list

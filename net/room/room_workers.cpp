@@ -33,7 +33,7 @@ std::unique_ptr<RoomRequestParam> RoomNetWork::MakeRoomRequest(int command, cons
     return request;
 }
 
-void RoomNetWork::ReportFromWorker(RequestControl& control, int command) const {
+void RoomNetWork::ReportFromWorker(RequestControl& control, int command) {
     // A request cancelled by StopAllWork or the release stays silent.
     if (control.BeginDelivery()) Report(nullptr, 0, command, kResultNetworkFailed);
 }
@@ -57,6 +57,11 @@ int RoomNetWork::StartPeerRoute(std::unique_ptr<RoomRequestParam> request, const
 int RoomNetWork::StartFriendNodeRoute(std::unique_ptr<RoomRequestParam> request, int friendNodeId,
                                       const char* logFormat, const char* failureText) {
     if (m_knsNodeId == friendNodeId) return StartOwnRoute(std::move(request), failureText);
+    request->friendAddr = PickFriendServer(friendNodeId, logFormat);
+    return StartPeerRoute(std::move(request), failureText);
+}
+
+std::optional<SockAddr> RoomNetWork::PickFriendServer(int friendNodeId, const char* logFormat) {
     std::vector<SockAddr> matches;
     for (const KnsNodeEntry& entry : KnsNodeList()) {
         if (entry.nodeId != friendNodeId) continue;
@@ -65,24 +70,21 @@ int RoomNetWork::StartFriendNodeRoute(std::unique_ptr<RoomRequestParam> request,
         matches.push_back(address);
         NetLog().Write(1, logFormat, SockAddrToString(&address).c_str());
     }
-    {
-        // The last match wins; without one the previous friend request's server is used.
-        std::lock_guard<std::mutex> guard(m_identityLock);
-        if (!matches.empty()) p_KNSSrvAddr = matches.back();
-        request->friendAddr = p_KNSSrvAddr;
-    }
-    return StartPeerRoute(std::move(request), failureText);
+    // The last match wins; without one the previous friend request's server is used.
+    std::lock_guard<std::mutex> guard(m_identityLock);
+    if (!matches.empty()) p_KNSSrvAddr = matches.back();
+    return p_KNSSrvAddr;
 }
 
-void RoomNetWork::PeerSocketWorkFun(RoomRequestParam& request, RequestControl& control) {
+int RoomNetWork::PeerSocketWorkFun(RoomRequestParam& request, RequestControl& control) {
     if (!Callback()) {
         NetLog().Write(1, "CallBackFunc=NULL");
-        return;
+        return -1;
     }
     if (!request.friendAddr) {
         NetLog().Write(1, "p_KNSSrvAddr=NULL");
         ReportFromWorker(control, request.command);
-        return;
+        return -1;
     }
     BaseSock sock;
     control.SetActiveSocket(&sock);
@@ -94,8 +96,10 @@ void RoomNetWork::PeerSocketWorkFun(RoomRequestParam& request, RequestControl& c
     const int savedErrno = errno;
     control.SetActiveSocket(nullptr);
     sock.Close();
-    if (sent || control.Cancelled()) return;
+    if (sent) return 0;
+    if (control.Cancelled()) return -1;
     errno = savedErrno;
     LogRoomNetworkError(request.command);
     ReportFromWorker(control, request.command);
+    return -1;
 }

@@ -4,13 +4,15 @@
 
 #include <string>
 
+class CRoomInterface;
+
 // The frame receive callback of a P2P channel: (frame, length, frame kind, always 0, the
 // user data given with it). The frame is valid only during the call.
 typedef int (*P2PRecvCallBack)(void* frame, int length, int kind, int reserved, int userData);
 
 // The frame send function handed out by the room interface: (frame, length, frame kind,
 // not read, channel type 1 video or 2 audio, the room interface it came from).
-typedef void (*P2PSendFrameFun)(const void* data, int length, int kind, int unused, int type, void* client);
+typedef void (*P2PSendFunc)(const void* data, int length, int kind, int unused, int type, CRoomInterface* client);
 
 // The peer's and the member's own addresses of a P2P session (notice 1044); the argument
 // of SetP2PAddress and StartP2PAsFirst.

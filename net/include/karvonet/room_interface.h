@@ -9,23 +9,17 @@
 
 #include "karvonet/export.h"
 #include "karvonet/net_callback.h"
+#include "karvonet/p2p_records.h"
 
 class CRoomInterface;
 class ICParsePacket;
 class IUserID_Password;
 struct EchoJoinFriendRequestItem;
-struct IpPortNotifyItem;
 struct JoinFriendRequestItem;
 struct SongInfoRecord;
 struct StateInfoNotifyItem;
 struct TcpInfoTransitItem;
 struct UnicastTextMsgItem;
-
-// Sends one frame on a peer-to-peer channel: type 1 video, 2 audio; `unused` is not read.
-typedef void (*P2PSendFunc)(const void* data, int length, int kind, int unused, int type, CRoomInterface* client);
-
-// Receives one complete frame of a peer-to-peer channel; `zero` is always 0.
-typedef int (*P2PRecvCallBack)(const void* frame, int length, int kind, int zero, int userData);
 
 class KARVONET_API CRoomInterface {
 public:

@@ -1,9 +1,6 @@
 #include "room/room_net_work.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +10,7 @@
 #include "karvonet/room_interface.h"
 #include "support/main_service_fixture.h"
 #include "support/room_service_fixture.h"
+#include "support/silent_listener.h"
 
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
@@ -45,31 +43,6 @@ bool WaitUntil(Predicate done, int timeoutMs = 5000) {
     }
     return true;
 }
-
-// A loopback listener that never accepts and keeps its receive buffer small, so a
-// large packet sent to it blocks its sender.
-class SilentListener {
-public:
-    SilentListener() {
-        m_handle = ::socket(AF_INET, SOCK_STREAM, 0);
-        int small = 1024;
-        ::setsockopt(m_handle, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_handle, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(m_handle); }
-    uint16_t Port() const { return m_port; }
-
-private:
-    int m_handle = -1;
-    uint16_t m_port = 0;
-};
 
 class RoomWork : public RoomServiceTest {
 protected:
@@ -128,11 +101,15 @@ TEST_F(RoomWork, StopAllWorkCancelsAWorkerBlockedOnTheNetworkAtOnceAndSilently) 
 
 TEST_F(RoomWork, StopAllWorkClosesTheLinkAndEndsTheMainSession) {
     ASSERT_TRUE(LinkWithoutLogin());
-    Room().udp_success_flag = 2;
+    // Two confirmations of the UDP registration: the UDP link is up.
+    m_node.Push(ScriptedPacket{3515, 0, "", 0});
+    m_node.Push(ScriptedPacket{3515, 0, "", 0});
+    ASSERT_TRUE(WaitForEvent(3515));
+    ASSERT_EQ(Room().P2P().UdpSuccessFlag(), 2);
     EXPECT_EQ(Room().StopAllWork(), 0);
     EXPECT_TRUE(Main().IsClosing());
     EXPECT_EQ(Main().SessionIDText(), "");
-    EXPECT_EQ(Room().udp_success_flag, 0);
+    EXPECT_EQ(Room().P2P().UdpSuccessFlag(), 0);
     ASSERT_TRUE(WaitUntil([&] { return m_node.OpenConnectionCount() == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(CountEvents(EVENT_KNS_LINK_LOST), 0u);
@@ -155,6 +132,21 @@ TEST_F(RoomWork, NoticeReportsStopOnceTheLinkIsClosedEvenMidNotice) {
     EXPECT_EQ(CountEvents(EVENT_SING_MODEL), 1u);
     EXPECT_EQ(CountEvents(EVENT_P2P_NET_LEVEL), 0u);
     EXPECT_EQ(CountEvents(3514), 0u);
+}
+
+TEST_F(RoomWork, P2PNoticeReportsStopOnceTheLinkIsClosedEvenMidNotice) {
+    RoomTimings timings = FastRoomTimings();
+    timings.threadStopWaitMs = 100;
+    Room().SetTimings(timings);
+    ASSERT_TRUE(LinkWithoutLogin());
+    g_blockEvent = 1044;   // the first of the two reports of a notice of two rows
+    g_blockMs = 600;
+    Room().SetCallBackFunc(&HoldingCallback);
+    m_node.Push(ScriptedPacket{1044, 0, ZlibCompress("<ROOT><ITEM><USERID>a</USERID></ITEM><ITEM/></ROOT>"), 0});
+    ASSERT_TRUE(WaitUntil([] { return g_blocked.load(); }));
+    Room().StopAllWork();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(CountEvents(1044), 1u);
 }
 
 TEST_F(RoomWork, ReleaseWaitsForAReaderStillInsideACallback) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include "core/result_codes.h"
@@ -272,6 +274,7 @@ TEST_F(RoomNotices, CameraStateWithASingModelSetsItAndReportsNothing) {
     const Case cases[] = {{60003, 2}, {60002, 3}, {60001, 1}, {60004, 4}, {60000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.camState);
+        Room().P2P().Audio().SetSendEnabled(1);
         const size_t before = CountEvents(3510);
         m_node.Push(ScriptedPacket{3510, 0,
                                    ZlibCompress(Items({"<ROOMID>R</ROOMID><CAMSTATE>1</CAMSTATE>",
@@ -281,7 +284,8 @@ TEST_F(RoomNotices, CameraStateWithASingModelSetsItAndReportsNothing) {
         // A later notice shows the first one has been handled.
         ASSERT_TRUE(PushAndWait(4501, Items({"<CURRTIME>t</CURRTIME>"})));
         EXPECT_EQ(CountEvents(3510), before);
-        EXPECT_EQ(Room().sing_model, c.model);
+        EXPECT_EQ(Room().P2P().SingModel(), c.model);
+        EXPECT_EQ(Room().P2P().Audio().SendEnabled(), c.model == 0 ? 1 : 0);   // a model other than 0 stops the sound
     }
 }
 
@@ -295,8 +299,8 @@ TEST_F(RoomNotices, SongReadyOfThePeerCombinesTheSingModelsAndAnswersWithACamera
         auto call = PushAndWait(3513, Items({"<ROOMID>R5</ROOMID><ID>8</ID><SINGMODEL>" + N(c.pushed) + "</SINGMODEL>"}));
         ASSERT_TRUE(call);
         EXPECT_EQ(std::any_cast<std::string>(call->data), "[R5|8]");
-        EXPECT_EQ(Room().sing_model, c.combined);
-        EXPECT_EQ(Room().m_songSeq, 8);
+        EXPECT_EQ(Room().P2P().SingModel(), c.combined);
+        EXPECT_EQ(Room().P2P().SongSeq(), 8);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -320,21 +324,22 @@ TEST_F(RoomNotices, ReadyWaitsOfOneNoticeShareOneBudget) {
     ASSERT_TRUE(call);
     EXPECT_GE(elapsed, std::chrono::milliseconds(190));
     EXPECT_LT(elapsed, std::chrono::milliseconds(1000));   // 30 rows would hold it 6 s at 5 waits each
-    EXPECT_EQ(Room().m_songSeq, 29);
+    EXPECT_EQ(Room().P2P().SongSeq(), 29);
 }
 
 TEST_F(RoomNotices, ReadyFlagEndsTheWaitAtOnce) {
     RoomTimings timings = FastRoomTimings();
     timings.readyWaitStepMs = 1000;
     Room().SetTimings(timings);
-    Room().m_readyFlag = 1;
+    EXPECT_EQ(Room().SetSendOrNot(1), 1);   // raises the ready flag after its short pauses
+    ASSERT_EQ(Room().P2P().ReadyFlag(), 1);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R</ROOMID><ID>1</ID><SINGMODEL>2</SINGMODEL>"})));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST_F(RoomNotices, SongPlayNoticeGivesThreeReportsInOrder) {
-    Room().sing_model = 3;
+    Room().P2P().SetSingModel(3);
     const size_t before = Calls().Count();
     auto last = PushAndWait(3514, Items({"<ROOMID>R</ROOMID><ID>5</ID>", "<ROOMID>R</ROOMID><ID>6</ID>"}));
     ASSERT_TRUE(last);
@@ -350,21 +355,75 @@ TEST_F(RoomNotices, SongPlayNoticeGivesThreeReportsInOrder) {
     EXPECT_EQ(std::any_cast<std::string>(calls[before + 2].data), "6");
 }
 
+TEST_F(RoomNotices, SongNoticesUseTheLevelsOfTheAudioChannel) {
+    P2PNetWork& audio = Room().P2P().Audio();
+    audio.LevelFromDelay(100);   // level 3
+    audio.LevelFromDelay(60);    // level 4: average 3, own model 1
+    const size_t before = NodeBodies(3510).size();
+    ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R5</ROOMID><ID>8</ID><SINGMODEL>1</SINGMODEL>"})));
+    EXPECT_EQ(Room().P2P().SingModel(), 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(NodeBodies(3510).size(), before + 1);
+    EXPECT_EQ(NodeBodies(3510).back(), XmlBody("<SESSIONID>S-1</SESSIONID><ROOMID>R5</ROOMID><CAMSTATE>60001</CAMSTATE>"));
+
+    // The play notice reports the average the ready notice took.
+    const size_t calls = Calls().Count();
+    ASSERT_TRUE(PushAndWait(3514, Items({"<ROOMID>R5</ROOMID><ID>8</ID>"})));
+    auto all = Calls().Calls();
+    ASSERT_EQ(all.size(), calls + 3);
+    EXPECT_EQ(all[calls].result, 1);
+    EXPECT_EQ(all[calls + 1].event, EVENT_P2P_NET_LEVEL);
+    EXPECT_EQ(std::any_cast<std::string>(all[calls + 1].data), "3");
+}
+
+TEST_F(RoomNotices, RoomDestroyedStartsTheChannelsOver) {
+    P2PSession& p2p = Room().P2P();
+    p2p.Audio().SetSendCount(170);
+    p2p.Video().SetSendEnabled(0);
+    p2p.Video().LevelFromDelay(10);     // level 5
+    p2p.Video().LevelFromDelay(6000);   // level 0: the totals average 2, the last level is 0
+    ASSERT_TRUE(PushAndWait(3504, Items({"<ROOMID>R</ROOMID>"})));
+    EXPECT_EQ(p2p.Audio().SendCount(), P2PNetWork::kFirstSendCount);
+    EXPECT_EQ(p2p.Video().SendEnabled(), 1);
+    EXPECT_EQ(p2p.Video().GetAverageLevel(), 0);   // totals cleared: the last level
+}
+
+TEST_F(RoomNotices, SingNoticeWaitsForItsPlayTimeOnTheLocalClock) {
+    RoomTimings timings = FastRoomTimings();
+    timings.singWaitCapMs = 3000;
+    Room().SetTimings(timings);
+    const auto playAt = std::chrono::system_clock::now() + std::chrono::milliseconds(300);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(playAt);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(playAt.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(ms));
+
+    const auto start = std::chrono::steady_clock::now();
+    auto call = PushAndWait(1030, Items({"<ID>4</ID><PLAYTIME>" + std::string(text) + "</PLAYTIME>"}));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(call);
+    EXPECT_EQ(std::any_cast<std::string>(call->data), "4");
+    EXPECT_GE(elapsed, std::chrono::milliseconds(250));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+}
+
 TEST_F(RoomNotices, WithoutACallbackTheNoticesStillChangeTheClient) {
     Room().SetCallBackFunc(nullptr);
     m_node.Push(ScriptedPacket{1041, 0, ZlibCompress(Items({"<ROOMID>R4</ROOMID>"})), 0});
     m_node.Push(ScriptedPacket{3510, 0, ZlibCompress(Items({"<ROOMID>R</ROOMID><CAMSTATE>60004</CAMSTATE>"})), 0});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((Room().RoomId() != L"R4" || Room().sing_model != 4) && std::chrono::steady_clock::now() < deadline)
+    while ((Room().RoomId() != L"R4" || Room().P2P().SingModel() != 4) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(Room().RoomId(), L"R4");
-    EXPECT_EQ(Room().sing_model, 4);
+    EXPECT_EQ(Room().P2P().SingModel(), 4);
 }
 
-TEST(SingModels, LevelsAndPairsGiveThePartsModels) {
-    EXPECT_EQ(SingModelFromLevel(0), -1);
-    for (int level : {1, 2, 3}) EXPECT_EQ(SingModelFromLevel(level), 1) << level;
-    for (int level : {4, 5}) EXPECT_EQ(SingModelFromLevel(level), 2) << level;
+TEST(SingModels, PairsGiveThePartsModels) {
     struct Case { int own; int pushed; int combined; };
     const Case cases[] = {{2, 2, 0}, {1, 1, 1}, {1, 2, 2}, {1, -1, 2}, {-1, -1, 4},
                           {2, 1, 3}, {2, -1, 3}, {-1, 2, 3}, {-1, 1, 3}};

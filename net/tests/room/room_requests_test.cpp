@@ -125,7 +125,7 @@ TEST_F(RoomRequests, EverySlotSendsItsCommandAndFieldsByItsRoute) {
          Route::Own},
         {"EchoM2Fsing", [](RoomNetWork& r) { return r.EchoM2Fsing(L"f1", kFriendNode, 1, L"ok"); }, 1040,
          s + "<USERID>u1</USERID><FRIENDID>f1</FRIENDID><ISSUCCESS>1</ISSUCCESS><REASON>ok</REASON>", Route::Friend},
-        {"P2PAudioNotifyRequest", [](RoomNetWork& r) { return P2PAudioNotifyRequest(&r, L"f1", kFriendNode); }, 1009,
+        {"P2PAudioNotifyRequest", [](RoomNetWork& r) { return r.P2PAudioNotifyRequest(L"f1", kFriendNode); }, 1009,
          s + "<MYID>u1</MYID><FRIENDID>f1</FRIENDID><MYNODEID>7</MYNODEID><FRIENDNODEID>9</FRIENDNODEID>",
          Route::Friend},
         {"IntelCutOneSong", [](RoomNetWork& r) { return r.IntelCutOneSong(5); }, 1031,

@@ -19,6 +19,16 @@ RoomTimings FastRoomTimings() {
     return timings;
 }
 
+P2PSessionSettings FastP2PSettings() {
+    P2PSessionSettings settings;
+    settings.channel.videoPort = 0;
+    settings.channel.audioPort = 0;
+    settings.udpSuccessPauseMs = 10;
+    settings.sendOnPauseMs = 10;
+    settings.readyPauseMs = 10;
+    return settings;
+}
+
 void RoomServiceTest::SetUp() {
     m_previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(m_folder.Path());
@@ -50,7 +60,7 @@ MainNetWork& RoomServiceTest::Main() {
 RoomNetWork& RoomServiceTest::Room() {
     if (!m_room) {
         MainNetWork& main = Main();
-        m_room = std::make_unique<RoomNetWork>();
+        m_room = std::make_unique<RoomNetWork>(m_p2pSettings);
         m_room->SetOwner(&main);
         m_room->SetTimings(FastRoomTimings());
         m_room->SetCallBackFunc(&CallbackRecorder::Callback);

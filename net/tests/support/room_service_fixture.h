@@ -36,6 +36,8 @@ private:
 
 // Short waits so no test sits through the service's seconds.
 RoomTimings FastRoomTimings();
+// Short P2P waits, and channel ports the system picks so tests run side by side.
+P2PSessionSettings FastP2PSettings();
 
 class RoomServiceTest : public ::testing::Test {
 protected:
@@ -44,7 +46,8 @@ protected:
 
     // The owner, made on first use after the test adjusted config.ini.
     virtual MainNetWork& Main();
-    // The room client with Main() as owner, the recorder as callback and fast timings.
+    // The room client with Main() as owner, the recorder as callback, fast timings and
+    // m_p2pSettings.
     RoomNetWork& Room();
 
     // Scripts the main server's server list (the KNS entry naming the node), the login
@@ -68,6 +71,7 @@ protected:
     TempFolder m_folder;
     std::filesystem::path m_previousFolder;
     std::unique_ptr<MainNetWork> m_main;
+    P2PSessionSettings m_p2pSettings = FastP2PSettings();   // change before the first Room()
     std::unique_ptr<RoomNetWork> m_room;
 };
 
