@@ -160,8 +160,9 @@ private:
     int echo_time_msecond = 0;              // guarded by m_delayLock
 
     std::mutex m_stopLock;
-    // Set by StopAllWork and the destructor: the sending switch's pauses begun before
-    // end; later ones get a new one. Each thread has a stop of its own, set through its record.
+    // Set by StopAllWork and the destructor, which ends a pause of the sending switch begun
+    // before; later pauses get a new one. Each request thread has a stop event of its own,
+    // set when its record is cancelled.
     std::shared_ptr<karvo::Event> m_stopEvent;   // guarded by m_stopLock
     std::atomic<bool> m_closing{false};          // set once, by the destructor
     RequestThreads m_threads;                    // last: its threads use every member above
