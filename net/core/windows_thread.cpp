@@ -2,8 +2,6 @@
 // cancel hook, never a kill.
 #include "core/windows_thread.h"
 
-#include <pthread.h>
-
 #include <atomic>
 
 #include "karvo/event.h"
@@ -103,7 +101,7 @@ void WindowsThread::Stop() {
     run->wake.Set();
 
     // The waits run without the lock, so a callback may still call Wake or Stop meanwhile.
-    if (pthread_equal(pthread_self(), static_cast<pthread_t>(thread->Id()))) {
+    if (thread->IsCurrentThread()) {
         // Called from inside the callback: the loop ends as soon as the callback returns.
         thread->Detach();
     } else if (thread->WaitFor(m_stopWaitMs)) {

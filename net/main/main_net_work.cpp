@@ -8,13 +8,13 @@
 #include "core/machine_id.h"
 #include "core/network_log.h"
 #include "karvo/text_codec.h"
-#include "karvo/worker_thread.h"
 
 namespace {
 
 constexpr const char* kKnsSortPath = "Data/KNSServerSort.xml";
 constexpr const char* kLanServerIP = "192.168.1.1";
 constexpr uint16_t kLanServerPort = 20001;
+constexpr int kResetWaitMs = 1000;   // a reset's wait for its cancelled request threads
 
 // Overwrites a secret before its memory is released.
 void Wipe(std::wstring& secret) {
@@ -31,11 +31,6 @@ XmlDoc CreateKnsSortFile(const std::string& path) {
 }
 
 }  // namespace
-
-struct RequestThreadRecord {
-    std::shared_ptr<RequestControl> control;
-    karvo::WorkerThread thread;
-};
 
 MainNetWork::MainNetWork() {
     InitWinsock();
@@ -59,19 +54,10 @@ MainNetWork::MainNetWork() {
 }
 
 MainNetWork::~MainNetWork() {
-    // Workers read this object, so every one of them ends before its members go.
-    std::vector<std::unique_ptr<RequestThreadRecord>> records;
-    {
-        std::lock_guard<std::mutex> guard(m_threadLock);
-        records.swap(m_ThreadRecords);
-    }
-    for (auto& record : records) record->control->Cancel();
-    for (auto& record : records) {
-        // A callback that releases the last use runs on a worker of this object; that
-        // worker returns into the handler's frame only, so it is let go, not joined.
-        if (record->thread.IsCurrentThread()) record->thread.Detach();
-        else record->thread.Join();
-    }
+    // Workers read this object, so every one of them ends before its members go. A
+    // callback that releases the last use runs on a worker of this object; that worker
+    // returns into the handler's frame only, so it is let go, not joined.
+    m_threads.CancelAndJoin();
     std::lock_guard<std::mutex> guard(m_stateLock);
     Wipe(m_Password);
 }
@@ -142,29 +128,9 @@ int MainNetWork::GetUserIDAnsi(std::string& out) {
 }
 
 int MainNetWork::ResetSession() {
-    std::vector<std::unique_ptr<RequestThreadRecord>> records;
-    {
-        std::lock_guard<std::mutex> guard(m_threadLock);
-        records.swap(m_ThreadRecords);
-    }
-    // Cancel all first, so the waits overlap instead of adding up.
-    for (auto& record : records) record->control->Cancel();
-    std::vector<std::unique_ptr<RequestThreadRecord>> stillRunning;
-    for (auto& record : records) {
-        if (record->thread.IsCurrentThread()) {
-            stillRunning.push_back(std::move(record));   // a callback resetting its own session
-            continue;
-        }
-        if (record->thread.WaitFor(1000)) {
-            record->thread.Join();
-        } else {
-            stillRunning.push_back(std::move(record));   // cancelled: it ends soon and calls nobody
-        }
-    }
-    {
-        std::lock_guard<std::mutex> guard(m_threadLock);
-        for (auto& record : stillRunning) m_ThreadRecords.push_back(std::move(record));
-    }
+    // A thread still running after the wait is cancelled: it ends soon and calls nobody.
+    // A callback resetting its own session is not waited for.
+    m_threads.CancelAndWait(kResetWaitMs);
 
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_LoginName.clear();
@@ -318,28 +284,6 @@ void MainNetWork::StoreLoginRows(const std::string& sessionId, const std::string
 
 // ---------------------------------------------------------------- request threads
 
-void MainNetWork::ReapFinishedThreads() {
-    auto finished = [](const std::unique_ptr<RequestThreadRecord>& record) {
-        if (!record->thread.Finished()) return false;
-        record->thread.Join();
-        return true;
-    };
-    m_ThreadRecords.erase(std::remove_if(m_ThreadRecords.begin(), m_ThreadRecords.end(), finished),
-                          m_ThreadRecords.end());
-}
-
 int MainNetWork::StartWorker(std::shared_ptr<RequestControl> control, std::function<void()> body) {
-    auto record = std::make_unique<RequestThreadRecord>();
-    record->control = std::move(control);
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    ReapFinishedThreads();
-    if (!record->thread.Start(std::move(body))) return -1;
-    m_ThreadRecords.push_back(std::move(record));
-    return 0;
-}
-
-size_t MainNetWork::ThreadRecordCount() {
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    ReapFinishedThreads();
-    return m_ThreadRecords.size();
+    return m_threads.Start(std::move(control), std::move(body));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/request_threads.h"
 #include "core/sock_addr.h"
 #include "core/xml_doc.h"
 #include "core/xml_rows.h"
@@ -29,9 +30,6 @@ struct KnsNodeRecord {
     int MAXCOUNT = 0;
     int reserved = 0;
 };
-
-// One started request thread. Kept until the thread has ended; a reset cancels it.
-struct RequestThreadRecord;
 
 class MainNetWork : public CMainInterface {
 public:
@@ -225,15 +223,13 @@ public:
     int GetServerList2();
 
     // The number of request threads still recorded (tests watch it shrink).
-    size_t ThreadRecordCount();
+    size_t ThreadRecordCount() { return m_threads.Count(); }
 
     // The local server that a device type 5 login uses as its main server.
     void SetLanServerAddress(const SockAddr& address);
     SockAddr GetLanServerAddress() const;
 
 private:
-    void ReapFinishedThreads();   // called with m_threadLock held
-
     std::atomic<NetCallback> m_CallBackFunc{nullptr};
     std::atomic<int> m_DnsKey{1};
 
@@ -277,6 +273,5 @@ private:
     XmlDoc m_KnsSortDoc;                          // guarded by m_knsSortLock
     std::string m_KnsSortPath;
 
-    std::mutex m_threadLock;
-    std::vector<std::unique_ptr<RequestThreadRecord>> m_ThreadRecords;   // guarded by m_threadLock
+    RequestThreads m_threads;   // last: its threads read every member above
 };

@@ -2,15 +2,13 @@
 // the shared control block through which a session reset cancels it.
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "core/request_control.h"
 #include "karvonet/getter_interfaces.h"
 
 class MainNetWork;
-class BaseSock;
 class CParsePacket;
 struct RequestThreadParam;
 
@@ -18,28 +16,6 @@ struct RequestThreadParam;
 // length, the result (the server's, or -15004 / -15008), the request and the command
 // that reached it. 0 when it reported success, -1 otherwise.
 using ReplyHandler = int (*)(const char* body, int bodyLength, int result, RequestThreadParam& request, int command);
-
-// Shared by a running request and whoever may cancel it. A request delivers its one
-// result only when it wins the race from Running to Delivering; a reset that wins
-// first (Running to Cancelled) silences it for good.
-class RequestControl {
-public:
-    enum State { kRunning, kDelivering, kCancelled };
-
-    // True when the caller may now deliver the result.
-    bool BeginDelivery();
-    // Cancels the request and wakes the socket it may be blocked on.
-    void Cancel();
-    bool Cancelled() const { return m_state == kCancelled; }
-
-    // The worker announces the socket of each pass, and withdraws it before closing.
-    void SetActiveSocket(BaseSock* sock);
-
-private:
-    std::atomic<int> m_state{kRunning};
-    std::mutex m_socketLock;
-    BaseSock* m_activeSocket = nullptr;   // guarded by m_socketLock; lives on the worker's stack
-};
 
 struct RequestThreadParam {
     RequestThreadParam() = default;

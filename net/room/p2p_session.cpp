@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <chrono>
 #include <climits>
 
@@ -47,15 +46,13 @@ P2PSession::P2PSession(P2PRoomLink& room, P2PSessionSettings settings)
 }
 
 P2PSession::~P2PSession() {
-    std::vector<std::unique_ptr<karvo::WorkerThread>> threads;
+    m_closing = true;
     {
-        std::lock_guard<std::mutex> guard(m_threadLock);
-        m_closing = true;
+        std::lock_guard<std::mutex> guard(m_stopLock);
         m_stopEvent->Set();
-        threads.swap(m_threads);
     }
     // The threads use this object and the room link: none may outlive them.
-    for (auto& thread : threads) thread->Join();
+    m_threads.CancelAndJoin();
     m_videoNet.reset();
     m_audioNet.reset();
 }
@@ -63,28 +60,13 @@ P2PSession::~P2PSession() {
 // ---------------------------------------------------------------- threads
 
 int P2PSession::StartThread(const char* failureText, ThreadBody body) {
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    PruneFinishedThreads();
     if (m_closing) return -1;
-    std::shared_ptr<karvo::Event> stop = m_stopEvent;
-    auto thread = std::make_unique<karvo::WorkerThread>();
-    if (!thread->Start([stop, body = std::move(body)] { body(*stop); })) {
+    auto stop = std::make_shared<karvo::Event>(karvo::Event::Reset::Manual);
+    if (m_threads.StartWithCancel([stop] { stop->Set(); }, [stop, body = std::move(body)] { body(*stop); }) != 0) {
         NetLog().Write(2, "%s", failureText);
         return -1;
     }
-    m_threads.push_back(std::move(thread));
     return 0;
-}
-
-void P2PSession::PruneFinishedThreads() {
-    for (auto it = m_threads.begin(); it != m_threads.end();) {
-        if ((*it)->Finished()) {
-            (*it)->Join();
-            it = m_threads.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 bool P2PSession::Pause(karvo::Event& stop, int ms) { return !stop.Wait(ms); }
@@ -114,26 +96,15 @@ void P2PSession::StopAllWork() {
     m_videoNet->Reset();
     m_audioNet->Reset();
 
-    std::vector<std::unique_ptr<karvo::WorkerThread>> threads;
     {
-        std::lock_guard<std::mutex> guard(m_threadLock);
+        std::lock_guard<std::mutex> guard(m_stopLock);
         m_stopEvent->Set();
         m_stopEvent = std::make_shared<karvo::Event>(karvo::Event::Reset::Manual);
-        threads.swap(m_threads);
     }
     // Every wait ends at once; a thread still in a send after the stop wait (one wait for
     // all of them) finishes by itself and stays listed, so the destructor joins it. The
     // thread this is called on (from a callback of its own) is not waited for.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settings.threadStopWaitMs);
-    std::vector<std::unique_ptr<karvo::WorkerThread>> lingering;
-    for (auto& thread : threads) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (!thread->IsCurrentThread() && thread->WaitFor(std::max<int>(0, static_cast<int>(left)))) thread->Join();
-        else lingering.push_back(std::move(thread));
-    }
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    for (auto& thread : lingering) m_threads.push_back(std::move(thread));
+    m_threads.CancelAndWait(m_settings.threadStopWaitMs);
 }
 
 // ---------------------------------------------------------------- frames and channels
@@ -316,7 +287,7 @@ int P2PSession::SetSendOrNot(int flag) {
     m_readyFlag = 0;
     std::shared_ptr<karvo::Event> stop;
     {
-        std::lock_guard<std::mutex> guard(m_threadLock);
+        std::lock_guard<std::mutex> guard(m_stopLock);
         stop = m_stopEvent;
     }
     // The first seconds of sending fill the level totals the sing model is chosen from.

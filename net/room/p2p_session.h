@@ -9,10 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "core/request_threads.h"
 #include "karvo/event.h"
-#include "karvo/worker_thread.h"
 #include "karvonet/p2p_records.h"
 #include "room/p2p_net_work.h"
 #include "room/p2p_room_link.h"
@@ -121,7 +120,6 @@ private:
 
     // Starts a request thread; -1 (and the failure text logged) when none started.
     int StartThread(const char* failureText, ThreadBody body);
-    void PruneFinishedThreads();   // m_threadLock held
     static bool Pause(karvo::Event& stop, int ms);   // false when stopped
     int64_t NowMs();
     void StampRequest();
@@ -161,10 +159,11 @@ private:
     int echo_time_second = 0;               // guarded by m_delayLock
     int echo_time_msecond = 0;              // guarded by m_delayLock
 
-    std::mutex m_threadLock;
-    // Set by StopAllWork and the destructor: every wait of the threads started before
-    // returns; later threads get a new one.
-    std::shared_ptr<karvo::Event> m_stopEvent;                   // guarded by m_threadLock
-    std::vector<std::unique_ptr<karvo::WorkerThread>> m_threads;  // guarded by m_threadLock
-    bool m_closing = false;                                      // guarded by m_threadLock
+    std::mutex m_stopLock;
+    // Set by StopAllWork and the destructor, which ends a pause of the sending switch begun
+    // before; later pauses get a new one. Each request thread has a stop event of its own,
+    // set when its record is cancelled.
+    std::shared_ptr<karvo::Event> m_stopEvent;   // guarded by m_stopLock
+    std::atomic<bool> m_closing{false};          // set once, by the destructor
+    RequestThreads m_threads;                    // last: its threads use every member above
 };

@@ -2,30 +2,11 @@
 // request threads, and StopAllWork.
 #include "room/room_net_work.h"
 
-#include <pthread.h>
-
-#include <algorithm>
-#include <chrono>
-
 #include "core/network_log.h"
 #include "core/sock_addr.h"
 #include "main/main_net_work.h"
 #include "main/request_param.h"
 #include "room/room_link.h"
-
-// One request thread: cancelled through its control, joined once it has ended.
-struct RoomNetWork::ThreadRecord {
-    std::shared_ptr<RequestControl> control = std::make_shared<RequestControl>();
-    karvo::WorkerThread thread;
-};
-
-namespace {
-
-bool IsCurrentThread(const karvo::WorkerThread& thread) {
-    return thread.Started() && pthread_equal(pthread_self(), static_cast<pthread_t>(thread.Id()));
-}
-
-}  // namespace
 
 RoomNetWork::RoomNetWork(P2PSessionSettings p2pSettings) {
     InitWinsock();
@@ -44,7 +25,7 @@ RoomNetWork::~RoomNetWork() {
     m_p2p->StopAllWork();
     m_stopEvent.Set();
     m_wakeEvent.Set();
-    if (!IsCurrentThread(m_stateThread)) {
+    if (!m_stateThread.IsCurrentThread()) {
         // The state thread may be inside the main service's login check, which uses this
         // object's account copy: it ends by that check's own time-outs, and is waited for.
         if (!m_doneEvent.Wait(Timings().threadStopWaitMs)) NetLog().Write(2, "RoomNetWork: waiting for the login");
@@ -54,17 +35,8 @@ RoomNetWork::~RoomNetWork() {
     }
 
     CloseKnsLongLink();
-    StopRequestThreads();
     // Cancelled threads make no callback and end soon; what they use goes only after them.
-    std::vector<std::unique_ptr<ThreadRecord>> lingering;
-    {
-        std::lock_guard<std::mutex> guard(m_threadLock);
-        lingering.swap(m_lingering);
-    }
-    for (auto& record : lingering) {
-        if (IsCurrentThread(record->thread)) record->thread.Detach();
-        else record->thread.Join();
-    }
+    m_requestThreads.CancelAndJoin();
     CloseKnsLongLink();   // a link a cancelled thread made meanwhile
     std::vector<std::shared_ptr<LinkSession>> retired;
     {
@@ -99,7 +71,9 @@ int RoomNetWork::StopAllWork() {
     CancelP2PSends();
     m_p2p->StopAllWork();
     CancelP2PSends();
-    StopRequestThreads();
+    // Cancel all first, so the waits overlap instead of adding up to a second each; a
+    // thread still running after the wait ends by itself and calls nobody.
+    m_requestThreads.CancelAndWait(Timings().threadStopWaitMs);
     CloseKnsLongLink();
     if (m_owner) {
         m_owner->SetClosing(true);
@@ -164,53 +138,7 @@ void RoomNetWork::SetKnsServerAddress(const SockAddr& address) {
 
 // ---------------------------------------------------------------- request threads
 
-void RoomNetWork::ReapThreads() {
-    // A finished thread is joined at once: an unjoined one keeps its stack.
-    auto finished = [](const std::unique_ptr<ThreadRecord>& record) {
-        if (!record->thread.Finished()) return false;
-        record->thread.Join();
-        return true;
-    };
-    m_requestThreads.erase(std::remove_if(m_requestThreads.begin(), m_requestThreads.end(), finished),
-                           m_requestThreads.end());
-    m_lingering.erase(std::remove_if(m_lingering.begin(), m_lingering.end(), finished), m_lingering.end());
-}
-
 int RoomNetWork::StartRoomThread(std::function<void(RequestControl&)> body) {
     if (m_destroying) return -1;
-    auto record = std::make_unique<ThreadRecord>();
-    std::shared_ptr<RequestControl> control = record->control;
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    ReapThreads();
-    if (!record->thread.Start([control, body = std::move(body)] { body(*control); })) return -1;
-    m_requestThreads.push_back(std::move(record));
-    return 0;
-}
-
-size_t RoomNetWork::RequestThreadCount() {
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    ReapThreads();
-    return m_requestThreads.size();
-}
-
-void RoomNetWork::StopRequestThreads() {
-    std::vector<std::unique_ptr<ThreadRecord>> records;
-    {
-        std::lock_guard<std::mutex> guard(m_threadLock);
-        records.swap(m_requestThreads);
-    }
-    // Cancel all first, so the waits overlap instead of adding up to a second each.
-    for (auto& record : records) record->control->Cancel();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Timings().threadStopWaitMs);
-    std::vector<std::unique_ptr<ThreadRecord>> stillRunning;
-    for (auto& record : records) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (!IsCurrentThread(record->thread) && record->thread.WaitFor(std::max<int>(0, static_cast<int>(left.count())))) {
-            record->thread.Join();
-        } else {
-            stillRunning.push_back(std::move(record));   // cancelled: it ends by itself and calls nobody
-        }
-    }
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    for (auto& record : stillRunning) m_lingering.push_back(std::move(record));
+    return m_requestThreads.Start(std::move(body));
 }

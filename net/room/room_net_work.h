@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/request_threads.h"
 #include "core/sock_addr.h"
 #include "karvo/event.h"
 #include "karvo/worker_thread.h"
@@ -20,7 +21,6 @@
 #include "room/room_login.h"
 
 class MainNetWork;
-class RequestControl;
 struct LinkSession;
 struct RoomRequestParam;
 
@@ -164,7 +164,7 @@ public:
     // Sends a packet on the long link on the caller's thread, as the registration does.
     int KnsReg(const std::string& packet, int command);
     // The number of request threads recorded (tests watch it).
-    size_t RequestThreadCount();
+    size_t RequestThreadCount() { return m_requestThreads.Count(); }
 
     // The long link's worker entry and the workers of the three routes; the workers
     // give 0 when the packet went out, else -1 (failures are reported, unless cancelled).
@@ -193,8 +193,6 @@ public:
     int P2PAudioNotifyRequest(const std::wstring& friendId, int friendNodeId) override;
 
 private:
-    struct ThreadRecord;
-
     // Login state thread.
     void StateThread();
     void DoLogIn();
@@ -215,10 +213,6 @@ private:
     void ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result);
     int KnsRegAt(const std::string& packet, int command, uint64_t epoch);
     int RegisterAt(uint64_t epoch);
-
-    // Request threads.
-    void StopRequestThreads();
-    void ReapThreads();   // called with m_threadLock held
 
     // Request building.
     std::unique_ptr<RoomRequestParam> MakeRoomRequest(int command, const std::string& body);
@@ -272,10 +266,9 @@ private:
     std::shared_ptr<LinkSession> m_link;                  // guarded by m_linkLock; the current long link
     std::vector<std::shared_ptr<LinkSession>> m_retiredLinks;   // guarded by m_linkLock; readers may still run
 
-    std::mutex m_threadLock;
-    std::vector<std::unique_ptr<ThreadRecord>> m_requestThreads;   // guarded by m_threadLock
-    std::vector<std::unique_ptr<ThreadRecord>> m_lingering;        // guarded by m_threadLock; cancelled, not yet ended
-    std::vector<std::shared_ptr<RequestControl>> m_p2pSends;       // guarded by m_threadLock
+    RequestThreads m_requestThreads;                      // cancelled by StopAllWork, joined by the release
+    std::mutex m_p2pSendLock;
+    std::vector<std::shared_ptr<RequestControl>> m_p2pSends;       // guarded by m_p2pSendLock
 
     // Made by the constructor; its threads call into this object, and the long link's
     // reader calls into it, so it goes after the readers and before any member.

@@ -97,7 +97,7 @@ P2PRoomIdentity RoomNetWork::Identity() {
 }
 
 std::shared_ptr<RequestControl> RoomNetWork::BeginP2PSend() {
-    std::lock_guard<std::mutex> guard(m_threadLock);
+    std::lock_guard<std::mutex> guard(m_p2pSendLock);
     if (m_destroying) return nullptr;
     auto control = std::make_shared<RequestControl>();
     m_p2pSends.push_back(control);
@@ -105,12 +105,12 @@ std::shared_ptr<RequestControl> RoomNetWork::BeginP2PSend() {
 }
 
 void RoomNetWork::EndP2PSend(const std::shared_ptr<RequestControl>& control) {
-    std::lock_guard<std::mutex> guard(m_threadLock);
+    std::lock_guard<std::mutex> guard(m_p2pSendLock);
     std::erase(m_p2pSends, control);
 }
 
 void RoomNetWork::CancelP2PSends() {
-    std::lock_guard<std::mutex> guard(m_threadLock);
+    std::lock_guard<std::mutex> guard(m_p2pSendLock);
     for (const auto& control : m_p2pSends) control->Cancel();
 }
 

@@ -2,18 +2,11 @@
 // the start and end of its worker threads.
 #include "services/song_net_work.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "core/config_file.h"
 #include "core/packet.h"
-#include "karvo/worker_thread.h"
 #include "main/main_net_work.h"
-
-struct SongThreadRecord {
-    std::shared_ptr<RequestControl> control;
-    karvo::WorkerThread thread;
-};
 
 SongNetWork::SongNetWork() {
     InitWinsock();
@@ -33,13 +26,7 @@ SongNetWork::SongNetWork(void* owner) {
 SongNetWork::~SongNetWork() {
     // Workers read this object, so each one is cancelled (its socket woken, its stop flag
     // set) and has ended before the members go. Cancelling all first lets the ends overlap.
-    std::vector<std::unique_ptr<SongThreadRecord>> records;
-    {
-        std::lock_guard<std::mutex> guard(m_threadLock);
-        records.swap(m_threads);
-    }
-    for (auto& record : records) record->control->Cancel();
-    for (auto& record : records) record->thread.Join();
+    m_threads.CancelAndJoin();
 }
 
 void SongNetWork::ReadConfig() {
@@ -87,21 +74,6 @@ std::string SongNetWork::SessionText() const {
     return m_SessionID;
 }
 
-void SongNetWork::ReapFinishedThreads() {
-    auto finished = [](const std::unique_ptr<SongThreadRecord>& record) {
-        if (!record->thread.Finished()) return false;
-        record->thread.Join();
-        return true;
-    };
-    m_threads.erase(std::remove_if(m_threads.begin(), m_threads.end(), finished), m_threads.end());
-}
-
-size_t SongNetWork::ThreadRecordCount() {
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    ReapFinishedThreads();
-    return m_threads.size();
-}
-
 int SongNetWork::StartRequest(uint16_t command, int event, const std::string& body, SongReplyHandler handler) {
     auto param = std::make_unique<SongThreadParam>();
     param->packet = BuildPacket(command, body);
@@ -112,17 +84,13 @@ int SongNetWork::StartRequest(uint16_t command, int event, const std::string& bo
     const int requestNo = param->requestNo;
     const bool sceneDownload = handler == nullptr;
 
-    auto record = std::make_unique<SongThreadRecord>();
-    record->control = param->control;
+    std::shared_ptr<RequestControl> control = param->control;
     // The thread owns the parameter from here; if no thread starts it is dropped here.
     auto shared = std::make_shared<std::unique_ptr<SongThreadParam>>(std::move(param));
     auto work = [shared, sceneDownload] {
         if (sceneDownload) SceneDownloadFun(std::move(*shared));
         else SocketWorkFun(std::move(*shared));
     };
-    std::lock_guard<std::mutex> guard(m_threadLock);
-    ReapFinishedThreads();
-    if (!record->thread.Start(std::move(work))) return -1;
-    m_threads.push_back(std::move(record));
+    if (m_threads.Start(std::move(control), std::move(work)) != 0) return -1;
     return requestNo;
 }

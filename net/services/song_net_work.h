@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "core/request_threads.h"
 #include "core/sock_addr.h"
 #include "karvonet/net_callback.h"
 #include "karvonet/song_interface.h"
@@ -33,9 +33,6 @@ struct SongThreadParam {
     // Cancels the request (the service's end); for a scene download also its stop flag.
     std::shared_ptr<RequestControl> control = std::make_shared<RequestControl>();
 };
-
-// One started worker; kept until the thread has ended.
-struct SongThreadRecord;
 
 class SongNetWork : public CSongInterface {
 public:
@@ -88,14 +85,13 @@ public:
     bool ConnectAndSend(BaseSock& sock, const SockAddr& address, const std::string& packet) const;
 
     // Worker threads still recorded (finished ones are dropped as new ones start).
-    size_t ThreadRecordCount();
+    size_t ThreadRecordCount() { return m_threads.Count(); }
 
 private:
     void ReadConfig();
     // Numbers the request, starts its worker and records the thread: the request
     // number, or -1 when no thread started (the number is used up all the same).
     int StartRequest(uint16_t command, int event, const std::string& body, SongReplyHandler handler);
-    void ReapFinishedThreads();   // with m_threadLock held
 
     MainNetWork* m_owner = nullptr;   // used by the slots only, on the caller's thread
     int m_DnsKey = 1;                 // written only during construction
@@ -111,6 +107,5 @@ private:
     int m_recvTimeOut = 0;      // seconds (0: none); written only during construction
     std::atomic<int> m_requestNo{0};
 
-    std::mutex m_threadLock;
-    std::vector<std::unique_ptr<SongThreadRecord>> m_threads;   // guarded by m_threadLock
+    RequestThreads m_threads;   // last: its workers read every member above
 };

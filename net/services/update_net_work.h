@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/base_sock.h"
+#include "core/request_threads.h"
 #include "core/sock_addr.h"
 #include "karvonet/update_interface.h"
-#include "services/service_workers.h"
 
 class UpdateNetWork;
 
@@ -72,5 +72,5 @@ private:
     std::mutex m_fileDownloadLock;
     BaseSock m_socket;                       // guarded by m_fileDownloadLock
 
-    ServiceWorkers m_workers;
+    RequestThreads m_workers;
 };

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "core/base_sock.h"
+#include "core/request_threads.h"
 #include "core/sock_addr.h"
 #include "core/windows_thread.h"
 #include "karvo/event.h"
 #include "karvonet/upload_interface.h"
 #include "services/break_info_file.h"
-#include "services/service_workers.h"
 
 class MainNetWork;
 
@@ -127,5 +127,5 @@ private:
     std::condition_variable m_roundEnded;
     int m_roundsRunning = 0;                                   // guarded by m_roundLock
 
-    ServiceWorkers m_workers;   // last: its threads end before the members above go
+    RequestThreads m_workers;   // last: its threads end before the members above go
 };

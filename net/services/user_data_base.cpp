@@ -19,7 +19,7 @@ CUserDataBase::CUserDataBase(std::shared_ptr<karvo::SecretStore> secrets) : m_ca
 
 CUserDataBase::~CUserDataBase() {
     // The workers use the cache and the callback, so they end before either goes.
-    m_threads.StopAll();
+    m_threads.CancelAndJoin();
     if (m_owner) m_cache.Lock().Save();
 }
 

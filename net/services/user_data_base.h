@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "core/request_threads.h"
 #include "core/sock_addr.h"
 #include "karvo/secret_store.h"
 #include "karvonet/user_data_interface.h"
-#include "services/service_threads.h"
 #include "services/user_data_cache.h"
 
 class CParsePacketEx;
@@ -83,7 +83,7 @@ public:
     // Runs the request on a thread of its own; 0, or -1 when no thread started.
     int StartRequest(std::unique_ptr<UserDataRequest> request);
     // The request threads not yet ended (tests watch it).
-    size_t RunningRequestCount() { return m_threads.RunningCount(); }
+    size_t RunningRequestCount() { return m_threads.Count(); }
 
     static constexpr const char* kHeadIconFolder = "Data/headicon";
     static constexpr const char* kCachePath = "Data/UserDataBase.xml";
@@ -98,5 +98,5 @@ private:
     std::wstring m_storedImageName;   // guarded by m_imageLock
 
     // Last member: its threads use everything above, so they end before it goes.
-    ServiceThreads m_threads;
+    RequestThreads m_threads;
 };
