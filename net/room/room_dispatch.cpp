@@ -79,8 +79,10 @@ int RecvRegistToKns(const RoomNotice& notice) {
     state.USERID = client.UserId();
     state.ACTTYPE = client.ActType();
     state.STATETYPE = client.StateType();
-    client.StateInfoNotify(&state);
+    // The stored state is sent once: it is cleared before the notice leaves, so nobody
+    // sees the notice while the old state still stands.
     client.SetStateType(0);
+    client.StateInfoNotify(&state);
     return 0;
 }
 
