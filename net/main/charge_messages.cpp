@@ -47,41 +47,6 @@ ReplySpec ChargeSpec(const char* name, RequestThreadParam& request) {
     return spec;
 }
 
-UserSpecialInfo ReadUserSpecialInfo(const XmlNodeList& fields) {
-    UserSpecialInfo info;
-    info.GOLDMIC = XmlFindChildInt(fields, "GOLDMIC");
-    info.ISCURRENCY = XmlFindChildTextW(fields, "ISCURRENCY");
-    info.LEVEL = XmlFindChildTextW(fields, "LEVEL");
-    info.EXPER = XmlFindChildTextW(fields, "EXPER");
-    info.IPERCENT = XmlFindChildInt(fields, "IPERCENT");
-    info.SINGC = XmlFindChildInt(fields, "SINGC");
-    info.ALBUMC = XmlFindChildInt(fields, "ALBUMC");
-    info.UPLOADC = XmlFindChildInt(fields, "UPLOADC");
-    info.LEFTSINGC = XmlFindChildInt(fields, "LEFTSINGC");
-    info.LEFTALBUMC = XmlFindChildInt(fields, "LEFTALBUMC");
-    info.LEFTUPLOADC = XmlFindChildInt(fields, "LEFTUPLOADC");
-    info.REVIEWSC = XmlFindChildInt(fields, "REVIEWSC");
-    info.PAYTYPE = XmlFindChildTextW(fields, "PAYTYPE");
-    info.DUEDATE = XmlFindChildTextW(fields, "DUEDATE");
-    info.VOTECOUNT = XmlFindChildInt(fields, "VOTECOUNT");
-    info.UPLOADVIDEOCOUNT = XmlFindChildInt(fields, "UPLOADVIDEOCOUNT");
-    info.SECRETKEY = XmlFindChildTextW(fields, "SECRETKEY");
-    info.EMAIL = XmlFindChildTextW(fields, "EMAIL");
-    info.NICKNAME = XmlFindChildTextW(fields, "NICKNAME");
-    info.HEADIMGURL = XmlFindChildTextW(fields, "HEADIMGURL");
-    info.HEART = XmlFindChildTextW(fields, "HEART");
-    info.SEX = XmlFindChildInt(fields, "SEX");
-    info.BIRTHDAY = XmlFindChildTextW(fields, "BIRTHDAY");
-    info.MARRIAGE = XmlFindChildInt(fields, "MARRIAGE");
-    info.ADDRESS = XmlFindChildTextW(fields, "ADDRESS");
-    info.CONSTELLATION = XmlFindChildTextW(fields, "CONSTELLATION");
-    info.BLOOD = XmlFindChildTextW(fields, "BLOOD");
-    info.JOBPROVINCE = XmlFindChildTextW(fields, "JOBPROVINCE");
-    info.JOBCITY = XmlFindChildTextW(fields, "JOBCITY");
-    info.JOBAREA = XmlFindChildTextW(fields, "JOBAREA");
-    info.TONENAME = XmlFindChildTextW(fields, "TONENAME");
-    return info;
-}
 
 }  // namespace
 
@@ -166,7 +131,7 @@ int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, Request
     return RowReply<UserSpecialInfo>({body, bodyLength, result, request, command},
                                      RowSpec("RecvMainNetWork::RecvGetUserSpecialInfo"),
                                      [&owner](const XmlNodeList& fields, const ListHeader&) {
-                                         UserSpecialInfo info = ReadUserSpecialInfo(fields);
+                                         UserSpecialInfo info = ReadUserSpecialInfo(fields, false);
                                          owner.SetAccount(info.EMAIL);
                                          return info;
                                      });
@@ -224,3 +189,40 @@ int RecvKPSGetChargeOrderNo(const char* body, int bodyLength, int result, Reques
 }
 
 }  // namespace RecvMainNetWork
+
+UserSpecialInfo ReadUserSpecialInfo(const XmlNodeList& fields, bool withStartDate) {
+    UserSpecialInfo info;
+    info.GOLDMIC = XmlFindChildInt(fields, "GOLDMIC");
+    info.ISCURRENCY = XmlFindChildTextW(fields, "ISCURRENCY");
+    info.LEVEL = XmlFindChildTextW(fields, "LEVEL");
+    info.EXPER = XmlFindChildTextW(fields, "EXPER");
+    info.IPERCENT = XmlFindChildInt(fields, "IPERCENT");
+    info.SINGC = XmlFindChildInt(fields, "SINGC");
+    info.ALBUMC = XmlFindChildInt(fields, "ALBUMC");
+    info.UPLOADC = XmlFindChildInt(fields, "UPLOADC");
+    info.LEFTSINGC = XmlFindChildInt(fields, "LEFTSINGC");
+    info.LEFTALBUMC = XmlFindChildInt(fields, "LEFTALBUMC");
+    info.LEFTUPLOADC = XmlFindChildInt(fields, "LEFTUPLOADC");
+    info.REVIEWSC = XmlFindChildInt(fields, "REVIEWSC");
+    info.PAYTYPE = XmlFindChildTextW(fields, "PAYTYPE");
+    info.DUEDATE = XmlFindChildTextW(fields, "DUEDATE");
+    info.VOTECOUNT = XmlFindChildInt(fields, "VOTECOUNT");
+    info.UPLOADVIDEOCOUNT = XmlFindChildInt(fields, "UPLOADVIDEOCOUNT");
+    info.SECRETKEY = XmlFindChildTextW(fields, "SECRETKEY");
+    info.EMAIL = XmlFindChildTextW(fields, "EMAIL");
+    info.NICKNAME = XmlFindChildTextW(fields, "NICKNAME");
+    info.HEADIMGURL = XmlFindChildTextW(fields, "HEADIMGURL");
+    info.HEART = XmlFindChildTextW(fields, "HEART");
+    info.SEX = XmlFindChildInt(fields, "SEX");
+    info.BIRTHDAY = XmlFindChildTextW(fields, "BIRTHDAY");
+    info.MARRIAGE = XmlFindChildInt(fields, "MARRIAGE");
+    info.ADDRESS = XmlFindChildTextW(fields, "ADDRESS");
+    info.CONSTELLATION = XmlFindChildTextW(fields, "CONSTELLATION");
+    info.BLOOD = XmlFindChildTextW(fields, "BLOOD");
+    info.JOBPROVINCE = XmlFindChildTextW(fields, "JOBPROVINCE");
+    info.JOBCITY = XmlFindChildTextW(fields, "JOBCITY");
+    info.JOBAREA = XmlFindChildTextW(fields, "JOBAREA");
+    info.TONENAME = XmlFindChildTextW(fields, "TONENAME");
+    if (withStartDate) info.STARTDATE = XmlFindChildTextW(fields, "STARTDATE");
+    return info;
+}

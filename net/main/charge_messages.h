@@ -1,7 +1,13 @@
 // Account figures, areas, operation permission and charge messages.
 #pragma once
 
+#include "core/xml_doc.h"
+#include "karvonet/charge_records.h"
 #include "main/request_param.h"
+
+// One row of the account figures, as the main and the user-data services read it; only
+// the user-data service carries the start date.
+UserSpecialInfo ReadUserSpecialInfo(const XmlNodeList& fields, bool withStartDate);
 
 namespace RecvMainNetWork {
 int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, RequestThreadParam& request, int command);

@@ -6,6 +6,7 @@
 #include "core/network_log.h"
 #include "core/request_body.h"
 #include "core/text_convert.h"
+#include "main/charge_messages.h"
 #include "services/user_data_base.h"
 #include "services/user_data_replies.h"
 #include "services/user_data_workers.h"
@@ -25,7 +26,7 @@ int CUserDataBase::GetUserSpecialInfo() {
         auto cache = Cache().Lock();
         if (xmlNode* section = cache.FindSection(account, "SPECIALINFO")) {
             const XmlNodeList fields = XmlChildElements(section);
-            UserSpecialInfo info = ReadUserSpecialInfo(fields);
+            UserSpecialInfo info = ReadUserSpecialInfo(fields, true);
             info.SECRETKEY = Utf8ToWideString(cache.ReadSecretKey(fields));
             cached.push_back(std::move(info));
         }

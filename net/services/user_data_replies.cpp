@@ -8,6 +8,7 @@
 #include "core/network_log.h"
 #include "core/reply_items.h"
 #include "core/result_codes.h"
+#include "main/charge_messages.h"
 #include "main/reply_pattern.h"
 #include "services/user_data_base.h"
 
@@ -41,43 +42,6 @@ void ReportNoRows(CUserDataBase& service, int event) {
 
 }  // namespace
 
-UserSpecialInfo ReadUserSpecialInfo(const XmlNodeList& fields) {
-    UserSpecialInfo info;
-    info.GOLDMIC = XmlFindChildInt(fields, "GOLDMIC");
-    info.ISCURRENCY = XmlFindChildTextW(fields, "ISCURRENCY");
-    info.LEVEL = XmlFindChildTextW(fields, "LEVEL");
-    info.EXPER = XmlFindChildTextW(fields, "EXPER");
-    info.IPERCENT = XmlFindChildInt(fields, "IPERCENT");
-    info.SINGC = XmlFindChildInt(fields, "SINGC");
-    info.ALBUMC = XmlFindChildInt(fields, "ALBUMC");
-    info.UPLOADC = XmlFindChildInt(fields, "UPLOADC");
-    info.LEFTSINGC = XmlFindChildInt(fields, "LEFTSINGC");
-    info.LEFTALBUMC = XmlFindChildInt(fields, "LEFTALBUMC");
-    info.LEFTUPLOADC = XmlFindChildInt(fields, "LEFTUPLOADC");
-    info.REVIEWSC = XmlFindChildInt(fields, "REVIEWSC");
-    info.PAYTYPE = XmlFindChildTextW(fields, "PAYTYPE");
-    info.DUEDATE = XmlFindChildTextW(fields, "DUEDATE");
-    info.VOTECOUNT = XmlFindChildInt(fields, "VOTECOUNT");
-    info.UPLOADVIDEOCOUNT = XmlFindChildInt(fields, "UPLOADVIDEOCOUNT");
-    info.SECRETKEY = XmlFindChildTextW(fields, "SECRETKEY");
-    info.EMAIL = XmlFindChildTextW(fields, "EMAIL");
-    info.NICKNAME = XmlFindChildTextW(fields, "NICKNAME");
-    info.HEADIMGURL = XmlFindChildTextW(fields, "HEADIMGURL");
-    info.HEART = XmlFindChildTextW(fields, "HEART");
-    info.SEX = XmlFindChildInt(fields, "SEX");
-    info.BIRTHDAY = XmlFindChildTextW(fields, "BIRTHDAY");
-    info.MARRIAGE = XmlFindChildInt(fields, "MARRIAGE");
-    info.ADDRESS = XmlFindChildTextW(fields, "ADDRESS");
-    info.CONSTELLATION = XmlFindChildTextW(fields, "CONSTELLATION");
-    info.BLOOD = XmlFindChildTextW(fields, "BLOOD");
-    info.JOBPROVINCE = XmlFindChildTextW(fields, "JOBPROVINCE");
-    info.JOBCITY = XmlFindChildTextW(fields, "JOBCITY");
-    info.JOBAREA = XmlFindChildTextW(fields, "JOBAREA");
-    info.TONENAME = XmlFindChildTextW(fields, "TONENAME");
-    info.STARTDATE = XmlFindChildTextW(fields, "STARTDATE");
-    return info;
-}
-
 FourWStringRecord ReadWebAddress(const XmlNodeList& fields) {
     FourWStringRecord address;
     address.text1 = XmlFindChildTextW(fields, "HTTPNO");
@@ -106,7 +70,7 @@ int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, UserDat
         xmlNode* section = cache.FindOrAddSection(account, "SPECIALINFO");
         // Every row writes the same section, so the last row's values are the ones kept.
         for (const XmlNodeList& row : items->Rows()) {
-            records.push_back(ReadUserSpecialInfo(row));
+            records.push_back(ReadUserSpecialInfo(row, true));
             cache.CopyFields(section, kSpecialInfoFields, row);
         }
         cache.Save();

@@ -9,7 +9,6 @@
 #include "services/user_data_workers.h"
 
 // The account figures of one row or cached section; SECRETKEY as the text stands.
-UserSpecialInfo ReadUserSpecialInfo(const XmlNodeList& fields);
 // One web address: HTTPNO, HTTPNAME, HTTPURL, DEVTYPE.
 FourWStringRecord ReadWebAddress(const XmlNodeList& fields);
 
