@@ -182,9 +182,7 @@ int RecvGetUserList(const char* body, int bodyLength, int result, RequestThreadP
     return RowReply<MachineUserRecord>({body, bodyLength, result, request, command}, spec,
                                        [](const XmlNodeList& fields, const ListHeader& header) {
                                            MachineUserRecord record;
-                                           record.currentPage = header.currentPage;
-                                           record.pageTotal = header.pageTotal;
-                                           record.listValue = header.listValue;
+                                           header.CopyTo(record);
                                            record.USERID = XmlFindChildTextW(fields, "USERID");
                                            record.NICKNAME = XmlFindChildTextW(fields, "NICKNAME");
                                            record.SEX = XmlFindChildTextW(fields, "SEX");

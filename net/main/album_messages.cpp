@@ -174,9 +174,7 @@ int RecvGetAlbumInfo(const char* body, int bodyLength, int result, RequestThread
     return RowReply<AlbumMicRecord>({body, bodyLength, result, request, command}, spec,
                                     [](const XmlNodeList& fields, const ListHeader& header) {
                                         AlbumMicRecord entry;
-                                        entry.currentPage = header.currentPage;
-                                        entry.pageTotal = header.pageTotal;
-                                        entry.listValue = header.listValue;
+                                        header.CopyTo(entry);
                                         entry.ID = XmlFindChildTextW(fields, "ID");
                                         entry.MICID = XmlFindChildTextW(fields, "MICID");
                                         entry.ALBUMNAME = XmlFindChildTextW(fields, "ALBUMNAME");

@@ -156,34 +156,27 @@ int RecvSearchChatInfo(const char* body, int bodyLength, int result, RequestThre
     return RowReply<ChatInfo>({body, bodyLength, result, request, command}, spec,
                               [](const XmlNodeList& row, const ListHeader& header) {
                                   ChatInfo record;
-                                  record.currentPage = header.currentPage;
-                                  record.pageTotal = header.pageTotal;
-                                  record.listValue = header.listValue;
+                                  header.CopyTo(record);
                                   ReadRecordFields(row, record, kChatInfoFields);
                                   return record;
                               });
 }
 
 int RecvSearchHistoryChat(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    const ReplySpec spec{.name = "RecvMainNetWork::RecvSearchHistoryChat"};
+    const ReplySpec spec{.name = "RecvMainNetWork::RecvSearchHistoryChat",
+                         .paged = true,
+                         .noRowsCode = kResultNoUserRows,
+                         .noRowsText = nullptr};
     const ReplyArgs args{body, bodyLength, result, request, command};
-    if (ReportServerResult(args, spec)) return -1;
-    std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, true);
-    if (!inflated) return ReportBadBody(args, spec);
-    const ReplyItems rows = ReadItemRows(inflated->text.data(), inflated->text.size());
-    if (rows.Empty()) {
-        CallBack(request, nullptr, 0, command, kResultNoUserRows);
-        return -1;
-    }
-    const ListHeader& header = inflated->header;
+    std::optional<ReplyRows> rows = OpenRowReply(args, spec);
+    if (!rows) return -1;
+    if (rows->items.Empty()) return ReportNoRows(args, spec);
     std::vector<History> histories;
     std::vector<TextMsg> messages;
-    histories.reserve(rows.Rows().size());
-    for (const XmlNodeList& row : rows.Rows()) {
+    histories.reserve(rows->items.Rows().size());
+    for (const XmlNodeList& row : rows->items.Rows()) {
         History history;
-        history.pageTotal = header.pageTotal;
-        history.currentPage = header.currentPage;
-        history.listValue = header.listValue;
+        rows->header.CopyTo(history);
         ReadRecordFields(row, history, kHistoryFields);
         history.body = Base64Decode(XmlFindChildText(row, "BODYBYTE"));
         histories.push_back(history);
@@ -201,9 +194,7 @@ int RecvSearchHistoryChat(const char* body, int bodyLength, int result, RequestT
             message.USERID = history.USERID;
             message.ID = history.ID;
             message.FRIENDID = history.FRIENDID;
-            message.pageTotal = history.pageTotal;
-            message.listValue = history.listValue;
-            message.currentPage = history.currentPage;
+            rows->header.CopyTo(message);
             ReadRecordFields(item, message, kTextMsgFields);
             messages.push_back(std::move(message));
         }
@@ -221,19 +212,13 @@ int RecvGetChatFriendInfo(const char* body, int bodyLength, int result, RequestT
                          .noRowsCode = kResultNoRowsFamily,
                          .noRowsText = kNoFriendText};
     const ReplyArgs args{body, bodyLength, result, request, command};
-    if (ReportServerResult(args, spec)) return -1;
-    std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, false);
-    if (!inflated) return ReportBadBody(args, spec);
-    const ReplyItems rows = ReadItemRows(inflated->text.data(), inflated->text.size());
-    if (rows.Empty()) {
-        LogReplyText(spec, spec.noRowsText);
-        CallBack(request, nullptr, command, command, spec.noRowsCode);
-        return -1;
-    }
+    std::optional<ReplyRows> rows = OpenRowReply(args, spec);
+    if (!rows) return -1;
+    if (rows->items.Empty()) return ReportNoRows(args, spec);
     const std::wstring ownUserId = request.owner->UserIDText();
     // One entry per partner: a later row of the same partner replaces the earlier one.
     std::map<std::u16string, FourWStringRecord> partners;
-    for (const XmlNodeList& row : rows.Rows()) {
+    for (const XmlNodeList& row : rows->items.Rows()) {
         FourWStringRecord partner;
         partner.text1 = XmlFindChildTextW(row, "USERID");
         if (partner.text1 != ownUserId) ReadRecordFields(row, partner, kUserPartnerFields);

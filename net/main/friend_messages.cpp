@@ -151,9 +151,7 @@ int RecvFGroopMember(const char* body, int bodyLength, int result, RequestThread
     return RowReply<Member>({body, bodyLength, result, request, command}, spec,
                             [](const XmlNodeList& row, const ListHeader& header) {
                                 Member record;
-                                record.currentPage = header.currentPage;
-                                record.pageTotal = header.pageTotal;
-                                record.listValue = header.listValue;
+                                header.CopyTo(record);
                                 ReadRecordFields(row, record, kMemberFields);
                                 return record;
                             });

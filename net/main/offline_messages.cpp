@@ -154,9 +154,7 @@ int RecvGetOfflineMsg(const char* body, int bodyLength, int result, RequestThrea
     return RowReply<Offline>({body, bodyLength, result, request, command}, spec,
                              [&](const XmlNodeList& row, const ListHeader& header) {
                                  Offline record;
-                                 record.pageTotal = header.pageTotal;
-                                 record.currentPage = header.currentPage;
-                                 record.listValue = header.listValue;
+                                 header.CopyTo(record);
                                  ReadRecordFields(row, record, kOfflineFields);
                                  record.body = Base64Decode(XmlFindChildText(row, "BODYBYTE"));
                                  ParseOfflineRow(owner, record);
@@ -165,25 +163,21 @@ int RecvGetOfflineMsg(const char* body, int bodyLength, int result, RequestThrea
 }
 
 int RecvGetUndoMsg(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    const ReplySpec spec{.name = "RecvMainNetWork::RecvGetUndoMsg"};
+    const ReplySpec spec{.name = "RecvMainNetWork::RecvGetUndoMsg",
+                         .paged = true,
+                         .noRowsCode = kResultNoUserRows,
+                         .noRowsText = nullptr};
     const ReplyArgs args{body, bodyLength, result, request, command};
-    if (ReportServerResult(args, spec)) return -1;
-    std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, true);
-    if (!inflated) return ReportBadBody(args, spec);
-    const ReplyItems rows = ReadItemRows(inflated->text.data(), inflated->text.size());
-    if (rows.Empty()) {
-        CallBack(request, nullptr, 0, command, kResultNoUserRows);
-        return -1;
-    }
+    std::optional<ReplyRows> rows = OpenRowReply(args, spec);
+    if (!rows) return -1;
+    if (rows->items.Empty()) return ReportNoRows(args, spec);
     // Every row is reported with the rows so far, then its stored message; nothing follows
     // the last row.
     std::vector<Undo> records;
-    records.reserve(rows.Rows().size());
-    for (const XmlNodeList& row : rows.Rows()) {
+    records.reserve(rows->items.Rows().size());
+    for (const XmlNodeList& row : rows->items.Rows()) {
         Undo record;
-        record.pageTotal = inflated->header.pageTotal;
-        record.listValue = inflated->header.listValue;
-        record.currentPage = inflated->header.currentPage;
+        rows->header.CopyTo(record);
         ReadRecordFields(row, record, kUndoFields);
         record.body = Base64Decode(XmlFindChildText(row, "BODYBYTE"));
         records.push_back(record);

@@ -81,6 +81,22 @@ int ReportBadBody(const ReplyArgs& args, const ReplySpec& spec) {
     return -1;
 }
 
+std::optional<ReplyRows> OpenRowReply(const ReplyArgs& args, const ReplySpec& spec) {
+    if (ReportServerResult(args, spec)) return std::nullopt;
+    std::optional<InflatedReply> inflated = InflateReply(args.body, args.length, spec.paged);
+    if (!inflated) {
+        ReportBadBody(args, spec);
+        return std::nullopt;
+    }
+    return ReplyRows{inflated->header, ReadItemRows(inflated->text.data(), inflated->text.size())};
+}
+
+int ReportNoRows(const ReplyArgs& args, const ReplySpec& spec) {
+    if (spec.noRowsText) LogReplyText(spec, spec.noRowsText);
+    Report(args, spec, nullptr, ReplyEvent(args, spec), spec.noRowsCode);
+    return -1;
+}
+
 int TextReply(const ReplyArgs& args, const ReplySpec& spec) {
     if (ReportServerResult(args, spec)) return -1;
     std::optional<InflatedReply> inflated = InflateReply(args.body, args.length, false);

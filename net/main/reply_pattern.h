@@ -27,6 +27,14 @@ struct ListHeader {
     int pageTotal = 0;     // first word
     int currentPage = 0;   // second word
     int listValue = 0;     // third word, carried without reading
+
+    // Into the record's members of the same names.
+    template <typename Record>
+    void CopyTo(Record& record) const {
+        record.pageTotal = pageTotal;
+        record.currentPage = currentPage;
+        record.listValue = listValue;
+    }
 };
 inline constexpr int kListHeaderSize = 12;
 
@@ -43,9 +51,8 @@ struct ReplySpec {
     std::optional<int> event{};          // a fixed event in place of the reply's command
     std::optional<int> successEvent{};   // a fixed event of the success report only
     bool paged = false;                  // a 12-byte list header precedes the compressed rows
-    bool needsRows = true;               // no rows is a failure ...
-    int noRowsCode = -15007;             // ... reported with this code
-    const char* noRowsText = "NO ROWS";  // ... and this log text
+    int noRowsCode = -15007;             // no rows is a failure reported with this code ...
+    const char* noRowsText = "NO ROWS";  // ... and this log text (null: none)
     bool silentWhileClosing = false;     // failure reports are dropped while the main object closes
     const char* successText = nullptr;   // logged before a successful row report
 };
@@ -66,6 +73,18 @@ std::optional<InflatedReply> InflateReply(const char* body, int length, bool pag
 
 // Reports a body that cannot be inflated: "DE_GZIP_FAIL" and -15003.
 int ReportBadBody(const ReplyArgs& args, const ReplySpec& spec);
+
+// The opening every row reply shares: the server's result, then the body inflated
+// (after its list header when paged) and its "ITEM" rows. Empty once it has reported
+// the server's refusal or a body that cannot be inflated; the rows may be none.
+struct ReplyRows {
+    ListHeader header;
+    ReplyItems items;
+};
+std::optional<ReplyRows> OpenRowReply(const ReplyArgs& args, const ReplySpec& spec);
+
+// Reports a reply without rows: the spec's text and code. -1.
+int ReportNoRows(const ReplyArgs& args, const ReplySpec& spec);
 
 // A row reply: inflate, read every "ITEM" into a Record with readRow, and hand the
 // vector over. readRow(const XmlNodeList& fields, const ListHeader& header) -> Record.
@@ -97,19 +116,12 @@ void LogLeave(const ReplySpec& spec);
 
 template <typename Record, typename ReadRow>
 int RowReply(const ReplyArgs& args, const ReplySpec& spec, ReadRow readRow) {
-    if (ReportServerResult(args, spec)) return -1;
-    std::optional<InflatedReply> inflated = InflateReply(args.body, args.length, spec.paged);
-    if (!inflated) return ReportBadBody(args, spec);
-    ReplyItems items = ReadItemRows(inflated->text.data(), inflated->text.size());
+    std::optional<ReplyRows> rows = OpenRowReply(args, spec);
+    if (!rows) return -1;
+    if (rows->items.Empty()) return ReportNoRows(args, spec);
     std::vector<Record> records;
-    records.reserve(items.Rows().size());
-    for (const XmlNodeList& fields : items.Rows()) records.push_back(readRow(fields, inflated->header));
-    const int event = ReplyEvent(args, spec);
-    if (records.empty() && spec.needsRows) {
-        LogReplyText(spec, spec.noRowsText);
-        Report(args, spec, nullptr, event, spec.noRowsCode);
-        return -1;
-    }
+    records.reserve(rows->items.Rows().size());
+    for (const XmlNodeList& fields : rows->items.Rows()) records.push_back(readRow(fields, rows->header));
     if (spec.successText) NetLog().Write(4, "%s", spec.successText);
     CallBack(args.request, &records, spec.count, SuccessEvent(args, spec), 0);
     LogLeave(spec);
@@ -118,16 +130,10 @@ int RowReply(const ReplyArgs& args, const ReplySpec& spec, ReadRow readRow) {
 
 template <typename ReadRow>
 int OneRecordReply(const ReplyArgs& args, const ReplySpec& spec, void* data, ReadRow readRow, bool firstRowOnly) {
-    if (ReportServerResult(args, spec)) return -1;
-    std::optional<InflatedReply> inflated = InflateReply(args.body, args.length, spec.paged);
-    if (!inflated) return ReportBadBody(args, spec);
-    ReplyItems items = ReadItemRows(inflated->text.data(), inflated->text.size());
-    if (items.Empty()) {
-        LogReplyText(spec, spec.noRowsText);
-        Report(args, spec, nullptr, ReplyEvent(args, spec), spec.noRowsCode);
-        return -1;
-    }
-    for (const XmlNodeList& fields : items.Rows()) {
+    std::optional<ReplyRows> rows = OpenRowReply(args, spec);
+    if (!rows) return -1;
+    if (rows->items.Empty()) return ReportNoRows(args, spec);
+    for (const XmlNodeList& fields : rows->items.Rows()) {
         readRow(fields);
         if (firstRowOnly) break;
     }

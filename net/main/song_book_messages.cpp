@@ -65,9 +65,7 @@ RequestExtras Numbered() {
 
 SongInfoRecord ReadSongRow(const XmlNodeList& fields, const ListHeader& header) {
     SongInfoRecord song;
-    song.currentPage = header.currentPage;
-    song.pageTotal = header.pageTotal;
-    song.listValue = header.listValue;
+    header.CopyTo(song);
     song.ID = XmlFindChildInt(fields, "ID");
     for (const SongText& text : kSongTexts) song.*text.field = XmlFindChildTextW(fields, text.element);
     return song;

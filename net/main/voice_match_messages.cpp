@@ -182,21 +182,15 @@ int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThread
                          .noRowsCode = kResultNoRowsFamily,
                          .noRowsText = kNoRowsText};
     const ReplyArgs args{data, length, result, request, command};
-    if (ReportServerResult(args, spec)) return -1;
-    std::optional<InflatedReply> inflated = InflateReply(data, length, false);
-    if (!inflated) return ReportBadBody(args, spec);
-    const ReplyItems rows = ReadItemRows(inflated->text.data(), inflated->text.size());
-    if (rows.Empty()) {
-        LogReplyText(spec, spec.noRowsText);
-        CallBack(request, nullptr, 0, command, spec.noRowsCode);
-        return -1;
-    }
+    std::optional<ReplyRows> rows = OpenRowReply(args, spec);
+    if (!rows) return -1;
+    if (rows->items.Empty()) return ReportNoRows(args, spec);
     const std::string folder = request.text;
     std::vector<DDPictureRecord> pictures;
-    pictures.reserve(rows.Rows().size());
+    pictures.reserve(rows->items.Rows().size());
     // A row that cannot be written ends the reply with one failure report; the files of
     // earlier rows stay.
-    for (const XmlNodeList& row : rows.Rows()) {
+    for (const XmlNodeList& row : rows->items.Rows()) {
         DDPictureRecord picture;
         picture.SINGNERID = XmlFindChildInt(row, "SINGNERID");
         std::optional<std::string> name = PictureFileName(XmlFindChildText(row, "FILENAME"));
