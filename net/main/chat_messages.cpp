@@ -82,15 +82,6 @@ std::u16string Utf16Units(const std::wstring& text) {
     return units;
 }
 
-template <typename Record, typename Fields>
-int PlainRowReply(const ReplyArgs& args, const ReplySpec& spec, const Fields& fields) {
-    return RowReply<Record>(args, spec, [&](const XmlNodeList& row, const ListHeader&) {
-        Record record;
-        ReadRecordFields(row, record, fields);
-        return record;
-    });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- requests
@@ -234,7 +225,7 @@ int RecvGetChatFriendInfo(const char* body, int bodyLength, int result, RequestT
 }
 
 int RecvGetLoginLogoutTime(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return PlainRowReply<TwoWStringRecord>({body, bodyLength, result, request, command},
+    return FieldRowReply<TwoWStringRecord>({body, bodyLength, result, request, command},
                                            {.name = "RecvMainNetWork::RecvGetLoginLogoutTime",
                                             .noRowsCode = kResultNoRowsFamily,
                                             .noRowsText = kNoFriendText},
@@ -243,7 +234,7 @@ int RecvGetLoginLogoutTime(const char* body, int bodyLength, int result, Request
 
 int RecvGetOfflineChatFriendIDList(const char* body, int bodyLength, int result, RequestThreadParam& request,
                                    int command) {
-    return PlainRowReply<OfflineFriend>({body, bodyLength, result, request, command},
+    return FieldRowReply<OfflineFriend>({body, bodyLength, result, request, command},
                                         {.name = "RecvMainNetWork::RecvGetOfflineChatFriendIDList",
                                          .noRowsCode = kResultNoRowsFamily,
                                          .noRowsText = kNoFriendText},

@@ -46,15 +46,6 @@ constexpr std::array<RecordField<Member>, 10> kMemberFields{{
     {"LOGINNODEID", &Member::LOGINNODEID}, {"FUNOTENAME", &Member::FUNOTENAME}, {"HEADIMG", &Member::HEADIMG},
     {"SIGNNAME", &Member::SIGNNAME}}};
 
-template <typename Fields>
-int GroupReply(const ReplyArgs& args, const ReplySpec& spec, const Fields& fields) {
-    return RowReply<Group>(args, spec, [&](const XmlNodeList& row, const ListHeader&) {
-        Group record;
-        ReadRecordFields(row, record, fields);
-        return record;
-    });
-}
-
 int Ack(const ReplyArgs& args, const char* name) { return AckReply(args, {.name = name}); }
 
 }  // namespace
@@ -134,12 +125,12 @@ int MainNetWork::DeleteFGroopMember(int groupId) {
 namespace RecvMainNetWork {
 
 int RecvFGroopInfo(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return GroupReply({body, bodyLength, result, request, command},
-                      {.name = "RecvMainNetWork::RecvFGroopInfo",
-                       .logPrefix = "RecvFGroopInfo,",
-                       .noRowsCode = kResultNoFriendGroups,
-                       .noRowsText = "NO_FGOOP_INFO OR Data Overflow"},
-                      kGroupListFields);
+    return FieldRowReply<Group>({body, bodyLength, result, request, command},
+                                {.name = "RecvMainNetWork::RecvFGroopInfo",
+                                 .logPrefix = "RecvFGroopInfo,",
+                                 .noRowsCode = kResultNoFriendGroups,
+                                 .noRowsText = "NO_FGOOP_INFO OR Data Overflow"},
+                                kGroupListFields);
 }
 
 int RecvFGroopMember(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
@@ -158,19 +149,19 @@ int RecvFGroopMember(const char* body, int bodyLength, int result, RequestThread
 }
 
 int RecvUpdateGroopMember(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return GroupReply({body, bodyLength, result, request, command},
-                      {.name = "RecvMainNetWork::RecvUpdateGroopMember",
-                       .noRowsCode = kResultNoRowsFamily,
-                       .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"},
-                      kMemberMovedFields);
+    return FieldRowReply<Group>({body, bodyLength, result, request, command},
+                                {.name = "RecvMainNetWork::RecvUpdateGroopMember",
+                                 .noRowsCode = kResultNoRowsFamily,
+                                 .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"},
+                                kMemberMovedFields);
 }
 
 int RecvAddFGroop(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return GroupReply({body, bodyLength, result, request, command},
-                      {.name = "RecvMainNetWork::RecvAddFGroop",
-                       .noRowsCode = kResultNoRowsFamily,
-                       .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"},
-                      kGroupAddedFields);
+    return FieldRowReply<Group>({body, bodyLength, result, request, command},
+                                {.name = "RecvMainNetWork::RecvAddFGroop",
+                                 .noRowsCode = kResultNoRowsFamily,
+                                 .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"},
+                                kGroupAddedFields);
 }
 
 int RecvIsFriend(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {

@@ -8,6 +8,7 @@
 
 #include "core/request_body.h"
 #include "core/xml_doc.h"
+#include "main/reply_pattern.h"
 
 class MainNetWork;
 
@@ -54,6 +55,16 @@ template <typename Record, typename Fields>
 void ReadRecordFields(const XmlNodeList& row, Record& record, const Fields& fields) {
     for (const RecordField<Record>& field : fields)
         std::visit([&](auto member) { ReadElement(row, field.element, record.*member); }, field.member);
+}
+
+// A row reply whose records are read wholly through the table.
+template <typename Record, typename Fields>
+int FieldRowReply(const ReplyArgs& args, const ReplySpec& spec, const Fields& fields) {
+    return RowReply<Record>(args, spec, [&](const XmlNodeList& row, const ListHeader&) {
+        Record record;
+        ReadRecordFields(row, record, fields);
+        return record;
+    });
 }
 
 // Adds the listed fields of the record to the body, in table order.

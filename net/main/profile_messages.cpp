@@ -172,12 +172,7 @@ int RecvRandomMatch(const char* body, int bodyLength, int result, RequestThreadP
     const ReplySpec spec{.name = "RecvMainNetWork::RecvRandomMatch",
                          .noRowsCode = kResultNoRowsFamily,
                          .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"};
-    return RowReply<Member>({body, bodyLength, result, request, command}, spec,
-                            [](const XmlNodeList& row, const ListHeader&) {
-                                Member record;
-                                ReadRecordFields(row, record, kMatchFields);
-                                return record;
-                            });
+    return FieldRowReply<Member>({body, bodyLength, result, request, command}, spec, kMatchFields);
 }
 
 }  // namespace RecvMainNetWork

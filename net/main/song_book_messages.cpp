@@ -7,6 +7,7 @@
 #include "core/result_codes.h"
 #include "karvonet/song_records.h"
 #include "main/main_net_work.h"
+#include "main/message_fields.h"
 #include "main/reply_pattern.h"
 #include "main/request_builder.h"
 
@@ -21,11 +22,7 @@ constexpr int kCmdHistoryDelete = 2506;
 constexpr int kCmdHistoryPage = 2507;
 
 // The texts of a song, in the order they travel (both directions).
-struct SongText {
-    const char* element;
-    std::wstring SongInfoRecord::*field;
-};
-constexpr SongText kSongTexts[] = {
+constexpr RecordField<SongInfoRecord> kSongTexts[] = {
     {"SONGID", &SongInfoRecord::SONGID},         {"SONGNAME", &SongInfoRecord::SONGNAME},
     {"SONGPY", &SongInfoRecord::SONGPY},         {"LANGUAGECODE", &SongInfoRecord::LANGUAGECODE},
     {"SONGNUM", &SongInfoRecord::SONGNUM},       {"SONGADDRESS", &SongInfoRecord::SONGADDRESS},
@@ -40,7 +37,7 @@ constexpr SongText kSongTexts[] = {
 std::string SongBody(MainNetWork& owner, const SongInfoRecord& song) {
     RequestBody body;
     body.AddText("SESSIONID", owner.SessionIDText());
-    for (const SongText& text : kSongTexts) body.AddTextW(text.element, song.*text.field);
+    AddRecordFields(body, song, kSongTexts);
     return body.Dump();
 }
 
@@ -67,7 +64,7 @@ SongInfoRecord ReadSongRow(const XmlNodeList& fields, const ListHeader& header) 
     SongInfoRecord song;
     header.CopyTo(song);
     song.ID = XmlFindChildInt(fields, "ID");
-    for (const SongText& text : kSongTexts) song.*text.field = XmlFindChildTextW(fields, text.element);
+    ReadRecordFields(fields, song, kSongTexts);
     return song;
 }
 

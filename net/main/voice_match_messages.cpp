@@ -165,12 +165,7 @@ int RecvGetDDResult(const char* body, int bodyLength, int result, RequestThreadP
                          .failureCount = 0,
                          .noRowsCode = kResultNoRowsFamily,
                          .noRowsText = kNoRowsText};
-    return RowReply<Result>({body, bodyLength, result, request, command}, spec,
-                            [](const XmlNodeList& row, const ListHeader&) {
-                                Result record;
-                                ReadRecordFields(row, record, kResultFields);
-                                return record;
-                            });
+    return FieldRowReply<Result>({body, bodyLength, result, request, command}, spec, kResultFields);
 }
 
 int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
