@@ -1,15 +1,12 @@
 #include "main/server_discovery.h"
 
-#include <arpa/inet.h>
-
-#include "core/base_sock.h"
 #include "core/network_log.h"
 #include "core/packet.h"
 #include "core/request_body.h"
 #include "core/result_codes.h"
 #include "core/text_convert.h"
-#include "karvo/socket_errors.h"
 #include "main/reply_pattern.h"
+#include "main/request_builder.h"
 #include "main/request_worker.h"
 
 namespace {
@@ -51,12 +48,6 @@ SockAddr NodeAddress(const KnsNodeRecord& node) {
     SockAddr address;
     ResolveSockAddr(node.WANIP, &address, static_cast<uint16_t>(node.LISTENERPORT));
     return address;
-}
-
-void LogNetworkError(int command, int lastError) {
-    int code = lastError != 0 ? lastError : kResultNetworkFailed;
-    NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", command, code,
-                   karvo::SystemErrorText(code).c_str());
 }
 
 // One pass of a node or list exchange: connect (attempts), send, read the reply whole.
@@ -117,7 +108,7 @@ void GetKISSrvListFun(std::unique_ptr<RequestThreadParam> request) {
     }
     if (control.Cancelled()) return;
     NetLog().Write(4, "1_GetKISSrvList:NETWORK_ERROR");
-    LogNetworkError(request->command, lastError);
+    LogExchangeFailure(request->command, lastError);
     handle(kResultNetworkFailed);
 }
 
@@ -142,7 +133,7 @@ void GetKNSSocketFun(std::unique_ptr<RequestThreadParam> request) {
     ExchangeResult reply = RunExchange(*kis, request->packet, control, settings);
     if (control.Cancelled()) return;
     if (!reply.ok) {
-        LogNetworkError(request->command, reply.lastError);
+        LogExchangeFailure(request->command, reply.lastError);
         NetLog().Write(5, "%s(Line:%d)-In the:%s", __FILE__, __LINE__, "MainNetWork::GetKNSSocketFun");
         return handle(nullptr, 0, kResultNetworkFailed, request->command);
     }
@@ -150,16 +141,6 @@ void GetKNSSocketFun(std::unique_ptr<RequestThreadParam> request) {
     handle(reply.body.empty() ? nullptr : reply.body.data(), static_cast<int>(reply.body.size()), reply.header.result,
            reply.header.command);
     NetLog().Write(4, "over F_RecvProccess");
-}
-
-std::unique_ptr<RequestThreadParam> MakeRequest(MainNetWork& owner, int command, std::string packet,
-                                                ReplyHandler handler) {
-    auto request = std::make_unique<RequestThreadParam>();
-    request->packet = std::move(packet);
-    request->command = command;
-    request->owner = &owner;
-    request->handler = handler;
-    return request;
 }
 
 int StartOnThread(MainNetWork& owner, std::unique_ptr<RequestThreadParam> request,
@@ -262,7 +243,7 @@ int FetchServerList(MainNetWork& owner, RequestControl& control, bool onCallerTh
         return 0;
     }
     if (control.Cancelled()) return -1;
-    LogNetworkError(kCmdServerList, lastError);
+    LogExchangeFailure(kCmdServerList, lastError);
     NetLog().Write(5, "%s(Line:%d)-In the:%s", __FILE__, __LINE__, name);
     if (control.BeginDelivery()) Notify(owner, event, kResultNetworkFailed);
     return -1;
@@ -284,13 +265,13 @@ int MainNetWork::GetKISSrvList(std::wstring areaId) {
         return 0;
     }
     std::string body = RequestBody().AddTextW("AREAID", areaId).Dump();
-    auto request = MakeRequest(*this, kCmdKisNodes, BuildPacket(kCmdKisNodes, body), &RecvMainNetWork::RecvKNSSrvList);
+    auto request = MakeRequest(*this, kCmdKisNodes, body, &RecvMainNetWork::RecvKNSSrvList);
     return StartOnThread(*this, std::move(request), &GetKISSrvListFun);
 }
 
 int MainNetWork::GetKNSSrvList() {
     NetLog().Write(1, "正在获取KNS列表");
-    auto request = MakeRequest(*this, kCmdKnsNodes, BuildPacket(kCmdKnsNodes), &RecvMainNetWork::RecvKNSSrvList);
+    auto request = MakeRequest(*this, kCmdKnsNodes, std::string(), &RecvMainNetWork::RecvKNSSrvList);
     int started = StartOnThread(*this, std::move(request), &GetKNSSocketFun);
     if (started != 0) NetLog().Write(4, "GetKNSSrvList Thread Open Fail,");
     return started;
