@@ -59,11 +59,6 @@ std::vector<std::pair<xmlNode*, std::string>> LocalEntries(xmlNode* root) {
     return entries;
 }
 
-void RemoveNode(xmlNode* node) {
-    xmlUnlinkNode(node);
-    xmlFreeNode(node);
-}
-
 // Makes room for the ranking of ownAddress: its earlier entries go, and so do the
 // entries of the oldest addresses while the cap would be exceeded.
 void ForgetOldEntries(xmlNode* root, const std::string& ownAddress) {
@@ -76,7 +71,7 @@ void ForgetOldEntries(xmlNode* root, const std::string& ownAddress) {
     std::set<std::string> dropped{ownAddress};
     for (size_t i = 0; i + kKnsSortAddressCap <= addresses.size(); ++i) dropped.insert(addresses[i]);
     for (const auto& [node, address] : entries) {
-        if (dropped.count(address) != 0) RemoveNode(node);
+        if (dropped.count(address) != 0) XmlRemoveNode(node);
     }
 }
 
