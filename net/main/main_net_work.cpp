@@ -149,9 +149,7 @@ int MainNetWork::ResetSession() {
     m_RequestNo = 0;
     m_DevTypeNo = 0;
     m_KisRows.clear();
-    m_KisRowCount = 0;
     m_KnsRows.clear();
-    m_KnsRowCount = 0;
     return 0;
 }
 
@@ -222,25 +220,21 @@ KARVO_LOCKED_SETTER(SockAddr, SetLanServerAddress, m_LanServerAddr)
 void MainNetWork::SetKisRows(XmlRowSet rows) {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_KisRows = std::move(rows);
-    m_KisRowCount = static_cast<int>(m_KisRows.size());
 }
 
 void MainNetWork::SetKnsRows(XmlRowSet rows) {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_KnsRows = std::move(rows);
-    m_KnsRowCount = static_cast<int>(m_KnsRows.size());
 }
 
 void MainNetWork::AppendKnsRow(const XmlRow& row) {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_KnsRows.push_back(row);
-    m_KnsRowCount = static_cast<int>(m_KnsRows.size());
 }
 
 void MainNetWork::AppendKisRow(const XmlRow& row) {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_KisRows.push_back(row);
-    m_KisRowCount = static_cast<int>(m_KisRows.size());
 }
 
 void MainNetWork::AppendKnsNodes(const std::vector<KnsNodeRecord>& nodes) {

@@ -174,10 +174,9 @@ public:
     bool IsClosing() const { return m_Closing; }
     NetCallback Callback() const { return m_CallBackFunc; }
 
-    // The ranking document and its path; callers hold the lock while they use it.
+    // The ranking document; callers hold the lock while they use it.
     std::mutex& KnsSortLock() { return m_knsSortLock; }
     XmlDoc& GetKnsSortDoc() { return m_KnsSortDoc; }
-    const std::string& GetKnsSortPath() const { return m_KnsSortPath; }
 
     // Server rows of the last lists (copies) and their replacement.
     XmlRowSet GetKisRows() const;
@@ -234,7 +233,7 @@ private:
     std::atomic<int> m_DnsKey{1};
 
     mutable std::mutex m_stateLock;
-    std::optional<SockAddr> m_KMSSrvAddr;        // guarded by m_stateLock (as every member up to m_KnsRowCount)
+    std::optional<SockAddr> m_KMSSrvAddr;        // guarded by m_stateLock (as every member up to m_LanServerAddr)
     std::optional<SockAddr> m_KISSrvAddr;
     std::optional<SockAddr> m_KNSSrvAddr;
     std::optional<SockAddr> m_KPSSrvAddr;
@@ -258,9 +257,7 @@ private:
     std::vector<KnsNodeRecord> m_KnsNodes;
     std::string m_ClientIP;
     XmlRowSet m_KisRows;
-    int m_KisRowCount = 0;
     XmlRowSet m_KnsRows;
-    int m_KnsRowCount = 0;
     std::string m_WanIP;
     SockAddr m_LanServerAddr{};
 
