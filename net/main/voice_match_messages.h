@@ -17,7 +17,6 @@ int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThread
 int RecvRemoveALLDD(const char* body, int bodyLength, int result, RequestThreadParam& request, int command);
 }  // namespace RecvMainNetWork
 
-// The name a fetched picture is written under: the last component of the server's name
-// (behind its last slash or backslash), refused when that is empty, "." or "..", or
-// holds a control character.
+// The name a fetched picture is written under: the server's name when it is a plain
+// file name (IsPlainFileName); refused otherwise, a name with a folder part included.
 std::optional<std::string> PictureFileName(const std::string& serverName);
