@@ -3,7 +3,6 @@
 #include "main/album_messages.h"
 
 #include "core/request_body.h"
-#include "core/result_codes.h"
 #include "core/text_convert.h"
 #include "karvonet/album_records.h"
 #include "main/main_net_work.h"
@@ -69,14 +68,6 @@ template <typename Interface, size_t N>
 void AddGetterFields(RequestBody& body, Interface& source, const GetterField<Interface> (&fields)[N]) {
     for (const GetterField<Interface>& field : fields)
         body.AddTextW(field.element, WideTextOrEmpty((source.*field.getter)()));
-}
-
-ReplySpec AlbumSpec(const char* name) {
-    ReplySpec spec;
-    spec.name = name;
-    spec.noRowsCode = kResultNoRowsFamily;
-    spec.noRowsText = "NOT_FOUND_FRIEND OR Data Overflow";
-    return spec;
 }
 
 }  // namespace
@@ -158,18 +149,18 @@ namespace RecvMainNetWork {
 
 int RecvKPSAddAlbumInfo(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<std::wstring>({body, bodyLength, result, request, command},
-                                  AlbumSpec("RecvMainNetWork::RecvKPSAddAlbumInfo"),
+                                  FamilyRowSpec("RecvMainNetWork::RecvKPSAddAlbumInfo"),
                                   [](const XmlNodeList& fields, const ListHeader&) {
                                       return XmlFindChildTextW(fields, "ID");
                                   });
 }
 
 int RecvAddAlbumInfo(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, AlbumSpec("RecvMainNetWork::RecvAddAlbumInfo"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvAddAlbumInfo"});
 }
 
 int RecvGetAlbumInfo(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    ReplySpec spec = AlbumSpec("RecvMainNetWork::RecvGetAlbumInfo");
+    ReplySpec spec = FamilyRowSpec("RecvMainNetWork::RecvGetAlbumInfo");
     spec.paged = true;
     return RowReply<AlbumMicRecord>({body, bodyLength, result, request, command}, spec,
                                     [](const XmlNodeList& fields, const ListHeader& header) {
@@ -186,7 +177,7 @@ int RecvGetAlbumInfo(const char* body, int bodyLength, int result, RequestThread
 }
 
 int RecvDeleteAlbumInfo(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, AlbumSpec("RecvMainNetWork::RecvDeleteAlbumInfo"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvDeleteAlbumInfo"});
 }
 
 }  // namespace RecvMainNetWork

@@ -4,7 +4,6 @@
 
 #include "core/network_log.h"
 #include "core/request_body.h"
-#include "core/result_codes.h"
 #include "karvonet/charge_records.h"
 #include "karvonet/getter_interfaces.h"
 #include "main/main_net_work.h"
@@ -29,16 +28,8 @@ constexpr int kCmdKpsChargeOrderNo = 6320;
 constexpr int kChargeSuccessCount = 64;
 constexpr int kChargeFailureCount = 96;
 
-ReplySpec RowSpec(const char* name) {
-    ReplySpec spec;
-    spec.name = name;
-    spec.noRowsCode = kResultNoRowsFamily;
-    spec.noRowsText = "NOT_FOUND_FRIEND OR Data Overflow";
-    return spec;
-}
-
 ReplySpec ChargeSpec(const char* name, RequestThreadParam& request) {
-    ReplySpec spec = RowSpec(name);
+    ReplySpec spec = FamilyRowSpec(name);
     spec.count = kChargeSuccessCount;
     spec.failureCount = kChargeFailureCount;
     // The charge the request kept, seen through the interface the caller knows.
@@ -129,7 +120,7 @@ namespace RecvMainNetWork {
 int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     MainNetWork& owner = *request.owner;
     return RowReply<UserSpecialInfo>({body, bodyLength, result, request, command},
-                                     RowSpec("RecvMainNetWork::RecvGetUserSpecialInfo"),
+                                     FamilyRowSpec("RecvMainNetWork::RecvGetUserSpecialInfo"),
                                      [&owner](const XmlNodeList& fields, const ListHeader&) {
                                          UserSpecialInfo info = ReadUserSpecialInfo(fields, false);
                                          owner.SetAccount(info.EMAIL);
@@ -139,7 +130,7 @@ int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, Request
 
 int RecvGetAreaInfo(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<TwoWStringRecord>({body, bodyLength, result, request, command},
-                                      RowSpec("RecvMainNetWork::RecvGetAreaInfo"),
+                                      FamilyRowSpec("RecvMainNetWork::RecvGetAreaInfo"),
                                       [](const XmlNodeList& fields, const ListHeader&) {
                                           TwoWStringRecord area;
                                           area.text1 = XmlFindChildTextW(fields, "ID");
@@ -150,7 +141,7 @@ int RecvGetAreaInfo(const char* body, int bodyLength, int result, RequestThreadP
 
 int RecvGetOperatePermission(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<OperatePermissionInfo>({body, bodyLength, result, request, command},
-                                           RowSpec("RecvMainNetWork::RecvGetOperatePermission"),
+                                           FamilyRowSpec("RecvMainNetWork::RecvGetOperatePermission"),
                                            [](const XmlNodeList& fields, const ListHeader&) {
                                                OperatePermissionInfo permission;
                                                permission.FAILDES = XmlFindChildTextW(fields, "FAILDES");
@@ -162,11 +153,11 @@ int RecvGetOperatePermission(const char* body, int bodyLength, int result, Reque
 }
 
 int RecvKtvOperateUpload(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, RowSpec("RecvMainNetWork::RecvKtvOperateUpload"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvKtvOperateUpload"});
 }
 
 int RecvChargeOperateUpload(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, RowSpec("RecvMainNetWork::RecvChargeOperateUpload"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvChargeOperateUpload"});
 }
 
 int RecvKPSChargeOperateUpload(const char* body, int bodyLength, int result, RequestThreadParam& request,

@@ -27,8 +27,6 @@ constexpr int kCmdGetOfflineChatFriendIDList = 2563;
 // The unicast text message whose bodies the history rows carry: the event of their report.
 constexpr int kEventUnicastTextMsg = 1006;
 
-constexpr const char* kNoFriendText = "NOT_FOUND_FRIEND OR Data Overflow";
-
 using ChatInfo = ChatInfoRecord;
 using History = HistoryChatRecord;
 using TextMsg = UnicastTextMsgRecord;
@@ -201,7 +199,7 @@ int RecvGetChatFriendInfo(const char* body, int bodyLength, int result, RequestT
     const ReplySpec spec{.name = "RecvMainNetWork::RecvGetChatFriendInfo",
                          .count = command,
                          .noRowsCode = kResultNoRowsFamily,
-                         .noRowsText = kNoFriendText};
+                         .noRowsText = kNoFamilyRowsText};
     const ReplyArgs args{body, bodyLength, result, request, command};
     std::optional<ReplyRows> rows = OpenRowReply(args, spec);
     if (!rows) return -1;
@@ -226,18 +224,13 @@ int RecvGetChatFriendInfo(const char* body, int bodyLength, int result, RequestT
 
 int RecvGetLoginLogoutTime(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return FieldRowReply<TwoWStringRecord>({body, bodyLength, result, request, command},
-                                           {.name = "RecvMainNetWork::RecvGetLoginLogoutTime",
-                                            .noRowsCode = kResultNoRowsFamily,
-                                            .noRowsText = kNoFriendText},
-                                           kLoginTimeFields);
+                                           FamilyRowSpec("RecvMainNetWork::RecvGetLoginLogoutTime"), kLoginTimeFields);
 }
 
 int RecvGetOfflineChatFriendIDList(const char* body, int bodyLength, int result, RequestThreadParam& request,
                                    int command) {
     return FieldRowReply<OfflineFriend>({body, bodyLength, result, request, command},
-                                        {.name = "RecvMainNetWork::RecvGetOfflineChatFriendIDList",
-                                         .noRowsCode = kResultNoRowsFamily,
-                                         .noRowsText = kNoFriendText},
+                                        FamilyRowSpec("RecvMainNetWork::RecvGetOfflineChatFriendIDList"),
                                         kOfflineFriendFields);
 }
 

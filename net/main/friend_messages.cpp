@@ -150,18 +150,12 @@ int RecvFGroopMember(const char* body, int bodyLength, int result, RequestThread
 
 int RecvUpdateGroopMember(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return FieldRowReply<Group>({body, bodyLength, result, request, command},
-                                {.name = "RecvMainNetWork::RecvUpdateGroopMember",
-                                 .noRowsCode = kResultNoRowsFamily,
-                                 .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"},
-                                kMemberMovedFields);
+                                FamilyRowSpec("RecvMainNetWork::RecvUpdateGroopMember"), kMemberMovedFields);
 }
 
 int RecvAddFGroop(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return FieldRowReply<Group>({body, bodyLength, result, request, command},
-                                {.name = "RecvMainNetWork::RecvAddFGroop",
-                                 .noRowsCode = kResultNoRowsFamily,
-                                 .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"},
-                                kGroupAddedFields);
+                                FamilyRowSpec("RecvMainNetWork::RecvAddFGroop"), kGroupAddedFields);
 }
 
 int RecvIsFriend(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {

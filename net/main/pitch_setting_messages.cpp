@@ -3,7 +3,6 @@
 #include "main/pitch_setting_messages.h"
 
 #include "core/request_body.h"
-#include "core/result_codes.h"
 #include "karvonet/pitch_setting_records.h"
 #include "main/main_net_work.h"
 #include "main/reply_pattern.h"
@@ -55,16 +54,6 @@ std::string SettingBody(MainNetWork& owner, const LocalSettingRecord& settings) 
         .AddInt("ISMUTE", settings.ISMUTE)
         .AddInt("ISTONEASK", settings.ISTONEASK);
     return body.Dump();
-}
-
-ReplySpec PitchSpec(const char* name, int count = 0) {
-    ReplySpec spec;
-    spec.name = name;
-    spec.count = count;
-    spec.failureCount = 0;
-    spec.noRowsCode = kResultNoRowsFamily;
-    spec.noRowsText = "NOT_FOUND_FRIEND OR Data Overflow";
-    return spec;
 }
 
 LocalSettingRecord ReadSettingRow(const XmlNodeList& fields, const ListHeader&) {
@@ -132,38 +121,38 @@ int MainNetWork::ChangeLocalSetting(const LocalSettingRecord* settings, int asyn
 namespace RecvMainNetWork {
 
 int RecvAddMyPitch(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, PitchSpec("RecvMainNetWork::RecvAddMyPitch"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvAddMyPitch"});
 }
 
 int RecvChangeMyPitch(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, PitchSpec("RecvMainNetWork::RecvChangeMyPitch"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvChangeMyPitch"});
 }
 
 int RecvDeleteMyPitch(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, PitchSpec("RecvMainNetWork::RecvDeleteMyPitch"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvDeleteMyPitch"});
 }
 
 // Several rows: the last row's pitch is the one delivered.
 int RecvGetMyPitch(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     int tone = 0;
     return OneRecordReply({body, bodyLength, result, request, command},
-                          PitchSpec("RecvMainNetWork::RecvGetMyPitch", kDataReplyCount), &tone,
+                          FamilyRowSpec("RecvMainNetWork::RecvGetMyPitch", kDataReplyCount), &tone,
                           [&tone](const XmlNodeList& fields) { tone = XmlFindChildInt(fields, "TONE"); });
 }
 
 int RecvAddLocalSetting(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, PitchSpec("RecvMainNetWork::RecvAddLocalSetting"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvAddLocalSetting"});
 }
 
 int RecvGetLocalSetting(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<LocalSettingRecord>({body, bodyLength, result, request, command},
-                                        PitchSpec("RecvMainNetWork::RecvGetLocalSetting", kDataReplyCount),
+                                        FamilyRowSpec("RecvMainNetWork::RecvGetLocalSetting", kDataReplyCount),
                                         &ReadSettingRow);
 }
 
 int RecvChangeLocalSetting(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return AckReply({body, bodyLength, result, request, command},
-                    PitchSpec("RecvMainNetWork::RecvChangeLocalSetting"));
+                    {.name = "RecvMainNetWork::RecvChangeLocalSetting"});
 }
 
 }  // namespace RecvMainNetWork

@@ -169,10 +169,8 @@ int RecvSearchFriend(const char* body, int bodyLength, int result, RequestThread
 }
 
 int RecvRandomMatch(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    const ReplySpec spec{.name = "RecvMainNetWork::RecvRandomMatch",
-                         .noRowsCode = kResultNoRowsFamily,
-                         .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"};
-    return FieldRowReply<Member>({body, bodyLength, result, request, command}, spec, kMatchFields);
+    return FieldRowReply<Member>({body, bodyLength, result, request, command},
+                                 FamilyRowSpec("RecvMainNetWork::RecvRandomMatch"), kMatchFields);
 }
 
 }  // namespace RecvMainNetWork

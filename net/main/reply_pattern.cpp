@@ -11,6 +11,16 @@ void CallBack(RequestThreadParam& request, void* data, int count, int event, int
     if (NetCallback callback = request.owner->Callback()) callback(data, count, event, result);
 }
 
+ReplySpec FamilyRowSpec(const char* name, int count) {
+    ReplySpec spec;
+    spec.name = name;
+    spec.count = count;
+    spec.failureCount = 0;
+    spec.noRowsCode = kResultNoRowsFamily;
+    spec.noRowsText = kNoFamilyRowsText;
+    return spec;
+}
+
 int ReplyEvent(const ReplyArgs& args, const ReplySpec& spec) { return spec.event.value_or(args.command); }
 
 int SuccessEvent(const ReplyArgs& args, const ReplySpec& spec) {

@@ -57,6 +57,11 @@ struct ReplySpec {
     const char* successText = nullptr;   // logged before a successful row report
 };
 
+// The missing-rows report that most families share: -2206, logged as this text.
+inline constexpr const char* kNoFamilyRowsText = "NOT_FOUND_FRIEND OR Data Overflow";
+// A spec with that report; count is that of a success, failures pass 0.
+ReplySpec FamilyRowSpec(const char* name, int count = 0);
+
 // A non-zero result: (null, count, event, result), logged; true when it reported.
 bool ReportServerResult(const ReplyArgs& args, const ReplySpec& spec);
 

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdio>
 
-#include "core/result_codes.h"
 #include "karvonet/tone_records.h"
 #include "main/file_request.h"
 #include "main/main_net_work.h"
@@ -50,11 +49,7 @@ std::string ToneUserBody(const MainNetWork& owner, const ToneUser& user) {
 
 // A tone row; the tone user list carries no ask flag, which then stays 0.
 int ToneRowReply(const ReplyArgs& args, const char* name, bool withAskFlag) {
-    const ReplySpec spec{.name = name,
-                         .count = kToneRowsCount,
-                         .failureCount = 0,
-                         .noRowsCode = kResultNoRowsFamily,
-                         .noRowsText = "NOT_FOUND_FRIEND OR Data Overflow"};
+    const ReplySpec spec = FamilyRowSpec(name, kToneRowsCount);
     return RowReply<ToneUser>(args, spec, [&](const XmlNodeList& row, const ListHeader&) {
         ToneUser record;
         record.MACHINENO = XmlFindChildText(row, "MACHINENO");

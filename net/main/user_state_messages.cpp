@@ -5,7 +5,6 @@
 #include "core/base64.h"
 #include "core/network_log.h"
 #include "core/request_body.h"
-#include "core/result_codes.h"
 #include "core/text_convert.h"
 #include "karvonet/getter_interfaces.h"
 #include "karvonet/user_state_records.h"
@@ -34,16 +33,6 @@ RequestBody& AddUserAndAccount(RequestBody& body, MainNetWork& owner) {
 std::string UserAndAccountBody(MainNetWork& owner) {
     RequestBody body;
     return AddUserAndAccount(body, owner).Dump();
-}
-
-ReplySpec StateSpec(const char* name, int count = 0) {
-    ReplySpec spec;
-    spec.name = name;
-    spec.count = count;
-    spec.failureCount = 0;
-    spec.noRowsCode = kResultNoRowsFamily;
-    spec.noRowsText = "NOT_FOUND_FRIEND OR Data Overflow";
-    return spec;
 }
 
 // Only the exact text "true" grants a right.
@@ -113,7 +102,7 @@ namespace RecvMainNetWork {
 
 int RecvGetLocalIP(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<std::string>({body, bodyLength, result, request, command},
-                                 StateSpec("RecvMainNetWork::RecvGetLocalIP", kDataReplyCount),
+                                 FamilyRowSpec("RecvMainNetWork::RecvGetLocalIP", kDataReplyCount),
                                  [](const XmlNodeList& fields, const ListHeader&) {
                                      return XmlFindChildText(fields, "IP");
                                  });
@@ -121,7 +110,7 @@ int RecvGetLocalIP(const char* body, int bodyLength, int result, RequestThreadPa
 
 int RecvGetUserTone(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<UserToneInfo>({body, bodyLength, result, request, command},
-                                  StateSpec("RecvMainNetWork::RecvGetUserTone", kDataReplyCount),
+                                  FamilyRowSpec("RecvMainNetWork::RecvGetUserTone", kDataReplyCount),
                                   [](const XmlNodeList& fields, const ListHeader&) {
                                       UserToneInfo tone;
                                       tone.SEX = XmlFindChildText(fields, "SEX");
@@ -137,8 +126,8 @@ int RecvGetUserTone(const char* body, int bodyLength, int result, RequestThreadP
 int RecvGetUserRight(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     CUserRightList rights;
     return OneRecordReply(
-        {body, bodyLength, result, request, command}, StateSpec("RecvMainNetWork::RecvGetUserRight", kDataReplyCount),
-        static_cast<IUserRightList*>(&rights),
+        {body, bodyLength, result, request, command},
+        FamilyRowSpec("RecvMainNetWork::RecvGetUserRight", kDataReplyCount), static_cast<IUserRightList*>(&rights),
         [&rights](const XmlNodeList& fields) {
             rights.m_vod = RightFlag(fields, "VOD");
             rights.m_upload = RightFlag(fields, "UPLOAD");
@@ -150,7 +139,7 @@ int RecvGetUserRight(const char* body, int bodyLength, int result, RequestThread
 
 int RecvGetPauseMsg(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<PauseMsgInfo>({body, bodyLength, result, request, command},
-                                  StateSpec("RecvMainNetWork::RecvGetPauseMsg"),
+                                  FamilyRowSpec("RecvMainNetWork::RecvGetPauseMsg"),
                                   [](const XmlNodeList& fields, const ListHeader&) {
                                       PauseMsgInfo notice;
                                       notice.STARTTIME = XmlFindChildTextW(fields, "STARTTIME");
@@ -164,14 +153,14 @@ int RecvGetPauseMsg(const char* body, int bodyLength, int result, RequestThreadP
 
 int RecvSetUserState(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<std::wstring>({body, bodyLength, result, request, command},
-                                  StateSpec("RecvMainNetWork::RecvSetUserState"),
+                                  FamilyRowSpec("RecvMainNetWork::RecvSetUserState"),
                                   [](const XmlNodeList& fields, const ListHeader&) {
                                       return XmlFindChildTextW(fields, "USERID");
                                   });
 }
 
 int RecvSaveUserTone(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    return AckReply({body, bodyLength, result, request, command}, StateSpec("RecvMainNetWork::RecvSaveUserTone"));
+    return AckReply({body, bodyLength, result, request, command}, {.name = "RecvMainNetWork::RecvSaveUserTone"});
 }
 
 }  // namespace RecvMainNetWork

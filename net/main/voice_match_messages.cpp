@@ -33,8 +33,6 @@ constexpr int kCmdRemoveALLDD = 2592;
 // The count of a row report, whatever the number of rows.
 constexpr int kRowsCount = 4;
 
-constexpr const char* kNoRowsText = "NOT_FOUND_FRIEND OR Data Overflow";
-
 using Result = DDResultRecord;
 
 // The record travels under its field names, in this order, both ways.
@@ -160,12 +158,8 @@ int RecvRemoveALLDD(const char* body, int bodyLength, int result, RequestThreadP
 }
 
 int RecvGetDDResult(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
-    const ReplySpec spec{.name = "RecvMainNetWork::RecvGetDDResult",
-                         .count = kRowsCount,
-                         .failureCount = 0,
-                         .noRowsCode = kResultNoRowsFamily,
-                         .noRowsText = kNoRowsText};
-    return FieldRowReply<Result>({body, bodyLength, result, request, command}, spec, kResultFields);
+    return FieldRowReply<Result>({body, bodyLength, result, request, command},
+                                 FamilyRowSpec("RecvMainNetWork::RecvGetDDResult", kRowsCount), kResultFields);
 }
 
 int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
@@ -173,9 +167,7 @@ int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThread
     const std::string& held = request.replyBody;
     const char* data = body ? body : (held.empty() ? nullptr : held.data());
     const int length = body ? bodyLength : static_cast<int>(held.size());
-    const ReplySpec spec{.name = "RecvMainNetWork::RecvGetDDPictrue",
-                         .noRowsCode = kResultNoRowsFamily,
-                         .noRowsText = kNoRowsText};
+    const ReplySpec spec = FamilyRowSpec("RecvMainNetWork::RecvGetDDPictrue");
     const ReplyArgs args{data, length, result, request, command};
     std::optional<ReplyRows> rows = OpenRowReply(args, spec);
     if (!rows) return -1;
