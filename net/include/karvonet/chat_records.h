@@ -6,6 +6,7 @@
 #include <string>
 
 #include "karvonet/charge_records.h"   // TwoWStringRecord
+#include "karvonet/room_records.h"     // UnicastTextMsgItem
 
 // A search of stored chat records of one message type on one day.
 struct ChatSearchRequest {
@@ -48,23 +49,10 @@ struct HistoryChatRecord {
     std::string CREATETIEM;
 };
 
-// One text message of a stored conversation; ID and FRIENDID name its conversation.
-struct UnicastTextMsgRecord {
-    std::wstring FNICKNAME;
-    std::wstring USERID;
-    std::wstring UNICKNAME;
-    std::wstring FONT;
-    std::wstring FONTSIZE;
-    std::wstring FONTCOLOR;
-    std::wstring FONTSTYLE;
-    std::wstring TEXT;
-    std::wstring SENDTIME;
-    std::wstring ID;
-    std::wstring FRIENDID;
-    int pageTotal = 0;
-    int listValue = 0;
-    int currentPage = 0;
-};
+// One text message of a stored conversation; ID and FRIENDID name its conversation. It
+// reaches the callback under event 1006, as the room service's text messages do, so it
+// is their record.
+using UnicastTextMsgRecord = UnicastTextMsgItem;
 
 // Four texts; a chat partner: user id, nickname, head image address, remark name.
 struct FourWStringRecord {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "core/base64.h"
 #include "core/result_codes.h"
 #include "karvonet/chat_records.h"
@@ -95,6 +97,9 @@ TEST_F(ChatMessages, ChatRecordRowsCarryTheListHeader) {
     EXPECT_EQ(rows[1].MESSAGETYPE, L"");
     EXPECT_EQ(rows[1].ROOMID, L"r");
 }
+
+// A program reads every event 1006 through one record, whichever service reports it.
+static_assert(std::is_same_v<UnicastTextMsgRecord, UnicastTextMsgItem>);
 
 TEST_F(ChatMessages, HistoryReportsEveryEmbeddedMessageBeforeItsConversations) {
     m_server.Script(2542, ScriptedAnswer::Compressed(
