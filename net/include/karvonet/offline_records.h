@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "karvonet/p2p_records.h"    // EchoP2PItem
+#include "karvonet/room_records.h"   // JoinFriendRequestItem
+
 // A page of pending messages; the first two values are not sent.
 struct UndoMsgPageRequest {
     int spareFirst = 0;
@@ -42,18 +45,8 @@ struct UndoMsgRecord {
     std::string CREATETIME;
 };
 
-// A friend request (command 1005).
-struct JoinFriendRequestRecord {
-    std::wstring FRIENDID;
-    std::wstring FNICKNAME;
-    std::wstring MYID;
-    std::wstring MYNICKNAME;
-    std::wstring REQCONTEXT;
-    int FRIENDNODEID = 0;
-    int MYNODEID = 0;
-    std::string SENDTIME;
-    int FRGPTYPE = 0;
-};
+// A friend request (command 1005): the room link's record of that event.
+using JoinFriendRequestRecord = JoinFriendRequestItem;
 
 // The answer to a friend request (command 1035).
 struct EchoJoinFriendRequestRecord {
@@ -74,11 +67,5 @@ struct P2PRequestRecord {
     std::string CREATETIME;
 };
 
-// The answer to a P2P request (command 1043).
-struct EchoP2PRequestRecord {
-    int OPTTYPE = 0;
-    std::wstring USERID;
-    std::wstring MYNICKNAME;
-    int MYNODEID = 0;
-    int ISSUCCESS = 0;
-};
+// The answer to a P2P request (command 1043): the room link's record of that event.
+using EchoP2PRequestRecord = EchoP2PItem;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <type_traits>
 
 #include "core/base64.h"
 #include "core/result_codes.h"
@@ -13,6 +14,10 @@
 using namespace testing_support;
 
 namespace {
+
+// A program reads events 1005 and 1043 through one record, from the room link or stored.
+static_assert(std::is_same_v<JoinFriendRequestRecord, JoinFriendRequestItem>);
+static_assert(std::is_same_v<EchoP2PRequestRecord, EchoP2PItem>);
 
 class OfflineMessages : public MainServiceTest {
 protected:
