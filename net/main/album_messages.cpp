@@ -104,7 +104,7 @@ int MainNetWork::AddAlbumInfo(const std::wstring& micId, const std::wstring& alb
     return SendRequest(*this, kCmdAddAlbum, body, &RecvMainNetWork::RecvAddAlbumInfo);
 }
 
-// The body carries the rows a page before the page wanted, the reverse of the arguments.
+// The body names the page size before the page wanted, the reverse of the arguments.
 int MainNetWork::GetAlbumInfo(int currentPage, int pageSize) {
     std::string body = RequestBody()
                            .AddText("SESSIONID", SessionIDText())
