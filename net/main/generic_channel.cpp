@@ -106,9 +106,7 @@ void PublicWorker(std::unique_ptr<RequestThreadParam> request, Channel channel) 
     }
     std::optional<SockAddr> address = owner.GetServerAddress(server);
     if (!address) {
-        NetLog().Write(1, "%s", server == ServerKind::KMS   ? "m_KMSSrvAddr=NULL"
-                                : server == ServerKind::KIS ? "m_KISSrvAddr=NULL"
-                                                            : "m_KPSSrvAddr=NULL");
+        NetLog().Write(1, "%s", MissingAddressLine(server));
         return handle(nullptr, 0, kResultNoServerAddress, request->command);
     }
 

@@ -22,14 +22,6 @@ bool GoesToKps(int command) {
     }
 }
 
-const char* MissingAddressLine(ServerKind server) {
-    switch (server) {
-        case ServerKind::KMS: return "m_KMSSrvAddr=NULL";
-        case ServerKind::KPS: return "m_KPSSrvAddr=NULL";
-        default: return "m_KISSrvAddr=NULL";
-    }
-}
-
 // Whether a worker may make its failure call: the two routed workers stay silent while
 // the main object is closing, the synchronous one reports in any case.
 enum class FailurePolicy { SilentWhileClosing, Always };
@@ -94,6 +86,14 @@ void LogExchangeFailure(int command, int lastError) {
     int code = lastError != 0 ? lastError : kResultNetworkFailed;
     NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", command, code,
                    karvo::SystemErrorText(code).c_str());
+}
+
+const char* MissingAddressLine(ServerKind server) {
+    switch (server) {
+        case ServerKind::KMS: return "m_KMSSrvAddr=NULL";
+        case ServerKind::KPS: return "m_KPSSrvAddr=NULL";
+        default: return "m_KISSrvAddr=NULL";
+    }
 }
 
 ServerKind RouteCommand(int command) {

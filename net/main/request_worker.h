@@ -42,5 +42,8 @@ struct ExchangeSettings {
 ExchangeResult RunExchange(const SockAddr& address, const std::string& packet, RequestControl& control,
                            const ExchangeSettings& settings);
 
+// The log line of a request whose server (KMS, KPS, else KIS) has no address.
+const char* MissingAddressLine(ServerKind server);
+
 // The network-error line of an exchange that failed in every pass (level 3).
 void LogExchangeFailure(int command, int lastError);
