@@ -1,29 +1,25 @@
 // The shared steps of the notice handlers.
 #include "room/room_notice_family.h"
 
-#include <string_view>
-
-#include "core/inflate.h"
 #include "core/result_codes.h"
 #include "room/room_link.h"
 
-std::optional<PushRows> ReadPushRows(const char* body, size_t length, const char* logPrefix) {
+std::optional<PushText> InflatePush(const char* body, size_t length) {
+    if (!body || length == 0) return std::nullopt;
     char* text = nullptr;
-    size_t textLength = 0;
-    int inflated = -3;
-    if (body && length > 0) inflated = InflateBuffer(body, length, &text, &textLength, kRoomNoticeInflateCap);
-    InflatedBlock block(text);
+    PushText push;
+    const int inflated = InflateBuffer(body, length, &text, &push.length, kRoomNoticeInflateCap);
+    push.block.reset(text);
     if (inflated != 0) return std::nullopt;
+    return push;
+}
+
+std::optional<PushRows> ReadPushRows(const char* body, size_t length) {
+    std::optional<PushText> text = InflatePush(body, length);
+    if (!text) return std::nullopt;
     PushRows rows;
-    rows.textLength = textLength;
-    // A push never declares a document type; one that does is refused before parsing,
-    // since entities it declares would be expanded when the text of a field is read.
-    const std::string_view inflatedText(block.get() ? block.get() : "", textLength);
-    if (inflatedText.find("<!DOCTYPE") != std::string_view::npos) {
-        NetLog().Write(4, "%sDOCTYPE refused", logPrefix);
-        return rows;
-    }
-    rows.items = ReadItemRows(block.get(), textLength);
+    rows.textLength = text->length;
+    rows.items = ReadItemRows(text->block.get(), text->length);
     return rows;
 }
 
@@ -35,7 +31,7 @@ std::optional<ReplyItems> OpenNotice(const RoomNotice& notice, const NoticeSpec&
         return std::nullopt;
     }
     std::optional<PushRows> rows =
-        ReadPushRows(notice.body, notice.length > 0 ? static_cast<size_t>(notice.length) : 0, spec.gzipLogPrefix);
+        ReadPushRows(notice.body, notice.length > 0 ? static_cast<size_t>(notice.length) : 0);
     if (!rows) {
         NetLog().Write(4, "%sDE_GZIP_FAIL", spec.gzipLogPrefix);
         notice.Report(nullptr, 0, notice.command, kResultBadReplyBody);

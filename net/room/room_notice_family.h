@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/inflate.h"
 #include "core/network_log.h"
 #include "core/reply_items.h"
 #include "room/room_notices.h"
@@ -25,15 +26,22 @@ struct NoticeSpec {
     bool enterLeaveLog = true;
 };
 
+// The inflated text of a pushed body.
+struct PushText {
+    InflatedBlock block;   // null for an empty text
+    size_t length = 0;
+};
+// Inflates a pushed body within the push cap; none when the body is missing or does not
+// inflate (the caller logs and reports that).
+std::optional<PushText> InflatePush(const char* body, size_t length);
+
 // The ITEM rows of a pushed body and the length of its inflated text.
 struct PushRows {
     ReplyItems items;
     size_t textLength = 0;
 };
-// Inflates a pushed body within the push cap and reads its rows; none when the body is
-// missing or does not inflate (the caller logs and reports that). A text that declares a
-// document type gives no rows ("DOCTYPE refused" is logged after logPrefix).
-std::optional<PushRows> ReadPushRows(const char* body, size_t length, const char* logPrefix = "");
+// InflatePush, then the rows of the text (none for a text that is not XML).
+std::optional<PushRows> ReadPushRows(const char* body, size_t length);
 
 // The rows of the notice's body; empty when the notice failed, which is then reported.
 std::optional<ReplyItems> OpenNotice(const RoomNotice& notice, const NoticeSpec& spec);

@@ -455,6 +455,11 @@ TEST_F(RoomNotices, ShortAnswerHandsOverItsRowsAsARecordSet) {
     EXPECT_EQ(call->result, 0);
     EXPECT_EQ(call->count, static_cast<int>(xml.size()));
     EXPECT_EQ(std::any_cast<std::string>(call->data), "2|a|b");
+    // A declared document type is refused by the loader: the answer comes without rows.
+    auto typed = PushAndWait(3524, "<!DOCTYPE ROOT [<!ENTITY e \"x\">]><ROOT><ITEM><NAME>&e;</NAME></ITEM></ROOT>");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->result, 0);
+    EXPECT_EQ(std::any_cast<std::string>(typed->data), "0");
     EXPECT_EQ(PushAndWait(3524, kNoBody, -4)->result, -4);
     EXPECT_EQ(PushAndWait(3524, kNoBody)->result, kResultBadReplyBody);
 }
