@@ -126,10 +126,6 @@ int RecvNotifySing(const RoomNotice& notice) {
     const NoticeSpec spec{"RecvRoomNetWork::RecvNotifySing"};
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     int id = 0;
     std::string playTime;
     for (const XmlNodeList& fields : items->Rows()) {
@@ -163,10 +159,6 @@ int RecvNotifyRoomID(const RoomNotice& notice) {
     const NoticeSpec spec{"RecvRoomNetWork::RecvNotifyRoomID"};
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     std::wstring roomId;
     for (const XmlNodeList& fields : items->Rows()) {
         roomId = XmlFindChildTextW(fields, "ROOMID");
@@ -182,10 +174,6 @@ int RecvRoomDestroyNotify(const RoomNotice& notice) {
     spec.codeLogPrefix = "RecvRoomDestroyNotify,";
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     std::wstring roomId;
     for (const XmlNodeList& fields : items->Rows()) roomId = XmlFindChildTextW(fields, "ROOMID");
     // The room is gone: the channels start over for the next one.
@@ -233,10 +221,6 @@ int RecvCamState(const RoomNotice& notice) {
         }
         return 0;
     }
-    if (records.empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     notice.Report(&records, 0, notice.command, 0);
     LogNoticeLeave(spec);
     return 0;
@@ -247,10 +231,6 @@ int RecvSongReadyNotifyPeer(const RoomNotice& notice) {
     spec.codeLogPrefix = "RecvSongReadyNotifyPeer,";
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     RoomNetWork& client = notice.client;
     P2PSession& p2p = client.P2P();
     const RoomTimings timings = client.Timings();
@@ -282,10 +262,6 @@ int RecvSongReadyNotifyPlay(const RoomNotice& notice) {
     spec.codeLogPrefix = "RecvSongReadyNotifyPlay,";
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     int id = 0;
     for (const XmlNodeList& fields : items->Rows()) id = ReadSongReady(fields).ID;
     P2PSession& p2p = notice.client.P2P();
@@ -302,10 +278,6 @@ int RecvServerTime(const RoomNotice& notice) {
     spec.enterLeaveLog = false;
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     std::string currentTime;
     for (const XmlNodeList& fields : items->Rows()) currentTime = XmlFindChildText(fields, "CURRTIME");
     notice.Report(&currentTime, 0, notice.command, 0);

@@ -169,6 +169,13 @@ TEST_F(RoomNotices, EachNoticeGivesItsEventAndRecords) {
          "[R|1;Q|0]"},
         {"server time", 4501, Items({"<CURRTIME>2012-05-01 10:00:00.123</CURRTIME>"}), 0, 0,
          "2012-05-01 10:00:00.123"},
+        // The notices that hand over one value or act per row stop at a body without ITEM.
+        {"room id, no item", 1041, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"room destroyed, no item", 3504, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"camera state, no item", 3510, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"song ready for the peer, no item", 3513, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"song ready to play, no item", 3514, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"server time, no item", 4501, "<ROOT/>", 0, kResultNoRows, "null"},
         // Friend, message and account notices.
         {"friend request", 1005,
          Items({"<MYID>f</MYID><MYNICKNAME>他</MYNICKNAME><FRIENDID>me</FRIENDID><FNICKNAME>我</FNICKNAME>"
