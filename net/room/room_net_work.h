@@ -216,6 +216,8 @@ private:
 
     // Request building.
     std::unique_ptr<RoomRequestParam> MakeRoomRequest(int command, const std::string& body);
+    // The member's nickname as the main service holds it now, kept as m_nickName.
+    std::wstring RefreshNickName();
     // The friend's server for a node: every node-list entry of that id replaces the
     // friend address (each logged with logFormat); the friend address afterwards.
     std::optional<SockAddr> PickFriendServer(int friendNodeId, const char* logFormat);
