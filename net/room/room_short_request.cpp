@@ -2,7 +2,6 @@
 // friend's server named in its last row; and its answer pushed on the long link.
 #include <memory>
 
-#include "core/base_sock.h"
 #include "core/config_file.h"
 #include "core/network_log.h"
 #include "core/result_codes.h"
@@ -17,7 +16,6 @@ namespace {
 
 constexpr int kCmdShortAnswer = 3524;
 constexpr int kCmdShortRefused = 3525;
-constexpr int kShortSendTimeOutSeconds = 20;
 
 std::string LastRowField(const XmlRowSet& rows, const char* name) {
     if (rows.empty()) return {};
@@ -69,18 +67,7 @@ void RoomNetWork::PublicSocketWorkFun(RoomRequestParam& request, RequestControl&
     }
     // The own server forwards it to the friend's server.
     const std::optional<SockAddr> own = KnsServerAddress();
-    BaseSock sock;
-    control.SetActiveSocket(&sock);
-    bool sent = own && sock.CreateStream();
-    if (sent) {
-        sock.SetSendTimeOut(kShortSendTimeOutSeconds);
-        sent = sock.Connect(&*own) && sock.Send(request.Sendbuf.data(), request.Sendlen()) == request.Sendlen();
-    }
-    const int savedErrno = errno;
-    control.SetActiveSocket(nullptr);
-    sock.Close();
-    if (sent || control.Cancelled()) return;
-    errno = savedErrno;
+    if ((own && SendOnShortConnection(*own, request.Sendbuf, control)) || control.Cancelled()) return;
     LogRoomNetworkError(request.command);
     ReportFromWorker(control, request.command);
 }
