@@ -1,5 +1,6 @@
 // The room and song notices: room ids, song lists, song readiness, camera states that
 // carry a sing model, the play notices and the server time.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -67,8 +68,15 @@ int CombineSingModels(int own, int pushed) {
     return 3;
 }
 
+long long PlayTimeDifferenceMs(long long playSeconds, int playMs, long long localSeconds, int localMs) {
+    // The server's time text may name a year in the hundreds of millions.
+    constexpr long long kSecondsBound = 1LL << 40;
+    const long long seconds = std::clamp(playSeconds - localSeconds, -kSecondsBound, kSecondsBound);
+    return seconds * 1000 + playMs - localMs;
+}
+
 int PlayTimeWaitMs(long long playSeconds, int playMs, long long localSeconds, int localMs, int capMs) {
-    const long long difference = (playSeconds - localSeconds) * 1000 + playMs - localMs;
+    const long long difference = PlayTimeDifferenceMs(playSeconds, playMs, localSeconds, localMs);
     if (difference <= 0) return 0;
     return difference < capMs ? static_cast<int>(difference) : capMs;
 }
@@ -143,7 +151,7 @@ int RecvNotifySing(const RoomNotice& notice) {
         LocalNow(&localSeconds, &localMs);
         std::printf("play_second:%lld,play_msecond:%d\n", static_cast<long long>(playSeconds), playMs);
         std::printf("local_second:%lld,local_msecond:%d\n", localSeconds, localMs);
-        std::printf("dif:%lld\n", (playSeconds - localSeconds) * 1000 + playMs - localMs);
+        std::printf("dif:%lld\n", PlayTimeDifferenceMs(playSeconds, playMs, localSeconds, localMs));
         // Holds every later notice while it waits: never longer than the cap.
         const int waitMs =
             PlayTimeWaitMs(playSeconds, playMs, localSeconds, localMs, notice.client.Timings().singWaitCapMs);

@@ -442,6 +442,8 @@ TEST(PlayTimeWait, IsTheTimeLeftAndNeverMoreThanTheCap) {
     EXPECT_EQ(PlayTimeWaitMs(101, 0, 100, 900, 10000), 100);
     EXPECT_EQ(PlayTimeWaitMs(100, 0, 100, 1, 10000), 0);        // already past
     EXPECT_EQ(PlayTimeWaitMs(2000000000, 0, 0, 0, 10000), 10000);   // a server far ahead holds the link no longer
+    // A time text may name the year 300,000,000: its milliseconds would overflow, never "already past".
+    EXPECT_EQ(PlayTimeWaitMs(9467023432780800LL, 0, 1700000000, 0, 10000), 10000);
 }
 
 TEST_F(RoomNotices, ShortAnswerHandsOverItsRowsAsARecordSet) {
