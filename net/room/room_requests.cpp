@@ -41,7 +41,7 @@ int RoomNetWork::RsgistToKns() { return RegisterAt(m_stopEpoch); }
 
 int RoomNetWork::RegisterAt(uint64_t epoch) {
     std::string body = RequestBody().AddText("SESSIONID", SessionId()).AddInt("DEVTYPE", m_devType).Dump();
-    const int sent = KnsRegAt(BuildPacket(kCmdRegistToKns, body), kCmdRegistToKns, epoch);
+    const int sent = KnsReg(BuildPacket(kCmdRegistToKns, body), kCmdRegistToKns, epoch);
     if (sent != 0) NetLog().Write(2, "REGIST_TO_KNS Thread Open Fail,");
     return sent;
 }
