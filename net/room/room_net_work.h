@@ -227,6 +227,9 @@ private:
     std::shared_ptr<RequestControl> BeginP2PSend();
     void EndP2PSend(const std::shared_ptr<RequestControl>& control);
     void CancelP2PSends();
+    // A send of the session on its own thread through worker, with a request of its own.
+    int RunP2PSend(int command, const std::string& packet, const std::optional<SockAddr>& friendAddress,
+                   int (RoomNetWork::*worker)(RoomRequestParam&, RequestControl&));
 
     // The link whose P2P notice this thread is handing to the session, null otherwise.
     static thread_local LinkSession* t_p2pNoticeLink;
