@@ -14,6 +14,8 @@ std::optional<PushText> InflatePush(const char* body, size_t length) {
     return push;
 }
 
+namespace {
+
 std::optional<PushRows> ReadPushRows(const char* body, size_t length) {
     std::optional<PushText> text = InflatePush(body, length);
     if (!text) return std::nullopt;
@@ -22,8 +24,6 @@ std::optional<PushRows> ReadPushRows(const char* body, size_t length) {
     rows.items = ReadItemRows(text->block.get(), text->length);
     return rows;
 }
-
-namespace {
 
 // Empty is no report: the handler goes on without rows.
 void ReportNoItem(const NoticeReport& report, int command, NoItem noItem) {

@@ -36,20 +36,19 @@ struct PushText {
 // inflate (the caller logs and reports that).
 std::optional<PushText> InflatePush(const char* body, size_t length);
 
-// The ITEM rows of a pushed body and the length of its inflated text.
+// The ITEM rows of a pushed body (none for a text that is not XML) and the length of its
+// inflated text.
 struct PushRows {
     ReplyItems items;
     size_t textLength = 0;
 };
-// InflatePush, then the rows of the text (none for a text that is not XML).
-std::optional<PushRows> ReadPushRows(const char* body, size_t length);
 
 // Where a notice's reports go: (data, size, event, result).
 using NoticeReport = std::function<void(void* data, int size, int event, int result)>;
 
 // The family's first steps for a pushed command with its result and body: a result code,
 // a body that does not inflate and, unless spec.noItem is Empty, a body without ITEM are
-// reported through report (as spec says) and give none; otherwise the rows.
+// reported through report (as spec.noItem says) and give none; otherwise the rows.
 std::optional<PushRows> OpenPush(const NoticeReport& report, int command, int result, const char* body,
                                  size_t length, const NoticeSpec& spec);
 // OpenPush for a room notice, reported through it.

@@ -9,7 +9,7 @@
 
 namespace {
 
-// A notice that hands over the last ITEM's value alone (without ITEM: as its spec says).
+// A notice that hands over the last ITEM's value alone (without ITEM: as its NoticeSpec says).
 template <typename Value, typename ReadRow>
 int LastValueNotice(const RoomNotice& notice, const NoticeSpec& spec, ReadRow readRow) {
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
