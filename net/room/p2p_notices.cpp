@@ -6,35 +6,19 @@
 
 #include "core/network_log.h"
 #include "core/reply_items.h"
-#include "core/result_codes.h"
 #include "room/p2p_session.h"
 #include "room/room_notice_family.h"
 
 namespace {
 
-// The family's checks: a result code, a body that does not inflate and a body without
-// rows are reported to the room and end the handler (empty result). The body is read by
-// the room's rules for pushes (inflation cap, no document type).
+// The room's notice family, reported to the room: a result code, a body that does not
+// inflate and a body without rows end the handler (empty result).
 std::optional<PushRows> ReadNotice(P2PRoomLink& room, const char* name, int command, int result, const char* body,
                                    size_t length) {
-    KARVO_LOG_ENTER(name);
-    if (result != 0) {
-        room.Report(nullptr, 0, command, result);
-        NetLog().Write(4, "CMD = %d, ERRCODE = %d", command, result);
-        return std::nullopt;
-    }
-    std::optional<PushRows> rows = ReadPushRows(body, length);
-    if (!rows) {
-        NetLog().Write(4, "DE_GZIP_FAIL");
-        room.Report(nullptr, 0, command, kResultBadReplyBody);
-        return std::nullopt;
-    }
-    if (rows->items.Empty()) {
-        NetLog().Write(4, "RECV_DATA_NULL OR Data Overflow");
-        room.Report(nullptr, 0, command, kResultNoRows);
-        return std::nullopt;
-    }
-    return rows;
+    const NoticeReport report = [&room](void* data, int size, int event, int code) {
+        room.Report(data, size, event, code);
+    };
+    return OpenPush(report, command, result, body, length, NoticeSpec{name});
 }
 
 // One record per row, all handed over at once as a std::vector.

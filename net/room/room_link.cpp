@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kConnectTries = 3;
 constexpr int kKeepAliveTries = 3;
-constexpr int kSetUpSendTimeOutSeconds = 20;
 constexpr int kLinkSendTimeOutSeconds = 5;
 
 // BaseSock takes whole seconds; the idle time-out is kept in ms so tests can shorten it.
@@ -124,7 +123,6 @@ std::shared_ptr<LinkSession> RoomNetWork::ConnectNewLink(uint64_t epoch) {
         for (int attempt = 0; attempt < kConnectTries; ++attempt) {
             if (m_stopEpoch != epoch) return nullptr;
             if (!link->socket.CreateStream()) return nullptr;
-            link->socket.SetSendTimeOut(kSetUpSendTimeOutSeconds);
             link->socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
             if (link->socket.Connect(&*address)) {
                 SetRecvTimeOutMs(link->socket, idleMs);
@@ -288,9 +286,7 @@ bool SendWithRetries(const std::string& packet, SendFn send) {
 
 }  // namespace
 
-int RoomNetWork::KnsReg(const std::string& packet, int command) { return KnsRegAt(packet, command, m_stopEpoch); }
-
-int RoomNetWork::KnsRegAt(const std::string& packet, int command, uint64_t epoch) {
+int RoomNetWork::KnsReg(const std::string& packet, int command, uint64_t epoch) {
     if (!Callback()) {
         NetLog().Write(1, "CallBackFunc=NULL");
         return -1;

@@ -148,7 +148,6 @@ public:
     int StateType() const { return m_stateType; }
     void SetStateType(int stateType) { m_stateType = stateType; }
     int LoginStateValue() const { return m_loginState; }
-    int LoginRequestValue() const { return m_loginRequest; }
 
     // Starts body on a request thread of its own, recorded until StopAllWork; 0, or -1
     // when no thread started. The body's control is cancelled by StopAllWork and the
@@ -161,8 +160,6 @@ public:
     // last node-list entry of that id becomes the friend address (logged with logFormat).
     int StartFriendNodeRoute(std::unique_ptr<RoomRequestParam> request, int friendNodeId, const char* logFormat,
                              const char* failureText);
-    // Sends a packet on the long link on the caller's thread, as the registration does.
-    int KnsReg(const std::string& packet, int command);
     // The number of request threads recorded (tests watch it).
     size_t RequestThreadCount() { return m_requestThreads.Count(); }
 
@@ -211,11 +208,15 @@ private:
     bool ReconnectLink(LinkSession& link);
     int SendOnLink(const std::string& packet);
     void ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result);
-    int KnsRegAt(const std::string& packet, int command, uint64_t epoch);
+    // Sends a packet on the long link on the caller's thread, as the registration does;
+    // its failure is reported only while no StopAllWork came after epoch.
+    int KnsReg(const std::string& packet, int command, uint64_t epoch);
     int RegisterAt(uint64_t epoch);
 
     // Request building.
     std::unique_ptr<RoomRequestParam> MakeRoomRequest(int command, const std::string& body);
+    // The member's nickname as the main service holds it now, kept as m_nickName.
+    std::wstring RefreshNickName();
     // The friend's server for a node: every node-list entry of that id replaces the
     // friend address (each logged with logFormat); the friend address afterwards.
     std::optional<SockAddr> PickFriendServer(int friendNodeId, const char* logFormat);
@@ -226,6 +227,9 @@ private:
     std::shared_ptr<RequestControl> BeginP2PSend();
     void EndP2PSend(const std::shared_ptr<RequestControl>& control);
     void CancelP2PSends();
+    // A send of the session on its own thread through worker, with a request of its own.
+    int RunP2PSend(int command, const std::string& packet, const std::optional<SockAddr>& friendAddress,
+                   int (RoomNetWork::*worker)(RoomRequestParam&, RequestControl&));
 
     // The link whose P2P notice this thread is handing to the session, null otherwise.
     static thread_local LinkSession* t_p2pNoticeLink;

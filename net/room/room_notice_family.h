@@ -2,19 +2,21 @@
 // the "//ITEM" rows, one record per row, and the report without rows.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "core/inflate.h"
 #include "core/network_log.h"
 #include "core/reply_items.h"
 #include "room/room_notices.h"
 
-// What a notice without ITEM reports.
+// What a notice without ITEM does.
 enum class NoItem {
-    NoRows,     // (null, 0, command, -15007) after "RECV_DATA_NULL OR Data Overflow"
-    Empty,      // (an empty vector, 0, command, 0)
-    Null,       // (null, 0, command, 0)
-    NoFriend,   // (null, 0, command, -2206) after "NOT_FOUND_FRIEND OR Data Overflow"
+    NoRows,     // reports (null, 0, command, -15007) after "RECV_DATA_NULL OR Data Overflow"
+    Empty,      // goes on without rows (a list notice reports an empty vector, 0, command, 0)
+    Null,       // reports (null, 0, command, 0)
+    NoFriend,   // reports (null, 0, command, -2206) after "NOT_FOUND_FRIEND OR Data Overflow"
 };
 
 struct NoticeSpec {
@@ -25,20 +27,32 @@ struct NoticeSpec {
     bool enterLeaveLog = true;
 };
 
-// The ITEM rows of a pushed body and the length of its inflated text.
+// The inflated text of a pushed body.
+struct PushText {
+    InflatedBlock block;   // null for an empty text
+    size_t length = 0;
+};
+// Inflates a pushed body within the push cap; none when the body is missing or does not
+// inflate (the caller logs and reports that).
+std::optional<PushText> InflatePush(const char* body, size_t length);
+
+// The ITEM rows of a pushed body (none for a text that is not XML) and the length of its
+// inflated text.
 struct PushRows {
     ReplyItems items;
     size_t textLength = 0;
 };
-// Inflates a pushed body within the push cap and reads its rows; none when the body is
-// missing or does not inflate (the caller logs and reports that). A text that declares a
-// document type gives no rows ("DOCTYPE refused" is logged after logPrefix).
-std::optional<PushRows> ReadPushRows(const char* body, size_t length, const char* logPrefix = "");
 
-// The rows of the notice's body; empty when the notice failed, which is then reported.
+// Where a notice's reports go: (data, size, event, result).
+using NoticeReport = std::function<void(void* data, int size, int event, int result)>;
+
+// The family's first steps for a pushed command with its result and body: a result code,
+// a body that does not inflate and, unless spec.noItem is Empty, a body without ITEM are
+// reported through report (as spec.noItem says) and give none; otherwise the rows.
+std::optional<PushRows> OpenPush(const NoticeReport& report, int command, int result, const char* body,
+                                 size_t length, const NoticeSpec& spec);
+// OpenPush for a room notice, reported through it.
 std::optional<ReplyItems> OpenNotice(const RoomNotice& notice, const NoticeSpec& spec);
-// Reports a notice without rows as the spec says (not for NoItem::Empty).
-void ReportNoItem(const RoomNotice& notice, const NoticeSpec& spec);
 void LogNoticeLeave(const NoticeSpec& spec);
 
 // A list notice: one record per ITEM, handed over as a std::vector.
@@ -50,10 +64,6 @@ int ListNotice(const RoomNotice& notice, const NoticeSpec& spec, ReadRow readRow
     std::vector<Record> records;
     records.reserve(items->Rows().size());
     for (const XmlNodeList& fields : items->Rows()) records.push_back(readRow(fields));
-    if (records.empty() && spec.noItem != NoItem::Empty) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     notice.Report(&records, 0, notice.command, 0);
     LogNoticeLeave(spec);
     return 0;

@@ -1,5 +1,6 @@
 // The room and song notices: room ids, song lists, song readiness, camera states that
 // carry a sing model, the play notices and the server time.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -67,8 +68,15 @@ int CombineSingModels(int own, int pushed) {
     return 3;
 }
 
+long long PlayTimeDifferenceMs(long long playSeconds, int playMs, long long localSeconds, int localMs) {
+    // The server's time text may name a year in the hundreds of millions.
+    constexpr long long kSecondsBound = 1LL << 40;
+    const long long seconds = std::clamp(playSeconds - localSeconds, -kSecondsBound, kSecondsBound);
+    return seconds * 1000 + playMs - localMs;
+}
+
 int PlayTimeWaitMs(long long playSeconds, int playMs, long long localSeconds, int localMs, int capMs) {
-    const long long difference = (playSeconds - localSeconds) * 1000 + playMs - localMs;
+    const long long difference = PlayTimeDifferenceMs(playSeconds, playMs, localSeconds, localMs);
     if (difference <= 0) return 0;
     return difference < capMs ? static_cast<int>(difference) : capMs;
 }
@@ -126,10 +134,6 @@ int RecvNotifySing(const RoomNotice& notice) {
     const NoticeSpec spec{"RecvRoomNetWork::RecvNotifySing"};
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     int id = 0;
     std::string playTime;
     for (const XmlNodeList& fields : items->Rows()) {
@@ -147,7 +151,7 @@ int RecvNotifySing(const RoomNotice& notice) {
         LocalNow(&localSeconds, &localMs);
         std::printf("play_second:%lld,play_msecond:%d\n", static_cast<long long>(playSeconds), playMs);
         std::printf("local_second:%lld,local_msecond:%d\n", localSeconds, localMs);
-        std::printf("dif:%lld\n", (playSeconds - localSeconds) * 1000 + playMs - localMs);
+        std::printf("dif:%lld\n", PlayTimeDifferenceMs(playSeconds, playMs, localSeconds, localMs));
         // Holds every later notice while it waits: never longer than the cap.
         const int waitMs =
             PlayTimeWaitMs(playSeconds, playMs, localSeconds, localMs, notice.client.Timings().singWaitCapMs);
@@ -163,10 +167,6 @@ int RecvNotifyRoomID(const RoomNotice& notice) {
     const NoticeSpec spec{"RecvRoomNetWork::RecvNotifyRoomID"};
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     std::wstring roomId;
     for (const XmlNodeList& fields : items->Rows()) {
         roomId = XmlFindChildTextW(fields, "ROOMID");
@@ -182,10 +182,6 @@ int RecvRoomDestroyNotify(const RoomNotice& notice) {
     spec.codeLogPrefix = "RecvRoomDestroyNotify,";
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     std::wstring roomId;
     for (const XmlNodeList& fields : items->Rows()) roomId = XmlFindChildTextW(fields, "ROOMID");
     // The room is gone: the channels start over for the next one.
@@ -233,10 +229,6 @@ int RecvCamState(const RoomNotice& notice) {
         }
         return 0;
     }
-    if (records.empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     notice.Report(&records, 0, notice.command, 0);
     LogNoticeLeave(spec);
     return 0;
@@ -247,10 +239,6 @@ int RecvSongReadyNotifyPeer(const RoomNotice& notice) {
     spec.codeLogPrefix = "RecvSongReadyNotifyPeer,";
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     RoomNetWork& client = notice.client;
     P2PSession& p2p = client.P2P();
     const RoomTimings timings = client.Timings();
@@ -282,10 +270,6 @@ int RecvSongReadyNotifyPlay(const RoomNotice& notice) {
     spec.codeLogPrefix = "RecvSongReadyNotifyPlay,";
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     int id = 0;
     for (const XmlNodeList& fields : items->Rows()) id = ReadSongReady(fields).ID;
     P2PSession& p2p = notice.client.P2P();
@@ -302,10 +286,6 @@ int RecvServerTime(const RoomNotice& notice) {
     spec.enterLeaveLog = false;
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     std::string currentTime;
     for (const XmlNodeList& fields : items->Rows()) currentTime = XmlFindChildText(fields, "CURRTIME");
     notice.Report(&currentTime, 0, notice.command, 0);

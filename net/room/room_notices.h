@@ -68,5 +68,8 @@ int RecvMessagePause(const RoomNotice& notice);
 
 // Both members' sing models combined into the model the song is sung with (0 to 4).
 int CombineSingModels(int own, int pushed);
+// The play time less the local time in ms; a play time so far off that the product
+// would overflow counts as 2^40 seconds away.
+long long PlayTimeDifferenceMs(long long playSeconds, int playMs, long long localSeconds, int localMs);
 // How long the sing notice waits for a play time: the time left, at most capMs.
 int PlayTimeWaitMs(long long playSeconds, int playMs, long long localSeconds, int localMs, int capMs);

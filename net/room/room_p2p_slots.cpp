@@ -114,27 +114,24 @@ void RoomNetWork::CancelP2PSends() {
     for (const auto& control : m_p2pSends) control->Cancel();
 }
 
-int RoomNetWork::SendOnLongLink(int command, const std::string& packet) {
+int RoomNetWork::RunP2PSend(int command, const std::string& packet, const std::optional<SockAddr>& friendAddress,
+                            int (RoomNetWork::*worker)(RoomRequestParam&, RequestControl&)) {
     std::shared_ptr<RequestControl> control = BeginP2PSend();
     if (!control) return -1;
     RoomRequestParam request;
     request.Sendbuf = packet;
     request.command = command;
     request.client = this;
-    const int sent = KnsSocketWorkFun(request, *control);
+    request.friendAddr = friendAddress;
+    const int sent = (this->*worker)(request, *control);
     EndP2PSend(control);
     return sent;
 }
 
+int RoomNetWork::SendOnLongLink(int command, const std::string& packet) {
+    return RunP2PSend(command, packet, std::nullopt, &RoomNetWork::KnsSocketWorkFun);
+}
+
 int RoomNetWork::SendToFriendServer(int command, const std::string& packet, const std::optional<SockAddr>& address) {
-    std::shared_ptr<RequestControl> control = BeginP2PSend();
-    if (!control) return -1;
-    RoomRequestParam request;
-    request.Sendbuf = packet;
-    request.command = command;
-    request.client = this;
-    request.friendAddr = address;
-    const int sent = PeerSocketWorkFun(request, *control);
-    EndP2PSend(control);
-    return sent;
+    return RunP2PSend(command, packet, address, &RoomNetWork::PeerSocketWorkFun);
 }

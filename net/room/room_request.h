@@ -8,6 +8,7 @@
 #include "core/sock_addr.h"
 
 class CParsePacket;
+class RequestControl;
 class RoomNetWork;
 
 // Commands of the room requests.
@@ -47,4 +48,8 @@ struct RoomRequestParam {
 
 // The log line of a failed exchange, with the socket error of the calling thread.
 void LogRoomNetworkError(int command);
+
+// One packet on a connection of its own (send time-out 20 s), closed afterwards; false
+// when a step failed, with errno as that step left it. A cancel through control wakes it.
+bool SendOnShortConnection(const SockAddr& address, const std::string& packet, RequestControl& control);
 

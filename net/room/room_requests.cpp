@@ -26,13 +26,22 @@ constexpr const char* kSilent = nullptr;
 constexpr const char* kFirstFriendLog = "p_KnSSrvAddr=%s\n";
 constexpr const char* kFriendLog = "P_KnSSrvAddr=%s\n";
 
+// The bodies several room slots share: the session and a room, and with a song's place.
+std::string RoomBody(const std::string& sessionId, const std::wstring& roomId) {
+    return RequestBody().AddText("SESSIONID", sessionId).AddTextW("ROOMID", roomId).Dump();
+}
+
+std::string RoomSongBody(const std::string& sessionId, const std::wstring& roomId, int id) {
+    return RequestBody().AddText("SESSIONID", sessionId).AddTextW("ROOMID", roomId).AddInt("ID", id).Dump();
+}
+
 }  // namespace
 
 int RoomNetWork::RsgistToKns() { return RegisterAt(m_stopEpoch); }
 
 int RoomNetWork::RegisterAt(uint64_t epoch) {
     std::string body = RequestBody().AddText("SESSIONID", SessionId()).AddInt("DEVTYPE", m_devType).Dump();
-    const int sent = KnsRegAt(BuildPacket(kCmdRegistToKns, body), kCmdRegistToKns, epoch);
+    const int sent = KnsReg(BuildPacket(kCmdRegistToKns, body), kCmdRegistToKns, epoch);
     if (sent != 0) NetLog().Write(2, "REGIST_TO_KNS Thread Open Fail,");
     return sent;
 }
@@ -80,8 +89,7 @@ std::optional<SockAddr> RoomNetWork::ChooseFriendServer(int friendNodeId) {
 int RoomNetWork::IntelCutOneSong(int id) { return CutOneSong(RoomId(), id); }
 
 int RoomNetWork::CutOneSong(std::wstring roomId, int id) {
-    std::string body =
-        RequestBody().AddText("SESSIONID", SessionId()).AddTextW("ROOMID", roomId).AddInt("ID", id).Dump();
+    const std::string body = RoomSongBody(SessionId(), roomId, id);
     return StartOwnRoute(MakeRoomRequest(kCmdCutOneSong, body), kCutOneSongFail);
 }
 
@@ -122,7 +130,7 @@ int RoomNetWork::DeleteSongFromSonglist(const std::wstring* id) {
 }
 
 int RoomNetWork::GetRoomSongList() {
-    std::string body = RequestBody().AddText("SESSIONID", SessionId()).AddTextW("ROOMID", RoomId()).Dump();
+    const std::string body = RoomBody(SessionId(), RoomId());
     return StartOwnRoute(MakeRoomRequest(kCmdRoomSongList, body), kSilent);
 }
 
@@ -148,12 +156,12 @@ int RoomNetWork::SendCamState(std::wstring roomId, int camState) {
 }
 
 int RoomNetWork::IntelQuitRoom() {
-    std::string body = RequestBody().AddText("SESSIONID", SessionId()).AddTextW("ROOMID", RoomId()).Dump();
+    const std::string body = RoomBody(SessionId(), RoomId());
     return StartOwnRoute(MakeRoomRequest(kCmdQuitRoom, body), kIntelQuitRoomFail);
 }
 
 int RoomNetWork::QuitRoom(std::wstring roomId) {
-    std::string body = RequestBody().AddText("SESSIONID", SessionId()).AddTextW("ROOMID", roomId).Dump();
+    const std::string body = RoomBody(SessionId(), roomId);
     return StartOwnRoute(MakeRoomRequest(kCmdQuitRoom, body), kQuitRoomFail);
 }
 
@@ -176,16 +184,14 @@ int RoomNetWork::StateInfoNotify(const StateInfoNotifyItem* item) {
 int RoomNetWork::IntelSongReadyNotify(int id) { return SongReadyNotify(RoomId(), id); }
 
 int RoomNetWork::SongReadyNotify(std::wstring roomId, int id) {
-    std::string body =
-        RequestBody().AddText("SESSIONID", SessionId()).AddTextW("ROOMID", roomId).AddInt("ID", id).Dump();
+    const std::string body = RoomSongBody(SessionId(), roomId, id);
     return StartOwnRoute(MakeRoomRequest(kCmdSongReadyNotify, body), kSilent);
 }
 
 int RoomNetWork::IntelNotifyRoomSong(int id) { return NotifyRoomSong(RoomId(), id); }
 
 int RoomNetWork::NotifyRoomSong(std::wstring roomId, int id) {
-    std::string body =
-        RequestBody().AddText("SESSIONID", SessionId()).AddTextW("ROOMID", roomId).AddInt("ID", id).Dump();
+    const std::string body = RoomSongBody(SessionId(), roomId, id);
     return StartOwnRoute(MakeRoomRequest(kCmdNotifyRoomSong, body), kSilent);
 }
 
@@ -201,22 +207,16 @@ int RoomNetWork::GetServerTime() {
 
 // ---------------------------------------------------------------- friends and messages
 
-namespace {
-
-// The member's nickname as the main service holds it now.
-std::wstring RefreshedNickName(MainNetWork* owner, const std::wstring& current) {
-    return owner ? owner->GetNickName() : current;
+std::wstring RoomNetWork::RefreshNickName() {
+    const std::wstring nickName = m_owner ? m_owner->GetNickName() : NickName();
+    std::lock_guard<std::mutex> guard(m_identityLock);
+    m_nickName = nickName;
+    return nickName;
 }
-
-}  // namespace
 
 int RoomNetWork::JoinFriendRequest(const JoinFriendRequestItem* item) {
     if (!item) return -1;
-    const std::wstring nickName = RefreshedNickName(m_owner, NickName());
-    {
-        std::lock_guard<std::mutex> guard(m_identityLock);
-        m_nickName = nickName;
-    }
+    const std::wstring nickName = RefreshNickName();
     std::string body = RequestBody()
                            .AddText("SESSIONID", SessionId())
                            .AddTextW("MYID", UserId())
@@ -233,11 +233,7 @@ int RoomNetWork::JoinFriendRequest(const JoinFriendRequestItem* item) {
 
 int RoomNetWork::EchoJoinFriendRequest(const EchoJoinFriendRequestItem* item) {
     if (!item) return -1;
-    const std::wstring nickName = RefreshedNickName(m_owner, NickName());
-    {
-        std::lock_guard<std::mutex> guard(m_identityLock);
-        m_nickName = nickName;
-    }
+    const std::wstring nickName = RefreshNickName();
     std::string body = RequestBody()
                            .AddText("SESSIONID", SessionId())
                            .AddTextW("USERID", UserId())

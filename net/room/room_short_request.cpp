@@ -1,25 +1,21 @@
 // The generic short request: a caller's record set sent on a short connection, the
 // friend's server named in its last row; and its answer pushed on the long link.
 #include <memory>
-#include <string_view>
 
-#include "core/base_sock.h"
 #include "core/config_file.h"
-#include "core/inflate.h"
 #include "core/network_log.h"
 #include "core/result_codes.h"
 #include "main/parse_packet_impl.h"
 #include "main/request_param.h"
 #include "room/room_link.h"
 #include "room/room_net_work.h"
-#include "room/room_notices.h"
+#include "room/room_notice_family.h"
 #include "room/room_request.h"
 
 namespace {
 
 constexpr int kCmdShortAnswer = 3524;
 constexpr int kCmdShortRefused = 3525;
-constexpr int kShortSendTimeOutSeconds = 20;
 
 std::string LastRowField(const XmlRowSet& rows, const char* name) {
     if (rows.empty()) return {};
@@ -71,18 +67,7 @@ void RoomNetWork::PublicSocketWorkFun(RoomRequestParam& request, RequestControl&
     }
     // The own server forwards it to the friend's server.
     const std::optional<SockAddr> own = KnsServerAddress();
-    BaseSock sock;
-    control.SetActiveSocket(&sock);
-    bool sent = own && sock.CreateStream();
-    if (sent) {
-        sock.SetSendTimeOut(kShortSendTimeOutSeconds);
-        sent = sock.Connect(&*own) && sock.Send(request.Sendbuf.data(), request.Sendlen()) == request.Sendlen();
-    }
-    const int savedErrno = errno;
-    control.SetActiveSocket(nullptr);
-    sock.Close();
-    if (sent || control.Cancelled()) return;
-    errno = savedErrno;
+    if ((own && SendOnShortConnection(*own, request.Sendbuf, control)) || control.Cancelled()) return;
     LogRoomNetworkError(request.command);
     ReportFromWorker(control, request.command);
 }
@@ -102,24 +87,15 @@ int RecvShortPublicFun(const RoomNotice& notice) {
         NetLog().Write(4, "CMD = %d, ERRCODE = %d", kCmdShortAnswer, notice.result);
         return -1;
     }
-    char* text = nullptr;
-    size_t textLength = 0;
-    int inflated = -3;
-    if (notice.body && notice.length > 0) {
-        inflated = InflateBuffer(notice.body, static_cast<size_t>(notice.length), &text, &textLength,
-                                 kRoomNoticeInflateCap);
-    }
-    InflatedBlock block(text);
-    if (inflated != 0) {
+    std::optional<PushText> text =
+        InflatePush(notice.body, notice.length > 0 ? static_cast<size_t>(notice.length) : 0);
+    if (!text) {
         NetLog().Write(4, "RecvShortPublicFun,DE_GZIP_FAIL");
         notice.Report(nullptr, 0, kCmdShortAnswer, kResultBadReplyBody);
         return -1;
     }
-    // As every push: a declared document type is refused before its entities are read.
-    const std::string_view inflatedText(block.get() ? block.get() : "", textLength);
-    if (inflatedText.find("<!DOCTYPE") == std::string_view::npos) records->SetRowsFromText(block.get(), textLength);
-    else records->SetRowsFromText(nullptr, 0);
-    notice.Report(static_cast<ICParsePacket*>(records.get()), static_cast<int>(textLength), kCmdShortAnswer, 0);
+    records->SetRowsFromText(text->block.get(), text->length);
+    notice.Report(static_cast<ICParsePacket*>(records.get()), static_cast<int>(text->length), kCmdShortAnswer, 0);
     return 0;
 }
 

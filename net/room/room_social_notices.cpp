@@ -9,15 +9,11 @@
 
 namespace {
 
-// A notice that hands over the last ITEM's value alone; (null, 0, command, 0) without ITEM.
+// A notice that hands over the last ITEM's value alone (without ITEM: as its NoticeSpec says).
 template <typename Value, typename ReadRow>
 int LastValueNotice(const RoomNotice& notice, const NoticeSpec& spec, ReadRow readRow) {
     std::optional<ReplyItems> items = OpenNotice(notice, spec);
     if (!items) return -1;
-    if (items->Empty()) {
-        ReportNoItem(notice, spec);
-        return -1;
-    }
     Value value{};
     for (const XmlNodeList& fields : items->Rows()) value = readRow(fields);
     notice.Report(&value, 0, notice.command, 0);
@@ -152,7 +148,8 @@ int RecvSystemInfoPlay(const RoomNotice& notice) {
 }
 
 int RecvLoginAgainNotify(const RoomNotice& notice) {
-    NoticeSpec spec{"RecvRoomNetWork::RecvLoginAgainNotify"};
+    // Without ITEM the user id stays and is reported all the same.
+    NoticeSpec spec{"RecvRoomNetWork::RecvLoginAgainNotify", NoItem::Empty};
     spec.codeLogPrefix = "RecvLoginAgainNotify,";
     spec.gzipLogPrefix = "RecvLoginAgainNotify,";
     std::optional<ReplyItems> items = OpenNotice(notice, spec);

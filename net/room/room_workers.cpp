@@ -25,6 +25,22 @@ void LogRoomNetworkError(int command) {
                    karvo::SystemErrorText(code).c_str());
 }
 
+bool SendOnShortConnection(const SockAddr& address, const std::string& packet, RequestControl& control) {
+    BaseSock sock;
+    control.SetActiveSocket(&sock);
+    bool sent = sock.CreateStream();
+    if (sent) {
+        sock.SetSendTimeOut(kShortSendTimeOutSeconds);
+        const int length = static_cast<int>(packet.size());
+        sent = sock.Connect(&address) && sock.Send(packet.data(), length) == length;
+    }
+    const int savedErrno = errno;   // the failure's, for the log line; closing must not replace it
+    control.SetActiveSocket(nullptr);
+    sock.Close();
+    errno = savedErrno;
+    return sent;
+}
+
 std::unique_ptr<RoomRequestParam> RoomNetWork::MakeRoomRequest(int command, const std::string& body) {
     auto request = std::make_unique<RoomRequestParam>();
     request->Sendbuf = BuildPacket(static_cast<uint16_t>(command), body);
@@ -86,19 +102,8 @@ int RoomNetWork::PeerSocketWorkFun(RoomRequestParam& request, RequestControl& co
         ReportFromWorker(control, request.command);
         return -1;
     }
-    BaseSock sock;
-    control.SetActiveSocket(&sock);
-    bool sent = sock.CreateStream();
-    if (sent) {
-        sock.SetSendTimeOut(kShortSendTimeOutSeconds);
-        sent = sock.Connect(&*request.friendAddr) && sock.Send(request.Sendbuf.data(), request.Sendlen()) == request.Sendlen();
-    }
-    const int savedErrno = errno;
-    control.SetActiveSocket(nullptr);
-    sock.Close();
-    if (sent) return 0;
+    if (SendOnShortConnection(*request.friendAddr, request.Sendbuf, control)) return 0;
     if (control.Cancelled()) return -1;
-    errno = savedErrno;
     LogRoomNetworkError(request.command);
     ReportFromWorker(control, request.command);
     return -1;

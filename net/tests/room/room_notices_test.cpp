@@ -169,6 +169,13 @@ TEST_F(RoomNotices, EachNoticeGivesItsEventAndRecords) {
          "[R|1;Q|0]"},
         {"server time", 4501, Items({"<CURRTIME>2012-05-01 10:00:00.123</CURRTIME>"}), 0, 0,
          "2012-05-01 10:00:00.123"},
+        // The notices that hand over one value or act per row stop at a body without ITEM.
+        {"room id, no item", 1041, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"room destroyed, no item", 3504, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"camera state, no item", 3510, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"song ready for the peer, no item", 3513, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"song ready to play, no item", 3514, "<ROOT/>", 0, kResultNoRows, "null"},
+        {"server time, no item", 4501, "<ROOT/>", 0, kResultNoRows, "null"},
         // Friend, message and account notices.
         {"friend request", 1005,
          Items({"<MYID>f</MYID><MYNICKNAME>他</MYNICKNAME><FRIENDID>me</FRIENDID><FNICKNAME>我</FNICKNAME>"
@@ -435,6 +442,8 @@ TEST(PlayTimeWait, IsTheTimeLeftAndNeverMoreThanTheCap) {
     EXPECT_EQ(PlayTimeWaitMs(101, 0, 100, 900, 10000), 100);
     EXPECT_EQ(PlayTimeWaitMs(100, 0, 100, 1, 10000), 0);        // already past
     EXPECT_EQ(PlayTimeWaitMs(2000000000, 0, 0, 0, 10000), 10000);   // a server far ahead holds the link no longer
+    // A time text may name the year 300,000,000: its milliseconds would overflow, never "already past".
+    EXPECT_EQ(PlayTimeWaitMs(9467023432780800LL, 0, 1700000000, 0, 10000), 10000);
 }
 
 TEST_F(RoomNotices, ShortAnswerHandsOverItsRowsAsARecordSet) {
@@ -455,6 +464,11 @@ TEST_F(RoomNotices, ShortAnswerHandsOverItsRowsAsARecordSet) {
     EXPECT_EQ(call->result, 0);
     EXPECT_EQ(call->count, static_cast<int>(xml.size()));
     EXPECT_EQ(std::any_cast<std::string>(call->data), "2|a|b");
+    // A declared document type is refused by the loader: the answer comes without rows.
+    auto typed = PushAndWait(3524, "<!DOCTYPE ROOT [<!ENTITY e \"x\">]><ROOT><ITEM><NAME>&e;</NAME></ITEM></ROOT>");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->result, 0);
+    EXPECT_EQ(std::any_cast<std::string>(typed->data), "0");
     EXPECT_EQ(PushAndWait(3524, kNoBody, -4)->result, -4);
     EXPECT_EQ(PushAndWait(3524, kNoBody)->result, kResultBadReplyBody);
 }
