@@ -12,6 +12,7 @@
 #include "core/request_body.h"
 #include "core/result_codes.h"
 #include "karvo/socket_errors.h"
+#include "main/request_worker.h"
 #include "services/update_packets.h"
 #include "services/update_version_replies.h"
 
@@ -116,9 +117,7 @@ void UpdateNetWork::SocketWorkFun(const std::string& packet, int event, UpdateRe
     sock.Close();
     if (control.Cancelled()) return;
     if (!exchanged) {
-        const int code = error != 0 ? error : kResultNetworkFailed;
-        NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", event, code,
-                       karvo::SystemErrorText(code).c_str());
+        LogExchangeFailure(event, error);
         CallBack(nullptr, 0, event, kResultNetworkFailed);
         return;
     }
