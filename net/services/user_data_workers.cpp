@@ -7,11 +7,11 @@
 #include "core/result_codes.h"
 #include "main/request_worker.h"
 #include "services/user_data_base.h"
+#include "services/user_data_commands.h"
 
 namespace {
 
 constexpr int kTimeOutSeconds = 20;
-constexpr int kCmdUserSpecialInfo = 6305;
 
 enum class Server { Kis, Kps };
 
