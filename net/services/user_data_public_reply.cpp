@@ -106,30 +106,32 @@ void ApplyServerList(CUserDataBase& service, const XmlRowSet& rows) {
     service.Notify(nullptr, 0, 2009, hasKns ? 0 : kResultNetworkFailed);
 }
 
-// Applies the "ITEM" rows to the account's section by its kind; the last row's values
-// win in flat, grown and text sections.
+// Applies the "ITEM" rows (at least one) to the account's section by its kind. Every row
+// of a flat, grown or text section writes the same elements, so the last row's values
+// are the ones that stay and only that row is copied; a list takes row i into entry i.
+// The section is grown once: a reply of many rows must not rescan it row by row while
+// the cache is locked.
 void ApplyRows(UserDataCache::Access& cache, xmlNode* section, const CacheSection& spec,
                const std::vector<XmlNodeList>& rows) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const XmlNodeList& row = rows[i];
-        switch (spec.kind) {
-            case SectionKind::Flat:
-                cache.CopyFields(section, spec.fields, row);
-                break;
-            case SectionKind::List: {
-                GrowList(section, rows.size(), spec.entryName, spec.fields);
-                const XmlNodeList entries = XmlChildElements(section);
-                if (i < entries.size()) cache.CopyFields(entries[i], spec.fields, row);
-                break;
-            }
-            case SectionKind::Grown:
-                GrowFieldSets(section, rows.size(), spec.fields);
-                cache.CopyFields(section, spec.fields, row);
-                break;
-            case SectionKind::Text:
-                if (section) XmlSetNodeText(section, XmlFindChildText(row, "ISGOLDMIC"));
-                break;
+    const XmlNodeList& last = rows.back();
+    switch (spec.kind) {
+        case SectionKind::Flat:
+            cache.CopyFields(section, spec.fields, last);
+            break;
+        case SectionKind::List: {
+            GrowList(section, rows.size(), spec.entryName, spec.fields);
+            const XmlNodeList entries = XmlChildElements(section);
+            for (size_t i = 0; i < rows.size() && i < entries.size(); ++i)
+                cache.CopyFields(entries[i], spec.fields, rows[i]);
+            break;
         }
+        case SectionKind::Grown:
+            GrowFieldSets(section, rows.size(), spec.fields);
+            cache.CopyFields(section, spec.fields, last);
+            break;
+        case SectionKind::Text:
+            if (section) XmlSetNodeText(section, XmlFindChildText(last, "ISGOLDMIC"));
+            break;
     }
 }
 
