@@ -46,6 +46,7 @@ void UpdateNetWork::SceneDownloadFun(const std::string& packet, RequestControl& 
     }
     CMD_HEADER_T header;
     std::string body;
+    uint32_t blockCount = 0;   // announced by the first block; every later one must agree
     for (;;) {
         std::fputs("circle\n", stdout);
         if (sock.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) != 1) {
@@ -70,8 +71,8 @@ void UpdateNetWork::SceneDownloadFun(const std::string& packet, RequestControl& 
             body.resize(header.bodyLength);
             received = sock.Recv(body.data(), static_cast<int>(body.size())) == static_cast<int>(body.size());
         }
-        // A block whose lengths do not fit what arrived is as broken as a failed read.
-        if (!received || !ParseSceneBlock(body.data(), body.size(), block)) {
+        // A block whose lengths or numbers do not fit is as broken as a failed read.
+        if (!received || !ParseSceneBlock(body.data(), body.size(), blockCount, block)) {
             std::fputs("SceneDownloadFun m_socket.Recv(buf,length) failed,circle out\n", stdout);
             Report(control, nullptr, 0, kCmdSceneDownload, kResultNetworkFailed);
             return;
