@@ -13,21 +13,13 @@
 #include "core/result_codes.h"
 #include "karvo/socket_errors.h"
 #include "main/request_worker.h"
+#include "services/song_net_work_bodies.h"
 #include "services/update_packets.h"
 #include "services/update_version_replies.h"
 
 namespace {
 
 constexpr int kSetUpSendTimeOutSeconds = 20;
-
-std::string SceneVersionBody(const std::string& session, int downType, int sceneId, int fileExt) {
-    return RequestBody("NewDataSet", "T_MusicList")
-        .AddText("SessionId", session)
-        .AddInt("downtype", downType)
-        .AddInt("sceneid", sceneId)
-        .AddInt("fileext", fileExt)
-        .Dump();
-}
 
 std::string SoftVersionBody(int devType, const std::wstring& ver) {
     return RequestBody().AddInt("DEVTYPE", devType).AddTextW("VER", ver).Dump();

@@ -3,21 +3,15 @@
 
 #include "core/network_log.h"
 #include "core/packet.h"
-#include "core/request_body.h"
 #include "core/result_codes.h"
+#include "services/song_net_work_bodies.h"
 #include "services/update_net_work.h"
 #include "services/update_packets.h"
 
 int UpdateNetWork::SceneDownload(int downType, int sceneId, int fileExt, int fileCount, std::wstring verNo) {
-    std::string body = RequestBody("NewDataSet", "T_MusicList")
-                           .AddText("SessionId", m_sessionID)
-                           .AddInt("downtype", downType)
-                           .AddInt("sceneid", sceneId)
-                           .AddTextW("verno", verNo)
-                           .AddInt("fileext", fileExt)
-                           .AddInt("filecount", fileCount)
-                           .Dump();
-    std::string packet = BuildPacket(kCmdSceneDownload, body);
+    // The scene requests are those of the song service, sent to the update server.
+    std::string packet =
+        BuildPacket(kCmdSceneDownload, SceneDownloadBody(m_sessionID, downType, sceneId, verNo, fileExt, fileCount));
     int started = m_workers.Start([this, packet = std::move(packet)](RequestControl& control) {
         SceneDownloadFun(packet, control);
     });
