@@ -143,7 +143,7 @@ int LocalSongList::GetAllSongInfoFromFIle(void* records) {
     for (auto row = file->rows.rbegin(); row != file->rows.rend(); ++row) {
         const XmlNodeList fields = XmlChildElements(*row);
         SongRowRecord song;
-        ForEachSongText(song, [&](const char* name, std::wstring& text) { text = XmlFindChildTextW(fields, name); });
+        ReadSongTexts(song, fields);
         out.push_back(std::move(song));
     }
     return 0;

@@ -2,12 +2,11 @@
 // scene server sends as a series of blocks on one connection.
 #include "services/scene_download.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "core/base_sock.h"
-#include "core/inflate.h"
 #include "core/network_log.h"
 #include "core/packet.h"
 #include "core/reply_items.h"

@@ -32,10 +32,7 @@ SongNetWork::~SongNetWork() {
 void SongNetWork::ReadConfig() {
     ConfigFile config;
     if (!LoadServiceConfig(config)) return;
-    KmsConfig kms = ReadKmsConfig(config);
     std::lock_guard<std::mutex> guard(m_stateLock);
-    m_DnsKey = kms.dnsKey;
-    m_KMSSrvAddr = kms.kms;
     if (auto kds = ReadServerAddress(config, "KDS", true)) m_KDSSrvAddr = kds;
     if (auto scene = ReadServerAddress(config, "SCENEKDS", true)) m_SCENEKDSSrvAddr = scene;
     m_connectTimeOut = ReadTimeOutSeconds(config, "s_connect_time_out");

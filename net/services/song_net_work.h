@@ -36,7 +36,7 @@ struct SongThreadParam {
 
 class SongNetWork : public CSongInterface {
 public:
-    // Reads its main, song and scene servers and its time-outs from config.ini.
+    // Reads its song and scene servers and its time-outs from config.ini.
     SongNetWork();
     // As above, but starts from the owner's song and scene servers, which config.ini
     // then overrides where it names both keys.
@@ -94,11 +94,9 @@ private:
     int StartRequest(uint16_t command, int event, const std::string& body, SongReplyHandler handler);
 
     MainNetWork* m_owner = nullptr;   // used by the slots only, on the caller's thread
-    int m_DnsKey = 1;                 // written only during construction
     std::atomic<NetCallback> m_CallBackFunc{nullptr};
 
     mutable std::mutex m_stateLock;
-    std::optional<SockAddr> m_KMSSrvAddr;        // guarded by m_stateLock
     std::optional<SockAddr> m_KDSSrvAddr;        // guarded by m_stateLock; slot 1 replaces it while workers read
     std::optional<SockAddr> m_SCENEKDSSrvAddr;   // guarded by m_stateLock
     std::string m_SessionID;                     // guarded by m_stateLock

@@ -9,6 +9,7 @@
 #include "core/result_codes.h"
 #include "karvo/socket_errors.h"
 #include "main/reply_pattern.h"
+#include "main/request_worker.h"
 #include "services/song_net_work.h"
 #include "services/song_net_work_bodies.h"
 #include "services/song_net_work_commands.h"
@@ -30,28 +31,16 @@ int SongNetWork::SynSocketWorkFun(const std::string& packet, std::string& body) 
     BaseSock sock;
     CMD_HEADER_T header;
     // A keep-alive header is the answer here: there is no second header to wait for.
-    bool ok = ConnectAndSend(sock, *address, packet) &&
-              sock.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) == 1;
-    if (ok && header.bodyLength == 0) {
-        sock.Close();
-        return header.result;
-    }
-    // The server does not size our buffers: a body over the cap is never read.
-    ok = ok && header.bodyLength <= kReplyBodyCap;
-    if (ok) {
-        body.resize(header.bodyLength);
-        ok = sock.Recv(body.data(), static_cast<int>(body.size())) == static_cast<int>(body.size());
-    }
+    const bool ok = ConnectAndSend(sock, *address, packet) && RecvReply(sock, header, body, kReplyBodyCap);
     const int lastError = karvo::LastSocketError();
     sock.Close();
     if (!ok) {
         body.clear();
-        const int code = lastError != 0 ? lastError : kResultNetworkFailed;
-        NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", ReadCmdHeader(packet.data()).command,
-                       code, karvo::SystemErrorText(code).c_str());
+        LogExchangeFailure(ReadCmdHeader(packet.data()).command, lastError);
         KARVO_LOG_IN_THE(kName);
         return kResultNetworkFailed;
     }
+    if (header.bodyLength == 0) return header.result;
     return 0;
 }
 

@@ -5,17 +5,11 @@
 #include "core/packet.h"
 #include "core/result_codes.h"
 #include "karvo/socket_errors.h"
+#include "main/request_worker.h"
 #include "services/song_net_work.h"
 #include "services/song_net_work_commands.h"
 
 namespace {
-
-void LogNetworkError(int event, int lastError, const char* name) {
-    const int code = lastError != 0 ? lastError : kResultNetworkFailed;
-    NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", event, code,
-                   karvo::SystemErrorText(code).c_str());
-    KARVO_LOG_IN_THE(name);
-}
 
 // Reads the next header that is not a keep-alive; false when none can be read.
 bool RecvAnswerHeader(BaseSock& sock, CMD_HEADER_T& header) {
@@ -74,7 +68,8 @@ void SongNetWork::SocketWorkFun(std::unique_ptr<SongThreadParam> param) {
     if (!received) {
         // A request cancelled by the service's end makes no callback.
         if (control.Cancelled()) return;
-        LogNetworkError(param->event, lastError, kName);
+        LogExchangeFailure(param->event, lastError);
+        KARVO_LOG_IN_THE(kName);
         fail(kResultNetworkFailed);
         return;
     }

@@ -53,11 +53,6 @@ void SetListWords(Record& record, const ListHeader& header) {
     record.listValue = header.listValue;
 }
 
-template <typename Record>
-void ReadSongTexts(Record& record, const XmlNodeList& fields) {
-    ForEachSongText(record, [&](const char* name, std::wstring& text) { text = XmlFindChildTextW(fields, name); });
-}
-
 // Inflates the answer (behind its list prefix when paged), reads its rows with readRow
 // and hands the vector over. A body shorter than the prefix is a bad body, never a
 // length that wraps.

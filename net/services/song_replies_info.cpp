@@ -6,6 +6,4 @@
 ISongInfo::ISongInfo() = default;
 ISongInfo::~ISongInfo() = default;
 
-void SongInfo::Fill(const XmlNodeList& fields) {
-    ForEachSongText(*this, [&](const char* name, std::wstring& text) { text = XmlFindChildTextW(fields, name); });
-}
+void SongInfo::Fill(const XmlNodeList& fields) { ReadSongTexts(m_song, fields); }

@@ -2,51 +2,34 @@
 // hands to the caller.
 #pragma once
 
-#include <string>
-
 #include "core/xml_doc.h"
 #include "karvonet/song_interface.h"
+#include "karvonet/song_records.h"
 
 class SongInfo : public ISongInfo {
 public:
     // Takes the song texts of one reply row (missing elements give empty texts).
     void Fill(const XmlNodeList& fields);
 
-    const wchar_t* GetSongID() override { return SONGID.c_str(); }
-    const wchar_t* GetSongName() override { return SONGNAME.c_str(); }
-    const wchar_t* GetSongPy() override { return SONGPY.c_str(); }
-    const wchar_t* GetLanguageCode() override { return LANGUAGECODE.c_str(); }
-    const wchar_t* GetSongNum() override { return SONGNUM.c_str(); }
-    const wchar_t* GetSongAddress() override { return SONGADDRESS.c_str(); }
-    const wchar_t* GetSongType() override { return SONGTYPE.c_str(); }
-    const wchar_t* GetSongBh() override { return SONGBH.c_str(); }
-    const wchar_t* GetSongerYg() override { return SONGERYG.c_str(); }
-    const wchar_t* GetSingerName() override { return SINGERNAME.c_str(); }
-    const wchar_t* GetSingerPy() override { return SINGERPY.c_str(); }
-    const wchar_t* GetFlash1() override { return FLASH1.c_str(); }
-    const wchar_t* GetFlash2() override { return FLASH2.c_str(); }
-    const wchar_t* GetFlash3() override { return FLASH3.c_str(); }
-    const wchar_t* GetFlash4() override { return FLASH4.c_str(); }
-    const wchar_t* GetFlash5() override { return FLASH5.c_str(); }
-    const wchar_t* GetSingerNo() override { return SINGERNO.c_str(); }
-    const wchar_t* GetSingerBh() override { return SINGERBH.c_str(); }
+    const wchar_t* GetSongID() override { return m_song.SONGID.c_str(); }
+    const wchar_t* GetSongName() override { return m_song.SONGNAME.c_str(); }
+    const wchar_t* GetSongPy() override { return m_song.SONGPY.c_str(); }
+    const wchar_t* GetLanguageCode() override { return m_song.LANGUAGECODE.c_str(); }
+    const wchar_t* GetSongNum() override { return m_song.SONGNUM.c_str(); }
+    const wchar_t* GetSongAddress() override { return m_song.SONGADDRESS.c_str(); }
+    const wchar_t* GetSongType() override { return m_song.SONGTYPE.c_str(); }
+    const wchar_t* GetSongBh() override { return m_song.SONGBH.c_str(); }
+    const wchar_t* GetSongerYg() override { return m_song.SONGERYG.c_str(); }
+    const wchar_t* GetSingerName() override { return m_song.SINGERNAME.c_str(); }
+    const wchar_t* GetSingerPy() override { return m_song.SINGERPY.c_str(); }
+    const wchar_t* GetFlash1() override { return m_song.FLASH1.c_str(); }
+    const wchar_t* GetFlash2() override { return m_song.FLASH2.c_str(); }
+    const wchar_t* GetFlash3() override { return m_song.FLASH3.c_str(); }
+    const wchar_t* GetFlash4() override { return m_song.FLASH4.c_str(); }
+    const wchar_t* GetFlash5() override { return m_song.FLASH5.c_str(); }
+    const wchar_t* GetSingerNo() override { return m_song.SINGERNO.c_str(); }
+    const wchar_t* GetSingerBh() override { return m_song.SINGERBH.c_str(); }
 
-    std::wstring SONGID;
-    std::wstring SONGNAME;
-    std::wstring SONGPY;
-    std::wstring LANGUAGECODE;
-    std::wstring SONGNUM;
-    std::wstring SONGADDRESS;
-    std::wstring SONGTYPE;
-    std::wstring SONGBH;
-    std::wstring SONGERYG;
-    std::wstring SINGERNAME;
-    std::wstring SINGERPY;
-    std::wstring FLASH1;
-    std::wstring FLASH2;
-    std::wstring FLASH3;
-    std::wstring FLASH4;
-    std::wstring FLASH5;
-    std::wstring SINGERNO;
-    std::wstring SINGERBH;
+private:
+    SongInfoRecord m_song;   // its texts only; the list words stay unused
 };

@@ -6,11 +6,10 @@
 #include <sys/socket.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/config_file.h"
+#include "core/local_file.h"
 #include "core/network_log.h"
 #include "core/packet.h"
 #include "core/request_body.h"
@@ -19,7 +18,7 @@ namespace {
 
 constexpr int kLinkSendTimeOutSeconds = 20;
 // The test picture is read whole into one packet.
-constexpr std::streamoff kTestPictureCap = 16 * 1024 * 1024;
+constexpr size_t kTestPictureCap = 16 * 1024 * 1024;
 
 // The link's own address and port as text, which the server is told to reach us at.
 void LocalEndpoint(BaseSock& link, std::wstring& ip, std::wstring& port) {
@@ -101,27 +100,17 @@ int TcpNetWork::DownLoadVedioReq(const std::wstring& userId, int dataType) {
 }
 
 int TcpNetWork::UploadFile() {
-    std::ifstream picture(kTestPicturePath, std::ios::binary | std::ios::ate);
-    const std::streamoff size = picture ? static_cast<std::streamoff>(picture.tellg()) : -1;
-    if (size < 0 || size > kTestPictureCap) {
+    std::optional<std::string> bytes = ReadWholeFile(kTestPicturePath, kTestPictureCap);
+    if (!bytes) {
         std::fputs("文件打开失败，没有找到要读的文件！", stdout);
         return -1;
     }
-    std::string bytes(static_cast<size_t>(size), '\0');
-    picture.seekg(0);
-    if (size > 0 && !picture.read(bytes.data(), size)) {
-        std::fputs("文件打开失败，没有找到要读的文件！", stdout);
-        return -1;
-    }
-    const std::string packet = BuildPacket(kCmdUploadTestPicture, bytes);
+    const std::string packet = BuildPacket(kCmdUploadTestPicture, *bytes);
     {
         std::lock_guard<std::mutex> guard(m_uploadLink.lock);
         if (Connect(m_uploadLink)) m_uploadLink.socket.Send(packet.data(), static_cast<int>(packet.size()));
     }
-    if (std::FILE* copy = std::fopen(kTestPictureCopyPath, "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), copy);
-        std::fclose(copy);
-    }
+    WriteWholeFile(kTestPictureCopyPath, *bytes);
     NetLog().Write(4, "UploadFile Successful!!!!!!!!!!,");
     return -1;
 }

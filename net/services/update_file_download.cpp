@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/local_file.h"
 #include "core/network_log.h"
 #include "core/packet.h"
 #include "core/request_body.h"

@@ -12,21 +12,14 @@
 #include "core/request_body.h"
 #include "core/result_codes.h"
 #include "karvo/socket_errors.h"
+#include "main/request_worker.h"
+#include "services/song_net_work_bodies.h"
 #include "services/update_packets.h"
 #include "services/update_version_replies.h"
 
 namespace {
 
 constexpr int kSetUpSendTimeOutSeconds = 20;
-
-std::string SceneVersionBody(const std::string& session, int downType, int sceneId, int fileExt) {
-    return RequestBody("NewDataSet", "T_MusicList")
-        .AddText("SessionId", session)
-        .AddInt("downtype", downType)
-        .AddInt("sceneid", sceneId)
-        .AddInt("fileext", fileExt)
-        .Dump();
-}
 
 std::string SoftVersionBody(int devType, const std::wstring& ver) {
     return RequestBody().AddInt("DEVTYPE", devType).AddTextW("VER", ver).Dump();
@@ -116,9 +109,7 @@ void UpdateNetWork::SocketWorkFun(const std::string& packet, int event, UpdateRe
     sock.Close();
     if (control.Cancelled()) return;
     if (!exchanged) {
-        const int code = error != 0 ? error : kResultNetworkFailed;
-        NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", event, code,
-                       karvo::SystemErrorText(code).c_str());
+        LogExchangeFailure(event, error);
         CallBack(nullptr, 0, event, kResultNetworkFailed);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/packet.h"
+#include "services/scene_download.h"
 
 namespace {
 
@@ -17,18 +18,17 @@ char* CopyBytes(const char* data, size_t length) {
 
 }  // namespace
 
-bool ParseSceneBlock(const char* body, size_t length, SCENE_INFO_T& out) {
-    if (!body || length < kSceneBlockPrefixSize) return false;
-    const uint32_t dataLength = ReadLittleU32(body + 20);
-    if (dataLength > length - kSceneBlockPrefixSize) return false;
-    out.firstValue = static_cast<int32_t>(ReadLittleU32(body));
-    out.blockNumber = static_cast<int32_t>(ReadLittleU32(body + 4));
-    out.lastFlag = static_cast<int32_t>(ReadLittleU32(body + 8));
-    out.blockCount = static_cast<int32_t>(ReadLittleU32(body + 12));
-    out.fifthValue = static_cast<int32_t>(ReadLittleU32(body + 16));
-    out.dataLength = static_cast<int32_t>(dataLength);
+bool ParseSceneBlock(const char* body, size_t length, uint32_t& blockCount, SCENE_INFO_T& out) {
+    std::optional<SceneBlockRecord> block = ReadSceneBlock(body, length, blockCount);
+    if (!block) return false;
+    out.firstValue = block->firstValue;
+    out.blockNumber = block->blockNumber;
+    out.lastFlag = block->lastFlag;
+    out.blockCount = block->blockCount;
+    out.fifthValue = block->fifthValue;
+    out.dataLength = block->dataLength;
     delete[] out.data;
-    out.data = CopyBytes(body + kSceneBlockPrefixSize, dataLength);
+    out.data = CopyBytes(block->data, static_cast<size_t>(block->dataLength));
     return true;
 }
 

@@ -5,9 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
-#include "core/local_file.h"
 #include "karvonet/exported_structs.h"
 
 inline constexpr uint16_t kCmdSceneDownload = 5603;
@@ -19,13 +17,15 @@ inline constexpr uint16_t kCmdFileFragment = 5610;
 
 inline constexpr int kResultFragmentNotWritten = -20001;
 
-inline constexpr size_t kSceneBlockPrefixSize = 24;
 // A fragment's name must fit the save path beside at least the folder's separator.
 inline constexpr uint32_t kFragmentNameCap = sizeof(FILE_DOWNLOAD_INFO_T::savePath) - 1;
 
 // Fills the record from a scene block: the six prefix values and a copy of the data.
-// False when the body is shorter than its prefix or than the data length it announces.
-bool ParseSceneBlock(const char* body, size_t length, SCENE_INFO_T& out);
+// The block is read and checked as the song service's scene blocks are (ReadSceneBlock):
+// false when a length does not fit what arrived, or the block number lies outside the
+// block count or that count differs from blockCount, the count of the download's
+// earlier blocks (0 before the first, which sets it).
+bool ParseSceneBlock(const char* body, size_t length, uint32_t& blockCount, SCENE_INFO_T& out);
 
 // Fills the record from a file fragment: the name (a zero-terminated copy), the first
 // value, the third value in the second number field (the second value is passed over:

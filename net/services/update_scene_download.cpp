@@ -3,21 +3,15 @@
 
 #include "core/network_log.h"
 #include "core/packet.h"
-#include "core/request_body.h"
 #include "core/result_codes.h"
+#include "services/song_net_work_bodies.h"
 #include "services/update_net_work.h"
 #include "services/update_packets.h"
 
 int UpdateNetWork::SceneDownload(int downType, int sceneId, int fileExt, int fileCount, std::wstring verNo) {
-    std::string body = RequestBody("NewDataSet", "T_MusicList")
-                           .AddText("SessionId", m_sessionID)
-                           .AddInt("downtype", downType)
-                           .AddInt("sceneid", sceneId)
-                           .AddTextW("verno", verNo)
-                           .AddInt("fileext", fileExt)
-                           .AddInt("filecount", fileCount)
-                           .Dump();
-    std::string packet = BuildPacket(kCmdSceneDownload, body);
+    // The scene requests are those of the song service, sent to the update server.
+    std::string packet =
+        BuildPacket(kCmdSceneDownload, SceneDownloadBody(m_sessionID, downType, sceneId, verNo, fileExt, fileCount));
     int started = m_workers.Start([this, packet = std::move(packet)](RequestControl& control) {
         SceneDownloadFun(packet, control);
     });
@@ -46,6 +40,7 @@ void UpdateNetWork::SceneDownloadFun(const std::string& packet, RequestControl& 
     }
     CMD_HEADER_T header;
     std::string body;
+    uint32_t blockCount = 0;   // announced by the first block; every later one must agree
     for (;;) {
         std::fputs("circle\n", stdout);
         if (sock.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) != 1) {
@@ -70,8 +65,8 @@ void UpdateNetWork::SceneDownloadFun(const std::string& packet, RequestControl& 
             body.resize(header.bodyLength);
             received = sock.Recv(body.data(), static_cast<int>(body.size())) == static_cast<int>(body.size());
         }
-        // A block whose lengths do not fit what arrived is as broken as a failed read.
-        if (!received || !ParseSceneBlock(body.data(), body.size(), block)) {
+        // A block whose lengths or numbers do not fit is as broken as a failed read.
+        if (!received || !ParseSceneBlock(body.data(), body.size(), blockCount, block)) {
             std::fputs("SceneDownloadFun m_socket.Recv(buf,length) failed,circle out\n", stdout);
             Report(control, nullptr, 0, kCmdSceneDownload, kResultNetworkFailed);
             return;

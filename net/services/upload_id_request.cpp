@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/inflate.h"
 #include "core/network_log.h"
 #include "core/packet.h"
 #include "core/reply_items.h"
 #include "core/request_body.h"
 #include "core/result_codes.h"
 #include "core/text_convert.h"
-#include "karvo/socket_errors.h"
 #include "karvonet/upload_records.h"
 #include "main/reply_pattern.h"
+#include "main/request_worker.h"
 #include "services/upload_block.h"
 #include "services/upload_net_work.h"
 
@@ -74,12 +73,6 @@ int UploadNetWork::RequestUploadID(const wchar_t* fileType, const wchar_t* fileP
 
 void UploadNetWork::ConnectServerFun(const UploadThreadParam& param, RequestControl& control) {
     KARVO_LOG_ENTER("UploadNetWork::ConnectServerFun");
-    auto networkFailure = [&](int error) {
-        int code = error != 0 ? error : kResultNetworkFailed;
-        NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", param.command, code,
-                       karvo::SystemErrorText(code).c_str());
-        Report(control, nullptr, 0, kCmdUploadID, kResultNetworkFailed);
-    };
     std::optional<SockAddr> address = UploadServer();
     if (!address) {
         NetLog().Write(1, "m_UploadSrvAddr=NULL");
@@ -87,35 +80,24 @@ void UploadNetWork::ConnectServerFun(const UploadThreadParam& param, RequestCont
         return;
     }
 
-    BaseSock sock;
-    control.SetActiveSocket(&sock);
-    struct Withdraw {
-        RequestControl& control;
-        ~Withdraw() { control.SetActiveSocket(nullptr); }
-    } withdraw{control};
-
-    CMD_HEADER_T header;
-    errno = 0;
-    if (!sock.CreateStream()) return networkFailure(karvo::LastSocketError());
-    sock.SetSendTimeOut(kUploadSocketTimeOutSeconds);
-    const int packetLength = static_cast<int>(param.packet.size());
-    if (!sock.Connect(&*address) || sock.Send(param.packet.data(), packetLength) != packetLength)
-        return networkFailure(karvo::LastSocketError());
-    sock.SetRecvTimeOut(kUploadSocketTimeOutSeconds);
-    if (sock.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) != 1)
-        return networkFailure(karvo::LastSocketError());
-    if (header.result != 0) {
-        sock.Close();
-        Report(control, nullptr, 0, kCmdUploadID, header.result);
+    ExchangeSettings settings;
+    settings.passes = 1;
+    settings.connectAttempts = 1;
+    settings.setUpSendTimeOutSeconds = kUploadSocketTimeOutSeconds;
+    settings.sendTimeOutSeconds = kUploadSocketTimeOutSeconds;
+    settings.recvTimeOutSeconds = kUploadSocketTimeOutSeconds;
+    ExchangeResult exchange = RunExchange(*address, param.packet, control, settings);
+    if (!exchange.ok) {
+        if (control.Cancelled()) return;
+        LogExchangeFailure(param.command, exchange.lastError);
+        Report(control, nullptr, 0, kCmdUploadID, kResultNetworkFailed);
         return;
     }
-    std::string body;
-    if (header.bodyLength > kReplyBodyCap) return networkFailure(0);
-    body.resize(header.bodyLength);
-    if (sock.Recv(body.data(), static_cast<int>(body.size())) != static_cast<int>(body.size()))
-        return networkFailure(karvo::LastSocketError());
-    sock.Close();
-
+    if (exchange.header.result != 0) {
+        Report(control, nullptr, 0, kCmdUploadID, exchange.header.result);
+        return;
+    }
+    const std::string& body = exchange.body;
     std::optional<InflatedReply> reply = InflateReply(body.data(), static_cast<int>(body.size()), false);
     if (!reply) {
         NetLog().Write(4, "ConnectServerFun:DE_GZIP_FAIL");

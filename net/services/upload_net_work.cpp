@@ -12,9 +12,6 @@ UploadNetWork::UploadNetWork() : m_kusUploadsocket(std::make_shared<BaseSock>())
     NetLog().Write(1, "UploadNetWork:V0.1.0.0");
     ConfigFile config;
     if (!LoadServiceConfig(config)) return;
-    KmsConfig kms = ReadKmsConfig(config);
-    m_DnsKey = kms.dnsKey;
-    m_KMSSrvAddr = kms.kms;
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_UploadSrvAddr = ReadServerAddress(config, "KUS", true);
 }

@@ -31,7 +31,7 @@ struct UploadThreadParam {
 
 class UploadNetWork : public CUploadInterface {
 public:
-    // Reads its main and upload servers from config.ini.
+    // Reads its upload server from config.ini.
     UploadNetWork();
     // Closes the long link, cancels running requests and waits for their threads.
     ~UploadNetWork() override;
@@ -89,8 +89,6 @@ private:
     void EndLinkThread();   // called with m_linkLock held
 
     MainNetWork* m_owner = nullptr;
-    int m_DnsKey = 1;
-    std::optional<SockAddr> m_KMSSrvAddr;
 
     mutable std::mutex m_stateLock;
     std::optional<SockAddr> m_UploadSrvAddr;   // guarded by m_stateLock

@@ -2,9 +2,8 @@
 // the resume row rewritten as the server acknowledges, pause and cancel between blocks.
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "core/local_file.h"
 #include "core/network_log.h"
 #include "core/packet.h"
 #include "core/result_codes.h"
@@ -23,19 +22,7 @@ constexpr int kUnknownAnswerAllowance = 3;    // resends of one block after answ
 // as large as any reply.
 constexpr uint32_t kBlockAnswerBodyCap = 64 * 1024;
 
-// The whole file, or nothing when it cannot be opened or is too large to send.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return std::nullopt;
-    const std::streamoff size = file.tellg();
-    if (size < 0 || size > kUploadFileSizeCap) return std::nullopt;
-    std::string data(static_cast<size_t>(size), '\0');
-    file.seekg(0);
-    if (size > 0 && !file.read(data.data(), size)) return std::nullopt;
-    return data;
-}
-
-// One answer to a block: its header and, when asked for, its body.
+// One answer to a block: its header and body.
 struct BlockAnswer {
     CMD_HEADER_T header;
     std::string body;
@@ -44,17 +31,9 @@ struct BlockAnswer {
 
 bool ReadAnswer(BaseSock& sock, BlockAnswer& answer, uint32_t bodyCap) {
     errno = 0;
-    CMD_HEADER_T& h = answer.header;
-    if (sock.RecvCMDHeader(&h.version, &h.command, &h.result, &h.bodyLength) != 1 || h.bodyLength > bodyCap) {
-        answer.socketError = karvo::LastSocketError();
-        return false;
-    }
-    answer.body.resize(h.bodyLength);
-    if (sock.Recv(answer.body.data(), static_cast<int>(h.bodyLength)) != static_cast<int>(h.bodyLength)) {
-        answer.socketError = karvo::LastSocketError();
-        return false;
-    }
-    return true;
+    if (RecvReply(sock, answer.header, answer.body, bodyCap)) return true;
+    answer.socketError = karvo::LastSocketError();
+    return false;
 }
 
 // The block number an acknowledgement or refusal names; none when its body is short.
@@ -118,7 +97,7 @@ void UploadNetWork::UploadFileWorkFun(const UploadThreadParam& param, RequestCon
     sock.SetSendTimeOut(kUploadSocketTimeOutSeconds);
     if (!sock.Connect(&*address)) return networkFailure(karvo::LastSocketError());
 
-    std::optional<std::string> file = ReadWholeFile(param.path);
+    std::optional<std::string> file = ReadWholeFile(param.path, static_cast<size_t>(kUploadFileSizeCap));
     if (!file) {
         sock.Close();
         std::fputs("LOCAL_FILE_ERROR/n", stdout);
@@ -146,30 +125,43 @@ void UploadNetWork::UploadFileWorkFun(const UploadThreadParam& param, RequestCon
 
     std::string packet;
     packet.reserve(kCmdHeaderSize + kBlockPrefixSize + kUploadBlockSize);
+    // Pause and cancel take effect between blocks: the block in packet goes out only
+    // when neither came. False when the transfer ends here.
+    auto sendBlock = [&](int block, const char* pauseTrace) {
+        const int state = m_transferState;
+        if (state == kStatePause) {
+            keepAt(block);
+            if (pauseTrace) std::fputs(pauseTrace, stdout);
+            Report(control, &uploadId, 4, kEventUploadPaused, 0);
+            return false;
+        }
+        if (state == kStateCancel) {
+            record.blockseq = block;
+            ForgetResumeRows(record);
+            std::fputs("6206 breakout/n", stdout);
+            Report(control, nullptr, 0, kEventUploadCancelled, 0);
+            return false;
+        }
+        if (control.Cancelled()) return false;
+        sock.Send(packet.data(), static_cast<int>(packet.size()));
+        sock.SetRecvTimeOut(kUploadSocketTimeOutSeconds);
+        return true;
+    };
     BlockAnswer answer;
+    // The fourth refusal of one block ends the transfer, its resume row at keepBlock.
+    auto reportRefusal = [&](int keepBlock, const char* trace, int64_t named) {
+        keepAt(keepBlock);
+        std::printf(trace, static_cast<int>(named));
+        int32_t refused[2] = {static_cast<int32_t>(named), uploadId};
+        Report(control, refused, 8, kCmdUploadBlockRefused, answer.header.result);
+    };
     int unknownAnswers = 0;
     int unknownFor = next;
 
     while (next < blockCount) {
         BuildBlockPacket(packet, uploadId, next, false, *file);
+        if (!sendBlock(next, nullptr)) return;
         int refusalsLeft = kRefusalAllowance;
-        const int state = m_transferState;
-        if (state == kStatePause) {
-            keepAt(next);
-            Report(control, &uploadId, 4, kEventUploadPaused, 0);
-            return;
-        }
-        if (state == kStateCancel) {
-            record.blockseq = next;
-            ForgetResumeRows(record);
-            std::fputs("6206 breakout/n", stdout);
-            Report(control, nullptr, 0, kEventUploadCancelled, 0);
-            return;
-        }
-        if (control.Cancelled()) return;
-        sock.Send(packet.data(), static_cast<int>(packet.size()));
-        sock.SetRecvTimeOut(kUploadSocketTimeOutSeconds);
-
         for (bool answered = false; !answered;) {
             if (!ReadAnswer(sock, answer, kBlockAnswerBodyCap)) return networkFailure(answer.socketError);
             const uint16_t command = answer.header.command;
@@ -181,11 +173,7 @@ void UploadNetWork::UploadFileWorkFun(const UploadThreadParam& param, RequestCon
                     sock.Send(packet.data(), static_cast<int>(packet.size()));
                     continue;
                 }
-                keepAt(next);
-                std::printf("6204 blocknum = %d/n", static_cast<int>(*named));
-                int32_t refused[2] = {static_cast<int32_t>(*named), uploadId};
-                Report(control, refused, 8, kCmdUploadBlockRefused, answer.header.result);
-                return;
+                return reportRefusal(next, "6204 blocknum = %d/n", *named);
             }
             if (command == kCmdUploadBlockAck && named) {
                 if (*named < next) continue;   // a late acknowledgement of an earlier block
@@ -212,23 +200,7 @@ void UploadNetWork::UploadFileWorkFun(const UploadThreadParam& param, RequestCon
     // The last block: all that is left of the file (nothing for an empty file).
     const int number = next;
     BuildBlockPacket(packet, uploadId, number, true, *file);
-    const int state = m_transferState;
-    if (state == kStatePause) {
-        keepAt(number);
-        std::fputs("6205 breakout/n", stdout);
-        Report(control, &uploadId, 4, kEventUploadPaused, 0);
-        return;
-    }
-    if (state == kStateCancel) {
-        record.blockseq = number;
-        ForgetResumeRows(record);
-        std::fputs("6206 breakout/n", stdout);
-        Report(control, nullptr, 0, kEventUploadCancelled, 0);
-        return;
-    }
-    if (control.Cancelled()) return;
-    sock.Send(packet.data(), static_cast<int>(packet.size()));
-    sock.SetRecvTimeOut(kUploadSocketTimeOutSeconds);
+    if (!sendBlock(number, "6205 breakout/n")) return;
     int refusalsLeft = kRefusalAllowance;
     for (;;) {
         if (!ReadAnswer(sock, answer, kReplyBodyCap)) return networkFailure(answer.socketError);
@@ -240,11 +212,7 @@ void UploadNetWork::UploadFileWorkFun(const UploadThreadParam& param, RequestCon
                 sock.Send(packet.data(), static_cast<int>(packet.size()));
                 continue;
             }
-            keepAt(number);
-            std::printf("6204 breaknum = %d/n", static_cast<int>(*named));
-            int32_t refused[2] = {static_cast<int32_t>(*named), uploadId};
-            Report(control, refused, 8, kCmdUploadBlockRefused, answer.header.result);
-            return;
+            return reportRefusal(number, "6204 breaknum = %d/n", *named);
         }
         if (command != kCmdUploadBlock) {
             DeleteBreakInfo(uploadId);

@@ -5,20 +5,18 @@
 
 #include "core/local_file.h"
 #include "core/network_log.h"
+#include "core/packet.h"
 #include "core/request_body.h"
 #include "core/result_codes.h"
 #include "core/text_convert.h"
 #include "karvo/text_codec.h"
 #include "main/reply_pattern.h"
 #include "services/user_data_base.h"
+#include "services/user_data_commands.h"
 #include "services/user_data_replies.h"
 #include "services/user_data_workers.h"
 
 namespace {
-
-constexpr int kCmdUploadHeadImg = 2530;
-constexpr int kCmdGetHeadImg = 2531;
-constexpr int kCmdChangeHeadImg = 2532;
 
 // A head image is a small picture; a bigger file is refused rather than loaded whole.
 constexpr size_t kHeadImageCap = 16 * 1024 * 1024;
@@ -31,12 +29,6 @@ void AppendU32(std::string& out, uint32_t value) {
 void AppendU16(std::string& out, uint16_t value) {
     out.push_back(static_cast<char>(value & 0xff));
     out.push_back(static_cast<char>(value >> 8));
-}
-
-uint32_t ReadU32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
 }
 
 // Name and image as the 2531 record carries them: each behind its 32-bit length.
@@ -59,9 +51,9 @@ struct HeadImage {
 std::optional<HeadImage> ParseHeadImageRecord(const char* body, int length) {
     if (!body || length < static_cast<int>(2 * kLengthWordSize)) return std::nullopt;
     const size_t size = static_cast<size_t>(length);
-    const size_t nameLength = ReadU32(body);
+    const size_t nameLength = ReadLittleU32(body);
     if (nameLength > size - 2 * kLengthWordSize) return std::nullopt;
-    const size_t imageLength = ReadU32(body + kLengthWordSize + nameLength);
+    const size_t imageLength = ReadLittleU32(body + kLengthWordSize + nameLength);
     if (imageLength > size - 2 * kLengthWordSize - nameLength) return std::nullopt;
     HeadImage parsed;
     parsed.ansiName.assign(body + kLengthWordSize, nameLength);
@@ -96,8 +88,6 @@ void RecordHeadImagePath(CUserDataBase& service, const std::string& path) {
     if (xmlNode* stored = cache.FindHeadImagePath(account)) XmlSetNodeText(stored, path);
     cache.Save();
 }
-
-void LogResult(int command, int result) { NetLog().Write(4, "CMD = %d, ERRCODE = %d", command, result); }
 
 }  // namespace
 
@@ -183,11 +173,7 @@ int RecvUploadHeadImg(const char* body, int bodyLength, int result, UserDataRequ
     CUserDataBase& service = *request.service;
     const char* name = "RecvUserData::RecvUploadHeadImg";
     KARVO_LOG_ENTER(name);
-    if (result != 0) {
-        service.Notify(nullptr, 0, kCmdUploadHeadImg, result);
-        LogResult(kCmdUploadHeadImg, result);
-        return -1;
-    }
+    if (ReportRefusal(service, kCmdUploadHeadImg, result)) return -1;
     std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, false);
     if (!inflated) {
         service.Notify(nullptr, 0, kCmdUploadHeadImg, kResultBadReplyBody);
@@ -206,11 +192,7 @@ int RecvChangeHeadImg(const char*, int, int result, UserDataRequest& request, in
     CUserDataBase& service = *request.service;
     const char* name = "RecvUserData::RecvChangeHeadImg";
     KARVO_LOG_ENTER(name);
-    if (result != 0) {
-        service.Notify(nullptr, 0, kCmdChangeHeadImg, result);
-        LogResult(kCmdChangeHeadImg, result);
-        return -1;
-    }
+    if (ReportRefusal(service, kCmdChangeHeadImg, result)) return -1;
     const int stored = service.StoreUploadedHeadImage();
     service.Notify(nullptr, 0, kCmdChangeHeadImg, stored == 0 ? 0 : kResultLocalFileFailed);
     KARVO_LOG_LEAVE(name);
@@ -221,11 +203,7 @@ int RecvGetHeadImg(const char* body, int bodyLength, int result, UserDataRequest
     CUserDataBase& service = *request.service;
     const char* name = "RecvUserData::RecvGetHeadImg";
     KARVO_LOG_ENTER(name);
-    if (result != 0) {
-        service.Notify(nullptr, 0, kCmdGetHeadImg, result);
-        LogResult(kCmdGetHeadImg, result);
-        return -1;
-    }
+    if (ReportRefusal(service, kCmdGetHeadImg, result)) return -1;
     std::optional<HeadImage> image = ParseHeadImageRecord(body, bodyLength);
     std::wstring fileName;
     // A record whose lengths run past the body, or whose name is not a plain file name

@@ -9,18 +9,11 @@
 #include "karvo/text_codec.h"
 #include "main/parse_packet_impl.h"
 #include "services/user_data_base.h"
+#include "services/user_data_commands.h"
 #include "services/user_data_replies.h"
 #include "services/user_data_workers.h"
 
 namespace {
-
-constexpr int kCmdKoipInfo = 6313;
-constexpr int kCmdFriendTeams = 2577;
-constexpr int kCmdFriendPage = 2578;
-constexpr int kCmdGoldMic = 2579;
-constexpr int kCmdMessageCounts = 2580;
-constexpr int kCmdCurrentFriends = 2581;
-constexpr int kCmdUserInfo = 2582;
 
 // One reported field: its name in the report and the cache element it comes from.
 struct ReportField {

@@ -12,6 +12,7 @@
 #include "main/main_net_work.h"
 #include "main/reply_pattern.h"
 #include "services/user_data_base.h"
+#include "services/user_data_commands.h"
 #include "services/user_data_replies.h"
 
 namespace {
@@ -42,13 +43,13 @@ constexpr const char* kGoldMicFields[] = {"ISGOLDMIC"};
 
 const CacheSection kCacheSections[] = {
     {2551, "SPECIALINFO", SectionKind::Flat, nullptr, kAccountFigureFields},
-    {2577, "FRENDSTEAMS", SectionKind::List, "FRENDSTEAM", kFriendTeamFields},
-    {2578, "FRENDSINFOS", SectionKind::List, "FRENDSINFO", kFriendPageFields},
-    {2579, "ISGOLDMIC", SectionKind::Text, nullptr, kGoldMicFields},
-    {2580, "NOTDEALMSG", SectionKind::Grown, nullptr, kMessageCountFields},
-    {2581, "CURRENTFRENDS", SectionKind::List, "FRENDSINFO", kCurrentFriendFields},
-    {2582, "USERINFO", SectionKind::Grown, nullptr, kUserInfoFields},
-    {6313, "KOIPINFO", SectionKind::Flat, nullptr, kKoipReplyFields},
+    {kCmdFriendTeams, "FRENDSTEAMS", SectionKind::List, "FRENDSTEAM", kFriendTeamFields},
+    {kCmdFriendPage, "FRENDSINFOS", SectionKind::List, "FRENDSINFO", kFriendPageFields},
+    {kCmdGoldMic, "ISGOLDMIC", SectionKind::Text, nullptr, kGoldMicFields},
+    {kCmdMessageCounts, "NOTDEALMSG", SectionKind::Grown, nullptr, kMessageCountFields},
+    {kCmdCurrentFriends, "CURRENTFRENDS", SectionKind::List, "FRENDSINFO", kCurrentFriendFields},
+    {kCmdUserInfo, "USERINFO", SectionKind::Grown, nullptr, kUserInfoFields},
+    {kCmdKoipInfo, "KOIPINFO", SectionKind::Flat, nullptr, kKoipReplyFields},
 };
 
 const CacheSection* SectionOf(int command) {
@@ -105,30 +106,32 @@ void ApplyServerList(CUserDataBase& service, const XmlRowSet& rows) {
     service.Notify(nullptr, 0, 2009, hasKns ? 0 : kResultNetworkFailed);
 }
 
-// Applies the "ITEM" rows to the account's section by its kind; the last row's values
-// win in flat, grown and text sections.
+// Applies the "ITEM" rows (at least one) to the account's section by its kind. Every row
+// of a flat, grown or text section writes the same elements, so the last row's values
+// are the ones that stay and only that row is copied; a list takes row i into entry i.
+// The section is grown once: a reply of many rows must not rescan it row by row while
+// the cache is locked.
 void ApplyRows(UserDataCache::Access& cache, xmlNode* section, const CacheSection& spec,
                const std::vector<XmlNodeList>& rows) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const XmlNodeList& row = rows[i];
-        switch (spec.kind) {
-            case SectionKind::Flat:
-                cache.CopyFields(section, spec.fields, row);
-                break;
-            case SectionKind::List: {
-                GrowList(section, rows.size(), spec.entryName, spec.fields);
-                const XmlNodeList entries = XmlChildElements(section);
-                if (i < entries.size()) cache.CopyFields(entries[i], spec.fields, row);
-                break;
-            }
-            case SectionKind::Grown:
-                GrowFieldSets(section, rows.size(), spec.fields);
-                cache.CopyFields(section, spec.fields, row);
-                break;
-            case SectionKind::Text:
-                if (section) XmlSetNodeText(section, XmlFindChildText(row, "ISGOLDMIC"));
-                break;
+    const XmlNodeList& last = rows.back();
+    switch (spec.kind) {
+        case SectionKind::Flat:
+            cache.CopyFields(section, spec.fields, last);
+            break;
+        case SectionKind::List: {
+            GrowList(section, rows.size(), spec.entryName, spec.fields);
+            const XmlNodeList entries = XmlChildElements(section);
+            for (size_t i = 0; i < rows.size() && i < entries.size(); ++i)
+                cache.CopyFields(entries[i], spec.fields, rows[i]);
+            break;
         }
+        case SectionKind::Grown:
+            GrowFieldSets(section, rows.size(), spec.fields);
+            cache.CopyFields(section, spec.fields, last);
+            break;
+        case SectionKind::Text:
+            if (section) XmlSetNodeText(section, XmlFindChildText(last, "ISGOLDMIC"));
+            break;
     }
 }
 
@@ -159,11 +162,7 @@ int RecvPublicFun(const char* body, int bodyLength, int result, UserDataRequest&
     CUserDataBase& service = *request.service;
     KARVO_LOG_ENTER(kHandlerName);
     CParsePacketEx* records = request.records.get();
-    if (result != 0) {
-        service.Notify(nullptr, 0, command, result);
-        NetLog().Write(4, "CMD = %d, ERRCODE = %d", command, result);
-        return -1;
-    }
+    if (ReportRefusal(service, command, result)) return -1;
     if (bodyLength <= 0 || !body) {
         if (command == 1001) {
             service.Notify(nullptr, 0, command, kResultNoLoginBody);
@@ -173,7 +172,7 @@ int RecvPublicFun(const char* body, int bodyLength, int result, UserDataRequest&
         KARVO_LOG_LEAVE(kHandlerName);
         return 0;
     }
-    const bool paged = command == 2549 || command == 2578;
+    const bool paged = command == 2549 || command == kCmdFriendPage;
     std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, paged);
     if (!inflated) {
         NetLog().Write(4, "PublicRecvFun,DE_GZIP_FAIL");

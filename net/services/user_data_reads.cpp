@@ -8,15 +8,9 @@
 #include "core/text_convert.h"
 #include "main/charge_messages.h"
 #include "services/user_data_base.h"
+#include "services/user_data_commands.h"
 #include "services/user_data_replies.h"
 #include "services/user_data_workers.h"
-
-namespace {
-
-constexpr int kCmdUserSpecialInfo = 6305;
-constexpr int kCmdWebAddresses = 2593;
-
-}  // namespace
 
 int CUserDataBase::GetUserSpecialInfo() {
     if (!HasCallback()) return -1;

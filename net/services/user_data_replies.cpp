@@ -11,21 +11,15 @@
 #include "main/charge_messages.h"
 #include "main/reply_pattern.h"
 #include "services/user_data_base.h"
+#include "services/user_data_commands.h"
 
 namespace {
-
-constexpr int kCmdUserSpecialInfo = 6305;
-constexpr int kCmdWebAddresses = 2593;
 
 // The steps every row reply takes before its rows: the header's result, inflation and
 // the "ITEM" rows. Empty when the reply was refused and reported.
 std::optional<ReplyItems> ReadReplyRows(CUserDataBase& service, const char* body, int bodyLength, int result,
                                         int event) {
-    if (result != 0) {
-        service.Notify(nullptr, 0, event, result);
-        NetLog().Write(4, "CMD = %d, ERRCODE = %d", event, result);
-        return std::nullopt;
-    }
+    if (ReportRefusal(service, event, result)) return std::nullopt;
     std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, false);
     if (!inflated) {
         NetLog().Write(4, "DE_GZIP_FAIL");
@@ -41,6 +35,13 @@ void ReportNoRows(CUserDataBase& service, int event) {
 }
 
 }  // namespace
+
+bool ReportRefusal(CUserDataBase& service, int event, int result) {
+    if (result == 0) return false;
+    service.Notify(nullptr, 0, event, result);
+    NetLog().Write(4, "CMD = %d, ERRCODE = %d", event, result);
+    return true;
+}
 
 FourWStringRecord ReadWebAddress(const XmlNodeList& fields) {
     FourWStringRecord address;

@@ -8,7 +8,12 @@
 #include "karvonet/chat_records.h"
 #include "services/user_data_workers.h"
 
-// The account figures of one row or cached section; SECRETKEY as the text stands.
+class CUserDataBase;
+
+// A header result other than 0 goes to the caller as it stands and is logged; true when
+// there was one (the handler then ends).
+bool ReportRefusal(CUserDataBase& service, int event, int result);
+
 // One web address: HTTPNO, HTTPNAME, HTTPURL, DEVTYPE.
 FourWStringRecord ReadWebAddress(const XmlNodeList& fields);
 

@@ -5,14 +5,13 @@
 #include "core/network_log.h"
 #include "core/packet.h"
 #include "core/result_codes.h"
-#include "karvo/socket_errors.h"
 #include "main/request_worker.h"
 #include "services/user_data_base.h"
+#include "services/user_data_commands.h"
 
 namespace {
 
 constexpr int kTimeOutSeconds = 20;
-constexpr int kCmdUserSpecialInfo = 6305;
 
 enum class Server { Kis, Kps };
 
@@ -41,11 +40,7 @@ void RunWorker(UserDataRequest& request, Server server, const char* name, bool l
     settings.recvTimeOutSeconds = kTimeOutSeconds;
     ExchangeResult reply = RunExchange(*address, request.packet, *request.control, settings);
     if (!reply.ok) {
-        if (!request.control->Cancelled()) {
-            const int code = reply.lastError != 0 ? reply.lastError : kResultNetworkFailed;
-            NetLog().Write(3, "NETWORK_ERROR, CMD = %d, ERROR code = %d ERROR Des= %s\n", request.command, code,
-                           karvo::SystemErrorText(code).c_str());
-        }
+        if (!request.control->Cancelled()) LogExchangeFailure(request.command, reply.lastError);
         Fail(request);
         KARVO_LOG_LEAVE(name);
         return;

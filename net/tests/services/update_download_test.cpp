@@ -47,11 +47,19 @@ TEST_F(UpdateDownload, BrokenSceneAnswersEndTheDownload) {
     struct Case { const char* name; ScriptedAnswer answer; int result; };
     std::string overlong = SceneBlockBody(1, true, 1, "abc");
     overlong.resize(overlong.size() - 1);   // announces one byte more than it carries
+    // The receiver places a block by its number: a number outside the count, or a count
+    // that changes within one download, never reaches it.
+    ScriptedAnswer countChanges;
+    countChanges.packets.push_back({uint16_t{5603}, 0, SceneBlockBody(1, false, 2, "a"), 0});
+    countChanges.packets.push_back({uint16_t{5603}, 0, SceneBlockBody(3, true, 3, "b"), 0});
     const Case cases[] = {
         {"refused", ScriptedAnswer::Packet(-9), -9},
         {"another command", ScriptedAnswer::Packet(0, SceneBlockBody(1, true, 1, "x"), uint16_t{5604}), kResultNetworkFailed},
         {"data longer than the block", ScriptedAnswer::Packet(0, overlong), kResultNetworkFailed},
         {"shorter than its prefix", ScriptedAnswer::Packet(0, "short"), kResultNetworkFailed},
+        {"number beyond the count", ScriptedAnswer::Packet(0, SceneBlockBody(3, true, 2, "x")), kResultNetworkFailed},
+        {"number 0", ScriptedAnswer::Packet(0, SceneBlockBody(0, true, 2, "x")), kResultNetworkFailed},
+        {"count changes after the first block", countChanges, kResultNetworkFailed},
         {"server closes", ScriptedAnswer::CloseWithoutReply(), kResultNetworkFailed},
     };
     for (const Case& c : cases) {
@@ -59,10 +67,13 @@ TEST_F(UpdateDownload, BrokenSceneAnswersEndTheDownload) {
         ResetEvents();
         m_server.Script(5603, c.answer);
         ASSERT_EQ(Update().SceneDownload(1, 1, 1, 1, L""), 0);
-        ASSERT_TRUE(Calls().WaitFor(1));
-        EXPECT_EQ(Events().at(0).event, 5603);
-        EXPECT_EQ(Events().at(0).result, c.result);
-        EXPECT_FALSE(Events().at(0).hadData);
+        // Every good block before the broken one is delivered, then the one failure.
+        const size_t goodBlocks = c.answer.packets.size() > 1 ? c.answer.packets.size() - 1 : 0;
+        ASSERT_TRUE(Calls().WaitFor(goodBlocks + 1));
+        ASSERT_EQ(Events().size(), goodBlocks + 1);
+        EXPECT_EQ(Events().back().event, 5603);
+        EXPECT_EQ(Events().back().result, c.result);
+        EXPECT_FALSE(Events().back().hadData);
     }
 }
 

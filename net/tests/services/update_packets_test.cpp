@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/local_file.h"
 #include "services/update_fixture.h"
 #include "support/temp_folder.h"
 
@@ -20,11 +21,13 @@ TEST(UpdatePackets, LengthsFromTheServerMustFitWhatArrived) {
     SCENE_INFO_T block;
     for (size_t cut = 0; cut < fragment.size(); ++cut)
         EXPECT_FALSE(ParseFileFragment(fragment.data(), cut, record)) << cut;
-    for (size_t cut = 0; cut < scene.size(); ++cut) EXPECT_FALSE(ParseSceneBlock(scene.data(), cut, block)) << cut;
+    uint32_t blockCount = 0;
+    for (size_t cut = 0; cut < scene.size(); ++cut)
+        EXPECT_FALSE(ParseSceneBlock(scene.data(), cut, blockCount, block)) << cut;
     ASSERT_TRUE(ParseFileFragment(fragment.data(), fragment.size(), record));
     EXPECT_STREQ(record.name, "name");
     EXPECT_EQ(std::string(record.data, 4), "data");
-    ASSERT_TRUE(ParseSceneBlock(scene.data(), scene.size(), block));
+    ASSERT_TRUE(ParseSceneBlock(scene.data(), scene.size(), blockCount, block));
     EXPECT_EQ(std::string(block.data, 4), "data");
 
     const std::string longName = FragmentBody(std::string(kFragmentNameCap + 1, 'n'), 1, true, "");

@@ -305,3 +305,30 @@ TEST_F(UserDataPublic, ServerListWithoutKnsServerIsANetworkFailure) {
     EXPECT_EQ(Calls().Calls()[1].event, 2009);
     EXPECT_EQ(Calls().Calls()[1].result, kResultNetworkFailed);
 }
+
+TEST_F(UserDataPublic, ALongReplyIsAppliedInOnePassOverTheCache) {
+    // Each row once: a reply of many rows must not rescan the growing section per row,
+    // which would keep the cache locked for minutes.
+    constexpr size_t kRows = 10000;
+    SignInBob();
+    const std::vector<std::string> rows(kRows, "<FRACC>f</FRACC><MSGC>m</MSGC>");
+    struct Case { uint16_t command; std::function<int(CUserDataBase&)> call; const char* section; size_t children; };
+    const Case cases[] = {
+        {2581, [](CUserDataBase& s) { return s.GetCurrentFrends(); }, "CURRENTFRENDS", kRows},
+        {2580, [](CUserDataBase& s) { return s.GetUserCounts(); }, "NOTDEALMSG", 4 * kRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        Calls().Reset();
+        ReplyWith(c.command, c.command, ZlibCompress(ItemsXml(rows)));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(c.call(Service()), 0);
+        ASSERT_TRUE(Calls().WaitFor(2, 20000));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(Calls().Calls().back().result, 0);
+        XmlDoc doc = XmlDoc::LoadFile(CUserDataBase::kCachePath);
+        const XmlNodeList section = doc.SelectNodes((std::string("/ROOT/USERID/") + c.section).c_str());
+        ASSERT_EQ(section.size(), 1u);
+        EXPECT_EQ(XmlChildElements(section[0]).size(), c.children);
+    }
+}
