@@ -88,7 +88,7 @@ SongInfoRecord ReadSongInfoRow(const XmlNodeList& fields, const ListHeader& head
 }
 
 // An acknowledgement: only the result reaches the caller.
-int AckReply(const SongReply& reply, const char* name, int event) {
+int SongAckReply(const SongReply& reply, const char* name, int event) {
     if (ReportSongRefusal(name, reply.service, reply.result, 0, event)) return -1;
     SongCallBack(reply.service, nullptr, reply.requestNo, event, 0);
     KARVO_LOG_LEAVE(name);
@@ -230,11 +230,11 @@ int RecvSongNetWork::RecvMIDIFile(const char* body, int length, int result, Song
 }
 
 int RecvSongNetWork::RecvUserLogin(const char* body, int length, int result, SongNetWork& service, int requestNo) {
-    return AckReply({body, length, result, service, requestNo}, "RecvSongNetWork::RecvUserLogin", kCmdSongLogin);
+    return SongAckReply({body, length, result, service, requestNo}, "RecvSongNetWork::RecvUserLogin", kCmdSongLogin);
 }
 
 int RecvSongNetWork::RecvUserLogout(const char* body, int length, int result, SongNetWork& service, int requestNo) {
-    return AckReply({body, length, result, service, requestNo}, "RecvSongNetWork::RecvUserLogout", kCmdSongLogout);
+    return SongAckReply({body, length, result, service, requestNo}, "RecvSongNetWork::RecvUserLogout", kCmdSongLogout);
 }
 
 int RecvSongNetWork::RecvGetNetSongMenuList(const char* body, int length, int result, SongNetWork& service,

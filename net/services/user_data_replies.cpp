@@ -17,7 +17,7 @@ namespace {
 
 // The steps every row reply takes before its rows: the header's result, inflation and
 // the "ITEM" rows. Empty when the reply was refused and reported.
-std::optional<ReplyItems> ReadReplyRows(CUserDataBase& service, const char* body, int bodyLength, int result,
+std::optional<ReplyItems> OpenUserDataRows(CUserDataBase& service, const char* body, int bodyLength, int result,
                                         int event) {
     if (ReportRefusal(service, event, result)) return std::nullopt;
     std::optional<InflatedReply> inflated = InflateReply(body, bodyLength, false);
@@ -58,7 +58,7 @@ int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, UserDat
     CUserDataBase& service = *request.service;
     const char* name = "RecvUserData::RecvGetUserSpecialInfo";
     KARVO_LOG_ENTER(name);
-    std::optional<ReplyItems> items = ReadReplyRows(service, body, bodyLength, result, kCmdUserSpecialInfo);
+    std::optional<ReplyItems> items = OpenUserDataRows(service, body, bodyLength, result, kCmdUserSpecialInfo);
     if (!items) return -1;
     if (items->Empty()) {
         ReportNoRows(service, kCmdUserSpecialInfo);
@@ -85,7 +85,7 @@ int RecvGetEnterNetLinkAddr(const char* body, int bodyLength, int result, UserDa
     CUserDataBase& service = *request.service;
     const char* name = "RecvUserData::RecvGetEnterNetLinkAddr";
     KARVO_LOG_ENTER(name);
-    std::optional<ReplyItems> items = ReadReplyRows(service, body, bodyLength, result, kCmdWebAddresses);
+    std::optional<ReplyItems> items = OpenUserDataRows(service, body, bodyLength, result, kCmdWebAddresses);
     if (!items) return -1;
     std::vector<FourWStringRecord> records;
     {
