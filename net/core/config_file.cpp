@@ -86,8 +86,7 @@ std::string ConfigFile::GetValue(const std::string& key, const std::string& sect
 }
 
 int ConfigInt(const std::string& text) {
-    const char* start = text.c_str();
-    while (*start == ' ' || *start == '\t') ++start;
+    const char* start = text.c_str();   // strtol skips the leading white space itself
     char* end = nullptr;
     errno = 0;
     long value = std::strtol(start, &end, 10);
