@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/packet.h"
@@ -220,11 +221,17 @@ bool BaseSock::GetPeerName(std::string& ip, uint16_t* port) {
     return true;
 }
 
+bool RecvBody(BaseSock& sock, uint32_t bodyLength, std::string& body, uint32_t cap) {
+    body.clear();
+    if (bodyLength == 0) return true;
+    // Recv counts in int: a longer body would read as a negative length.
+    if (bodyLength > cap || bodyLength > static_cast<uint32_t>(INT_MAX)) return false;
+    body.resize(bodyLength);
+    return sock.Recv(body.data(), static_cast<int>(bodyLength)) == static_cast<int>(bodyLength);
+}
+
 bool RecvReply(BaseSock& sock, CMD_HEADER_T& header, std::string& body, uint32_t cap) {
     body.clear();
     if (sock.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) != 1) return false;
-    if (header.bodyLength == 0) return true;
-    if (header.bodyLength > cap) return false;
-    body.resize(header.bodyLength);
-    return sock.Recv(body.data(), static_cast<int>(header.bodyLength)) == static_cast<int>(header.bodyLength);
+    return RecvBody(sock, header.bodyLength, body, cap);
 }
