@@ -11,7 +11,7 @@
 class ConfigFile {
 public:
     // Reads and parses the file (by default "config.ini" in the current folder); true
-    // when at least one value was stored.
+    // when at least one value was stored. A file over 1 MiB is not read.
     bool Load(const std::string& path = "config.ini");
 
     // Parses text as the file's content; true when at least one value was stored.

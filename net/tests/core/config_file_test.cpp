@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 std::string ValueOf(const std::string& text, const std::string& key, const std::string& section = "serveraddr") {
@@ -113,4 +115,14 @@ TEST(ConfigFile, LoadsFromAFile) {
     EXPECT_EQ(ReadTimeOutSeconds(config, "s_recv_time_out"), 15);
     EXPECT_EQ(ReadTimeOutSeconds(config, "s_connect_time_out"), 0);
     std::filesystem::remove(path);
+}
+
+TEST(ConfigFile, AFileOfMoreThanAMebibyteCountsAsMissing) {
+    TempFolder folder;
+    const std::string path = folder.File("config.ini");
+    const std::string lines = "[time_out]\ns_recv_time_out = 15\n";
+    std::ofstream(path) << lines << std::string(1024 * 1024 - lines.size(), '\n');
+    EXPECT_TRUE(ConfigFile().Load(path));
+    std::ofstream(path, std::ios::app) << '\n';
+    EXPECT_FALSE(ConfigFile().Load(path));
 }
