@@ -83,14 +83,15 @@ TEST(ReadServerAddress, NeedsBothKeysWhereTheServiceSaysSo) {
 }
 
 TEST(ReadKmsConfig, FollowsTheDnsSwitch) {
+    // "no such host" is no host name, so its lookup fails without asking a name server.
     struct Case { const char* text; int dnsKey; const char* kms; };
     const Case cases[] = {
         {"[serveraddr]\nKMSSrv_ip = 10.0.0.1\nKMSSrv_port = 6000\n", 0, "10.0.0.1:6000"},
         {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = localhost\nDOMAIN_PORT = 7000\nKMSSrv_ip = 10.0.0.1\n"
          "KMSSrv_port = 6000\n", 1, "127.0.0.1:7000"},
-        {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = no-such-host.invalid\nKMSSrv_ip = 10.0.0.1\n"
+        {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = no such host\nKMSSrv_ip = 10.0.0.1\n"
          "KMSSrv_port = 6000\n", 1, "10.0.0.1:6000"},
-        {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = no-such-host.invalid\n", 1, nullptr},
+        {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = no such host\n", 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
