@@ -1,7 +1,6 @@
 #include "core/base_sock.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,16 +94,12 @@ bool BaseSock::Connect(const std::string& host, uint16_t port) {
     if (m_handle < 0) return false;
     m_host = host;
     m_port = port;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+    SockAddr address{};
+    if (!LookUpIPv4(host.c_str(), address.sin_addr)) {
         Close();
         return false;
     }
-    SockAddr address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    freeaddrinfo(found);
+    address.sin_family = AF_INET;
     address.sin_port = htons(port);
     return ConnectResolved(address);
 }

@@ -49,6 +49,20 @@ TEST(BaseSock, FailedConnectLeavesNoSocket) {
     EXPECT_FALSE(sock.IsConnected());
 }
 
+TEST(BaseSock, ConnectsByHostNameAndClosesWhenTheNameDoesNotResolve) {
+    StandInServer server;
+    BaseSock byName;
+    ASSERT_TRUE(byName.CreateStream());
+    EXPECT_TRUE(byName.Connect(std::string("localhost"), server.Port()));
+    EXPECT_TRUE(byName.IsConnected());
+
+    BaseSock unresolved;
+    ASSERT_TRUE(unresolved.CreateStream());
+    // Blanks make it no host name, so the lookup fails without a name-server query.
+    EXPECT_FALSE(unresolved.Connect(std::string("no such host"), server.Port()));
+    EXPECT_EQ(unresolved.Handle(), -1);
+}
+
 TEST(BaseSock, ExchangesOnePacketAndReadsTheReplyHeader) {
     StandInServer server;
     server.Script(2009, ScriptedAnswer::Packet(-119, "hello"));
