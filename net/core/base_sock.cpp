@@ -1,11 +1,11 @@
 #include "core/base_sock.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/packet.h"
@@ -94,16 +94,12 @@ bool BaseSock::Connect(const std::string& host, uint16_t port) {
     if (m_handle < 0) return false;
     m_host = host;
     m_port = port;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+    SockAddr address{};
+    if (!LookUpIPv4(host.c_str(), address.sin_addr)) {
         Close();
         return false;
     }
-    SockAddr address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    freeaddrinfo(found);
+    address.sin_family = AF_INET;
     address.sin_port = htons(port);
     return ConnectResolved(address);
 }
@@ -220,11 +216,17 @@ bool BaseSock::GetPeerName(std::string& ip, uint16_t* port) {
     return true;
 }
 
+bool RecvBody(BaseSock& sock, uint32_t bodyLength, std::string& body, uint32_t cap) {
+    body.clear();
+    if (bodyLength == 0) return true;
+    // Recv counts in int: a longer body would read as a negative length.
+    if (bodyLength > cap || bodyLength > static_cast<uint32_t>(INT_MAX)) return false;
+    body.resize(bodyLength);
+    return sock.Recv(body.data(), static_cast<int>(bodyLength)) == static_cast<int>(bodyLength);
+}
+
 bool RecvReply(BaseSock& sock, CMD_HEADER_T& header, std::string& body, uint32_t cap) {
     body.clear();
     if (sock.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) != 1) return false;
-    if (header.bodyLength == 0) return true;
-    if (header.bodyLength > cap) return false;
-    body.resize(header.bodyLength);
-    return sock.Recv(body.data(), static_cast<int>(header.bodyLength)) == static_cast<int>(header.bodyLength);
+    return RecvBody(sock, header.bodyLength, body, cap);
 }

@@ -62,6 +62,12 @@ private:
 
 struct CMD_HEADER_T;
 
-// Reads one reply: the header, then exactly its body. False on a short read or when the
-// announced body exceeds cap (nothing is allocated for it then).
+// Reads exactly bodyLength bytes, the body a header announced, into body (whatever it
+// held is replaced; a length of 0 reads nothing). False on a short read, or when the
+// length exceeds cap or what one Recv can take: the server does not size our buffers,
+// so nothing is allocated for such a length.
+bool RecvBody(BaseSock& sock, uint32_t bodyLength, std::string& body, uint32_t cap);
+
+// Reads one reply: the header, then exactly its body (RecvBody). False on a short read
+// or when the announced body exceeds cap.
 bool RecvReply(BaseSock& sock, CMD_HEADER_T& header, std::string& body, uint32_t cap);

@@ -3,14 +3,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "core/local_file.h"
 #include "core/network_log.h"
 
 namespace {
 
 constexpr std::string_view kKeyJoint = "_____***_______";
+// A few dozen lines in practice; a larger file is not ours and counts as missing.
+constexpr size_t kConfigFileCap = 1024 * 1024;
 constexpr std::string_view kBlanks = " \t";
 
 std::string_view Trim(std::string_view text) {
@@ -70,11 +71,8 @@ bool ConfigFile::LoadText(std::string_view text) {
 }
 
 bool ConfigFile::Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    return LoadText(content.str());
+    std::optional<std::string> content = ReadWholeFile(path, kConfigFileCap);
+    return content && LoadText(*content);
 }
 
 std::string ConfigFile::GetValue(const std::string& key, const std::string& section) const {
@@ -86,8 +84,7 @@ std::string ConfigFile::GetValue(const std::string& key, const std::string& sect
 }
 
 int ConfigInt(const std::string& text) {
-    const char* start = text.c_str();
-    while (*start == ' ' || *start == '\t') ++start;
+    const char* start = text.c_str();   // strtol skips the leading white space itself
     char* end = nullptr;
     errno = 0;
     long value = std::strtol(start, &end, 10);

@@ -11,7 +11,7 @@
 class ConfigFile {
 public:
     // Reads and parses the file (by default "config.ini" in the current folder); true
-    // when at least one value was stored.
+    // when at least one value was stored. A file over 1 MiB is not read.
     bool Load(const std::string& path = "config.ini");
 
     // Parses text as the file's content; true when at least one value was stored.
@@ -26,9 +26,9 @@ private:
     std::map<std::string, std::string> m_values;   // section + "_____***_______" + key
 };
 
-// A signed decimal integer as the file's readers take it: leading blanks, an optional
-// sign, digits up to the first other character; 0 for no digits or a number that does
-// not fit an int.
+// A signed decimal integer as the library reads one, in this file and in reply fields:
+// leading white space, an optional sign, digits up to the first other character; 0 for
+// no digits or a number that does not fit an int.
 int ConfigInt(const std::string& text);
 
 // Reads "<prefix>Srv_ip" / "<prefix>Srv_port" of section "serveraddr". With

@@ -13,7 +13,8 @@
 bool IsPlainFileName(std::wstring_view name);
 bool IsPlainFileName(std::string_view name);
 
-// The file's bytes; empty when it cannot be opened or read, or holds more than cap bytes.
+// The file's bytes; empty when it cannot be opened or read, is a folder, or holds more
+// than cap bytes (a plain file that says so is refused before anything is read).
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap);
 
 // Creates or truncates the file and writes the bytes; false when it cannot be opened or

@@ -3,11 +3,8 @@
 #include <cstdarg>
 #include <ctime>
 
-NetWorkLog::NetWorkLog() {
-    m_message[0] = '\0';
-    if (m_flags & kDatedFile) m_fileName = DatedFileName();
-    else if (m_flags & kFixedFile) m_fileName = "NetWorkLog.log";
-}
+// The start-up flags name no file: the log opens one only once Configure asks for it.
+NetWorkLog::NetWorkLog() { m_message[0] = '\0'; }
 
 NetWorkLog::~NetWorkLog() {
     if (m_output && m_output != stdout) std::fclose(m_output);

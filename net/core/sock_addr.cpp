@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// The first IPv4 address of a host name, in network order.
 bool LookUpIPv4(const char* host, in_addr& out) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -19,8 +16,6 @@ bool LookUpIPv4(const char* host, in_addr& out) {
     freeaddrinfo(found);
     return true;
 }
-
-}  // namespace
 
 int InitWinsock() { return 1; }
 

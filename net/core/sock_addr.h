@@ -42,6 +42,10 @@ std::string SockAddrIPText(const SockAddr& address);
 int GetLocalIPText(char* out);
 int GetLocalIPString(std::string& out);
 
+// The first IPv4 address (network order) the platform's host lookup gives for a name or
+// dotted text; false when it gives none.
+bool LookUpIPv4(const char* host, in_addr& out);
+
 // Replaces the name with its first address as dotted text; the length, or 0 with the
 // name unchanged when it does not resolve.
 int ResolveHostInPlace(std::string& name);

@@ -2,7 +2,6 @@
 // nothing here throws.
 #include "core/xml_doc.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include "core/config_file.h"   // ConfigInt: the one decimal reader of the library
 #include "core/text_convert.h"
 
 namespace {
@@ -219,23 +219,6 @@ const xmlNode* FindByName(const XmlNodeList& nodes, const char* name) {
     return nullptr;
 }
 
-// Stream extraction of an int: white space, an optional sign, then at least one digit;
-// a value that does not fit fails.
-int ParseLeadingInt(const std::string& text) {
-    size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return 0;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    long long magnitude = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        magnitude = magnitude * 10 + (text[at] - '0');
-        if (magnitude > limit) return 0;
-    }
-    return static_cast<int>(negative ? -magnitude : magnitude);
-}
-
 }  // namespace
 
 std::string XmlFindChildText(const XmlNodeList& nodes, const char* name) {
@@ -247,6 +230,5 @@ std::wstring XmlFindChildTextW(const XmlNodeList& nodes, const char* name) {
 }
 
 int XmlFindChildInt(const XmlNodeList& nodes, const char* name) {
-    const xmlNode* node = FindByName(nodes, name);
-    return node == nullptr ? 0 : ParseLeadingInt(XmlNodeText(node));
+    return ConfigInt(XmlFindChildText(nodes, name));
 }

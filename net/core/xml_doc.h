@@ -79,6 +79,7 @@ std::string XmlNodeText(const xmlNode* node);
 // By exact element name, byte for byte ("CURRPAGE " is not "CURRPAGE"); first match wins.
 std::string XmlFindChildText(const XmlNodeList& nodes, const char* name);
 std::wstring XmlFindChildTextW(const XmlNodeList& nodes, const char* name);
-// Reads a leading decimal int as stream extraction does; 0 when there is none or it
-// does not fit.
+// The leading decimal int of the element's text as ConfigInt reads it (as stream
+// extraction would); 0 when the element is missing, holds no number or one that does
+// not fit an int.
 int XmlFindChildInt(const XmlNodeList& nodes, const char* name);

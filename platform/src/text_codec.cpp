@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <cerrno>
 
 namespace karvo {
 namespace {
@@ -165,26 +166,39 @@ private:
 
 std::string WideToAnsi(std::wstring_view text) {
     thread_local IconvHandle toAnsi(kAnsiCodePage, "UTF-32LE");
-    std::string out;
     if (!toAnsi.Valid()) return std::string(text.size(), '?');
-    out.reserve(text.size() * 2);
-    // One character at a time, so a character the code page lacks becomes '?' on its own.
+    text = text.substr(0, text.find(L'\0'));
+    std::string in;
+    in.reserve(text.size() * 4);
     for (wchar_t w : text) {
-        if (w == 0) break;
-        char32_t c = static_cast<char32_t>(w);
-        char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
-                      static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 24) & 0xFF)};
-        char buffer[8];
-        char* inPtr = in;
-        size_t inLeft = sizeof in;
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        if (iconv(toAnsi.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-            out.push_back('?');
-        } else {
-            out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        }
+        const char32_t c = static_cast<char32_t>(w);
+        for (int shift = 0; shift < 32; shift += 8) in.push_back(static_cast<char>((c >> shift) & 0xFF));
     }
+    // The whole text goes in one call (GBK needs at most two bytes a character); a
+    // character the code page lacks becomes '?' on its own and the call goes on after it.
+    std::string out(text.size() * 2, '\0');
+    size_t used = 0;
+    char* inPtr = in.data();
+    size_t inLeft = in.size();
+    iconv_t handle = toAnsi.Get();
+    while (inLeft > 0) {
+        char* outPtr = out.data() + used;
+        size_t outLeft = out.size() - used;
+        const size_t rc = iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft);
+        used = static_cast<size_t>(outPtr - out.data());
+        if (rc != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2 + 8);
+            continue;
+        }
+        if (errno != EILSEQ) break;
+        if (used == out.size()) out.resize(used + 8);
+        out[used++] = '?';
+        inPtr += 4;
+        inLeft -= 4;
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(used);
     return out;
 }
 

@@ -40,8 +40,17 @@ TEST(TextCodecUtf16, WritesLittleEndianUnitsAndSurrogatePairs) {
 }
 
 TEST(TextCodecAnsi, ConvertsGbkAndReplacesWhatItCannotHold) {
-    EXPECT_EQ(WideToAnsi(L"歌a"), "\xB8\xE8" "a");
-    EXPECT_EQ(WideToAnsi(L"x\U0001F3A4y"), "x?y");
+    struct Case { std::wstring wide; std::string ansi; };
+    const Case cases[] = {
+        {L"歌a", "\xB8\xE8" "a"},
+        {L"x\U0001F3A4y", "x?y"},
+        {L"\U0001F3A4\U0001F3A4歌\U0001F3A4", "??\xB8\xE8?"},                 // first, in a row, last
+        {std::wstring(L"a") + wchar_t(0xD800) + L"b", "a?b"},                  // a lone surrogate
+        {std::wstring(L"a") + wchar_t(0x110000) + L"b", "a?b"},                // past U+10FFFF
+        {std::wstring(L"ab\0c", 4), "ab"},                                     // ends at U+0000
+        {L"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WideToAnsi(c.wide), c.ansi) << c.ansi;
     std::wstring wide;
     ASSERT_TRUE(AnsiToWide("\xB8\xE8" "a", wide));
     EXPECT_EQ(wide, L"歌a");

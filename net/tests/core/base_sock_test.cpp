@@ -49,6 +49,20 @@ TEST(BaseSock, FailedConnectLeavesNoSocket) {
     EXPECT_FALSE(sock.IsConnected());
 }
 
+TEST(BaseSock, ConnectsByHostNameAndClosesWhenTheNameDoesNotResolve) {
+    StandInServer server;
+    BaseSock byName;
+    ASSERT_TRUE(byName.CreateStream());
+    EXPECT_TRUE(byName.Connect(std::string("localhost"), server.Port()));
+    EXPECT_TRUE(byName.IsConnected());
+
+    BaseSock unresolved;
+    ASSERT_TRUE(unresolved.CreateStream());
+    // Blanks make it no host name, so the lookup fails without a name-server query.
+    EXPECT_FALSE(unresolved.Connect(std::string("no such host"), server.Port()));
+    EXPECT_EQ(unresolved.Handle(), -1);
+}
+
 TEST(BaseSock, ExchangesOnePacketAndReadsTheReplyHeader) {
     StandInServer server;
     server.Script(2009, ScriptedAnswer::Packet(-119, "hello"));
@@ -88,19 +102,23 @@ TEST(BaseSockRecv, ReturnsZeroWhenPeerClosesEarly) {
 }
 
 TEST(RecvReply, RefusesABodyOverTheCapWithoutReadingIt) {
-    StandInServer server;
-    ScriptedAnswer huge = ScriptedAnswer::Packet(0, "xy");
-    huge.packets[0].announcedExtra = 0xFFFFFFFFll - 2;   // announces 4 GiB - 1
-    server.Script(7, huge);
-    BaseSock sock;
-    ConnectTo(sock, server);
-    std::string packet = BuildPacket(7);
-    sock.Send(packet.data(), static_cast<int>(packet.size()));
-    CMD_HEADER_T header;
-    std::string body;
-    EXPECT_FALSE(RecvReply(sock, header, body, kReplyBodyCap));
-    EXPECT_EQ(header.bodyLength, 0xFFFFFFFFu);
-    EXPECT_TRUE(body.empty());
+    // With no cap of its own, a body is still bounded by what one Recv can count.
+    for (uint32_t cap : {kReplyBodyCap, UINT32_MAX}) {
+        SCOPED_TRACE(cap);
+        StandInServer server;
+        ScriptedAnswer huge = ScriptedAnswer::Packet(0, "xy");
+        huge.packets[0].announcedExtra = 0xFFFFFFFFll - 2;   // announces 4 GiB - 1
+        server.Script(7, huge);
+        BaseSock sock;
+        ConnectTo(sock, server);
+        std::string packet = BuildPacket(7);
+        sock.Send(packet.data(), static_cast<int>(packet.size()));
+        CMD_HEADER_T header;
+        std::string body = "stale";
+        EXPECT_FALSE(RecvReply(sock, header, body, cap));
+        EXPECT_EQ(header.bodyLength, 0xFFFFFFFFu);
+        EXPECT_TRUE(body.empty());
+    }
 }
 
 TEST(RecvReply, HeaderWithoutBodyCompletesTheExchange) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 std::string ValueOf(const std::string& text, const std::string& key, const std::string& section = "serveraddr") {
@@ -81,14 +83,15 @@ TEST(ReadServerAddress, NeedsBothKeysWhereTheServiceSaysSo) {
 }
 
 TEST(ReadKmsConfig, FollowsTheDnsSwitch) {
+    // "no such host" is no host name, so its lookup fails without asking a name server.
     struct Case { const char* text; int dnsKey; const char* kms; };
     const Case cases[] = {
         {"[serveraddr]\nKMSSrv_ip = 10.0.0.1\nKMSSrv_port = 6000\n", 0, "10.0.0.1:6000"},
         {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = localhost\nDOMAIN_PORT = 7000\nKMSSrv_ip = 10.0.0.1\n"
          "KMSSrv_port = 6000\n", 1, "127.0.0.1:7000"},
-        {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = no-such-host.invalid\nKMSSrv_ip = 10.0.0.1\n"
+        {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = no such host\nKMSSrv_ip = 10.0.0.1\n"
          "KMSSrv_port = 6000\n", 1, "10.0.0.1:6000"},
-        {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = no-such-host.invalid\n", 1, nullptr},
+        {"[serveraddr]\nKARVO_DNS_KEY = 1\nDOMAIN_NAME = no such host\n", 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,4 +116,14 @@ TEST(ConfigFile, LoadsFromAFile) {
     EXPECT_EQ(ReadTimeOutSeconds(config, "s_recv_time_out"), 15);
     EXPECT_EQ(ReadTimeOutSeconds(config, "s_connect_time_out"), 0);
     std::filesystem::remove(path);
+}
+
+TEST(ConfigFile, AFileOfMoreThanAMebibyteCountsAsMissing) {
+    TempFolder folder;
+    const std::string path = folder.File("config.ini");
+    const std::string lines = "[time_out]\ns_recv_time_out = 15\n";
+    std::ofstream(path) << lines << std::string(1024 * 1024 - lines.size(), '\n');
+    EXPECT_TRUE(ConfigFile().Load(path));
+    std::ofstream(path, std::ios::app) << '\n';
+    EXPECT_FALSE(ConfigFile().Load(path));
 }

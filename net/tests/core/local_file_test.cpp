@@ -28,3 +28,13 @@ TEST(LocalFile, WholeFileRoundTripWithinItsCap) {
     ASSERT_TRUE(WriteWholeFile(path, ""));
     EXPECT_EQ(ReadWholeFile(path, 0), "");
 }
+
+TEST(LocalFile, ReadsFilesThatDoNotTellTheirSizeWithinTheCap) {
+    // Files under /proc report a size of 0; the mappings list of a test runs well past
+    // the first read block.
+    const std::optional<std::string> maps = ReadWholeFile("/proc/self/smaps", 64 * 1024 * 1024);
+    ASSERT_TRUE(maps);
+    EXPECT_GT(maps->size(), 16u * 1024);
+    EXPECT_EQ(maps->back(), '\n');
+    EXPECT_FALSE(ReadWholeFile("/proc/self/smaps", maps->size() / 2));
+}

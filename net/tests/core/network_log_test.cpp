@@ -1,11 +1,11 @@
 #include "core/network_log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -14,23 +14,12 @@ class NetWorkLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_previous = std::filesystem::current_path();
-        m_folder = std::filesystem::temp_directory_path() / ("karvo_log_" + std::to_string(::getpid()) + "_" +
-                                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_folder);
-        std::filesystem::current_path(m_folder);
+        std::filesystem::current_path(m_folder.Path());
     }
-    void TearDown() override {
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_folder);
-    }
-    static std::string Read(const std::filesystem::path& path) {
-        std::ifstream file(path);
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }
+    void TearDown() override { std::filesystem::current_path(m_previous); }
 
-    std::filesystem::path m_previous, m_folder;
+    std::filesystem::path m_previous;
+    TempFolder m_folder;
 };
 
 }  // namespace
@@ -40,7 +29,7 @@ TEST_F(NetWorkLogTest, StartUpSettingsWriteNothing) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(log.Write(1, "hidden %d", 1), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(std::filesystem::is_empty(m_folder));
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.Path()));
 }
 
 TEST_F(NetWorkLogTest, DatedFileCarriesLevelAndTimePrefixes) {
@@ -50,10 +39,10 @@ TEST_F(NetWorkLogTest, DatedFileCarriesLevelAndTimePrefixes) {
     EXPECT_GT(log.Write(5, "second"), 0);
     EXPECT_EQ(log.Write(6, "too detailed"), 0);
 
-    std::vector<std::filesystem::path> files(std::filesystem::directory_iterator(m_folder), {});
+    std::vector<std::filesystem::path> files(std::filesystem::directory_iterator(m_folder.Path()), {});
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string().size(), std::string("20261217.log").size());
-    std::string text = Read(files[0]);
+    std::string text = FileText(files[0]);
     EXPECT_EQ(text.rfind("Level(3) ", 0), 0u);
     EXPECT_NE(text.find("###first line\n"), std::string::npos);
     EXPECT_NE(text.find("Level(5) "), std::string::npos);
@@ -66,7 +55,7 @@ TEST_F(NetWorkLogTest, FixedFileGrowsAndIsNeverTruncated) {
     log.Configure(NetWorkLog::kFixedFile, 5);
     log.Write(1, "one");
     log.Write(2, "two");
-    EXPECT_EQ(Read("NetWorkLog.log"), "kept\none\ntwo\n");
+    EXPECT_EQ(FileText("NetWorkLog.log"), "kept\none\ntwo\n");
 }
 
 TEST_F(NetWorkLogTest, CutsAnOverlongMessage) {
@@ -74,5 +63,5 @@ TEST_F(NetWorkLogTest, CutsAnOverlongMessage) {
     log.Configure(NetWorkLog::kFixedFile, 5);
     std::string huge(200000, 'x');
     log.Write(1, "%s", huge.c_str());
-    EXPECT_EQ(Read("NetWorkLog.log").size(), NetWorkLog::kMessageCapacity - 1 + 1);   // cut text + line break
+    EXPECT_EQ(FileText("NetWorkLog.log").size(), NetWorkLog::kMessageCapacity - 1 + 1);   // cut text + line break
 }

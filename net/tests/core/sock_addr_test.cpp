@@ -3,6 +3,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Blanks make it no host name at all, so the lookup fails on this machine without a
+// query to a name server: tests talk to nothing but loopback.
+constexpr const char* kUnresolvableName = "no such host";
+
+}  // namespace
+
 TEST(ResolveSockAddr, EmptyHostGivesAddressZeroWithThePort) {
     SockAddr address;
     ResolveSockAddr("", &address, 8000);
@@ -21,7 +29,7 @@ TEST(ResolveSockAddr, DottedAddressComesBackThroughTheText) {
 
 TEST(ResolveSockAddr, UnresolvableNameGivesAnAddressNoConnectReaches) {
     SockAddr address;
-    ResolveSockAddr("no-such-host.invalid", &address, 6001);
+    ResolveSockAddr(kUnresolvableName, &address, 6001);
     EXPECT_EQ(address.sin_addr.s_addr, INADDR_NONE);
     EXPECT_EQ(address.sin_port, 0);
 }
@@ -36,7 +44,7 @@ TEST(ResolveHostInPlace, LeavesAnUnresolvableNameAlone) {
     std::string name = "localhost";
     EXPECT_EQ(ResolveHostInPlace(name), 9);
     EXPECT_EQ(name, "127.0.0.1");
-    name = "no-such-host.invalid";
+    name = kUnresolvableName;
     EXPECT_EQ(ResolveHostInPlace(name), 0);
-    EXPECT_EQ(name, "no-such-host.invalid");
+    EXPECT_EQ(name, kUnresolvableName);
 }

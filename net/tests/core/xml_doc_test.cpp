@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,13 +18,6 @@ XmlDoc Load(const std::string& text) { return XmlDoc::LoadMemory(text.data(), te
 XmlNodeList FirstItemFields(const XmlDoc& doc) {
     const XmlNodeList items = doc.SelectNodes("//ITEM");
     return items.empty() ? XmlNodeList() : XmlChildElements(items.front());
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -184,7 +176,7 @@ TEST(XmlDocFile, SavesIndentedAndLoadsBackAndReportsABadPath) {
     XmlAddChild(entry, root);
     XmlAddChild(XmlNewTextNode("IP", "10.0.0.1"), entry);
     ASSERT_TRUE(doc.SaveFile(temp.File("KNSServerSort.xml")));
-    EXPECT_EQ(ReadFile(temp.File("KNSServerSort.xml")),
+    EXPECT_EQ(FileText(temp.File("KNSServerSort.xml")),
               "<?xml version=\"1.0\"?>\n<ROOT>\n  <LOCALIP>\n    <IP>10.0.0.1</IP>\n  </LOCALIP>\n</ROOT>\n");
 
     const XmlDoc loaded = XmlDoc::LoadFile(temp.File("KNSServerSort.xml"));

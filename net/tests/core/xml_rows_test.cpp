@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,13 +13,6 @@ namespace {
 std::string Body(const std::string& inner) { return "<?xml version=\"1.0\"?>\n" + inner + "\n"; }
 
 XmlRowSet Rows(const std::string& text) { return XmlTextToRows(text.data(), text.size()); }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -80,12 +72,12 @@ TEST(XmlRowsToFile, WritesOneIndentedItemPerRowThatReadsBack) {
     const std::string path = temp.File("zt71_kns.xml");
     const XmlRowSet rows = {{{"CIP", "1.2.3.4"}, {"PORT", ""}}, {{"IP", "5.6.7.8"}, {"PORT", "80"}}, {{"IP", "unused"}}};
     ASSERT_TRUE(XmlRowsToFile(path, 2, rows));
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(FileText(path),
               "<?xml version=\"1.0\"?>\n<ROOT>\n"
               "  <ITEM>\n    <CIP>1.2.3.4</CIP>\n    <PORT/>\n  </ITEM>\n"
               "  <ITEM>\n    <IP>5.6.7.8</IP>\n    <PORT>80</PORT>\n  </ITEM>\n</ROOT>\n");
 
-    const std::string text = ReadFile(path);
+    const std::string text = FileText(path);
     const XmlRowSet back = XmlTextToRows(text.data(), text.size());
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0], rows[0]);
@@ -97,7 +89,7 @@ TEST(XmlRowsToFile, WritesNothingForCountZeroAndReportsABadPath) {
     const std::string path = temp.File("zt71_kns.xml");
     std::ofstream(path) << "earlier";
     EXPECT_FALSE(XmlRowsToFile(path, 0, {{{"IP", "1"}}}));
-    EXPECT_EQ(ReadFile(path), "earlier");
+    EXPECT_EQ(FileText(path), "earlier");
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(XmlRowsToFile(temp.File("Data/zt71_kns.xml"), 1, {{{"IP", "1"}}}));
