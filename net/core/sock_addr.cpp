@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+
+#include "karvo/machine_id.h"
 
 bool LookUpIPv4(const char* host, in_addr& out) {
     addrinfo hints{};
@@ -68,10 +71,12 @@ std::string SockAddrToString(const SockAddr* address) {
 }
 
 int GetLocalIPText(char* out) {
-    char name[156] = {};
-    if (gethostname(name, sizeof name - 1) != 0) return 0;
+    // The machine's own adapter list, not a lookup of its host name: the name often maps
+    // to a loopback address, and a lookup may ask a name server.
+    std::optional<uint32_t> found = karvo::FirstAdapterIPv4();
+    if (!found) return 0;
     in_addr address;
-    if (!LookUpIPv4(name, address)) return 0;
+    address.s_addr = *found;
     char text[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, &address, text, sizeof text);
     std::strcpy(out, text);

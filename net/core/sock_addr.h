@@ -37,8 +37,9 @@ std::string SockAddrToString(const SockAddr* address);
 // The dotted form of the address alone.
 std::string SockAddrIPText(const SockAddr& address);
 
-// The local host name's first address as dotted text into out (at least 16 bytes);
-// its length, or 0 with out unchanged when a lookup fails.
+// The machine's LAN address (its first adapter that is up and not the loopback) as
+// dotted text into out (at least 16 bytes); its length, or 0 with out unchanged when
+// there is none.
 int GetLocalIPText(char* out);
 int GetLocalIPString(std::string& out);
 

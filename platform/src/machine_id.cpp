@@ -1,5 +1,9 @@
 #include "karvo/machine_id.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +41,19 @@ std::vector<std::string> AdapterNames(const std::string& sysClassNet) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> FirstAdapterIPv4() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return std::nullopt;
+    std::optional<uint32_t> found;
+    for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK)) continue;
+        found = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
+    }
+    freeifaddrs(list);
+    return found;
+}
 
 bool HasNetworkAdapter(const std::string& sysClassNet) { return !AdapterNames(sysClassNet).empty(); }
 

@@ -48,3 +48,12 @@ TEST(FirstAdapterAddress, NoAdapterGivesNothing) {
     EXPECT_FALSE(karvo::HasNetworkAdapter(net.Path()));
     EXPECT_FALSE(karvo::FirstAdapterAddress(net.Path() + "/missing"));
 }
+
+TEST(FirstAdapterIPv4, IsNeverTheLoopback) {
+    // Machines differ in their adapters; whatever is found must be a usable LAN address.
+    if (auto address = karvo::FirstAdapterIPv4()) {
+        const uint8_t firstByte = static_cast<uint8_t>(*address & 0xFF);   // network order
+        EXPECT_NE(firstByte, 127);
+        EXPECT_NE(*address, 0u);
+    }
+}

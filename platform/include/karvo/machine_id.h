@@ -16,6 +16,10 @@ using HardwareAddress = std::array<uint8_t, 6>;
 // give a folder of their own.
 std::optional<HardwareAddress> FirstAdapterAddress(const std::string& sysClassNet = "/sys/class/net");
 
+// The IPv4 address (network byte order) of the first adapter that is up and is not the
+// loopback, as the system lists them; nullopt when there is none. Asks no name server.
+std::optional<uint32_t> FirstAdapterIPv4();
+
 // True when the machine has any network adapter besides the loopback.
 bool HasNetworkAdapter(const std::string& sysClassNet = "/sys/class/net");
 
