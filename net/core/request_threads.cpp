@@ -30,6 +30,7 @@ int RequestThreads::StartWithCancel(std::function<void()> cancel, std::function<
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_stopped) return -1;
     ReapFinished();
+    if (m_records.size() >= kMaxRunning) return -1;
     if (!record->thread.Start(std::move(body))) return -1;
     m_records.push_back(std::move(record));
     return 0;

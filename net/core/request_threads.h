@@ -13,13 +13,19 @@
 
 class RequestThreads {
 public:
+    // Threads one registry runs at once. Pushed notices start threads too, so a server
+    // must not be able to make the client start them without end; a refused start is a
+    // request that did not start (-1, no callback).
+    static constexpr size_t kMaxRunning = 512;
+
     RequestThreads();
     ~RequestThreads();   // CancelAndJoin; owners call it themselves before their members go
     RequestThreads(const RequestThreads&) = delete;
     RequestThreads& operator=(const RequestThreads&) = delete;
 
     // Runs body on a thread of its own, cancelled through control. 0, or -1 when no thread
-    // started (body dropped) or after CancelAndJoin.
+    // started (body dropped): none could be made, kMaxRunning run already, or after
+    // CancelAndJoin.
     int Start(std::shared_ptr<RequestControl> control, std::function<void()> body);
     // As above with a control of its own, handed to the body.
     int Start(std::function<void(RequestControl&)> body);

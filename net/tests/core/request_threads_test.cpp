@@ -177,3 +177,17 @@ TEST(RequestThreads, ABodyThatStopsItsOwnRegistryNeitherDeadlocksNorWaitsForItse
         }
     }
 }
+
+TEST(RequestThreads, RefusesToRunMoreThanItsCapAtOnce) {
+    karvo::Event release(karvo::Event::Reset::Manual);
+    RequestThreads threads;
+    for (size_t i = 0; i < RequestThreads::kMaxRunning; ++i)
+        ASSERT_EQ(threads.Start([&](RequestControl&) { release.Wait(-1); }), 0);
+    std::atomic<bool> ran{false};
+    EXPECT_EQ(threads.Start([&](RequestControl&) { ran = true; }), -1);
+    release.Set();
+    EXPECT_TRUE(WaitUntil([&] { return threads.Count() == 0; }));
+    EXPECT_EQ(threads.Start([&](RequestControl&) { ran = true; }), 0);   // room again once they ended
+    threads.CancelAndJoin();
+    EXPECT_TRUE(ran);
+}
