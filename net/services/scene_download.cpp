@@ -126,14 +126,7 @@ void SongNetWork::SceneDownloadFun(std::unique_ptr<SongThreadParam> param) {
                 report(nullptr, header.result);
                 break;
             }
-            // The server does not size our buffers: a block over the cap is never read.
-            bool read = header.bodyLength <= kReplyBodyCap;
-            if (read) {
-                body.resize(header.bodyLength);
-                read = header.bodyLength == 0 ||
-                       sock.Recv(body.data(), static_cast<int>(body.size())) == static_cast<int>(body.size());
-            }
-            if (!read) {
+            if (!RecvBody(sock, header.bodyLength, body, kReplyBodyCap)) {
                 report(nullptr, kResultNetworkFailed);
                 std::printf("SceneDownloadFun m_socket.Recv(buf,length) failed,circle out\n");
                 break;

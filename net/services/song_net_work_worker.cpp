@@ -53,14 +53,7 @@ void SongNetWork::SocketWorkFun(std::unique_ptr<SongThreadParam> param) {
     CMD_HEADER_T header;
     std::string body;
     bool received = service.ConnectAndSend(sock, *address, param->packet) && RecvAnswerHeader(sock, header);
-    // The server does not size our buffers: a body over the cap is never read.
-    if (received && header.result == 0 && header.bodyLength > 0) {
-        received = header.bodyLength <= kReplyBodyCap;
-        if (received) {
-            body.resize(header.bodyLength);
-            received = sock.Recv(body.data(), static_cast<int>(body.size())) == static_cast<int>(body.size());
-        }
-    }
+    if (received && header.result == 0) received = RecvBody(sock, header.bodyLength, body, kReplyBodyCap);
     const int lastError = received ? 0 : karvo::LastSocketError();
     control.SetActiveSocket(nullptr);
     sock.Close();

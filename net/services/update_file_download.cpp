@@ -104,10 +104,7 @@ void UpdateNetWork::FileDownloadFun(const std::string& packet, const std::string
             NetLog().Write(4, "SceneDownloadFun failed");
             return networkFailure();
         }
-        if (header.bodyLength > kReplyBodyCap) return networkFailure();
-        body.resize(header.bodyLength);
-        if (m_socket.Recv(body.data(), static_cast<int>(body.size())) != static_cast<int>(body.size()))
-            return networkFailure();
+        if (!RecvBody(m_socket, header.bodyLength, body, kReplyBodyCap)) return networkFailure();
 
         FILE_DOWNLOAD_INFO_T fragment;
         if (!ParseFileFragment(body.data(), body.size(), fragment)) return networkFailure();

@@ -60,11 +60,7 @@ void UpdateNetWork::SceneDownloadFun(const std::string& packet, RequestControl& 
             return;
         }
         SCENE_INFO_T block;
-        bool received = header.bodyLength <= kReplyBodyCap;
-        if (received) {
-            body.resize(header.bodyLength);
-            received = sock.Recv(body.data(), static_cast<int>(body.size())) == static_cast<int>(body.size());
-        }
+        const bool received = RecvBody(sock, header.bodyLength, body, kReplyBodyCap);
         // A block whose lengths or numbers do not fit is as broken as a failed read.
         if (!received || !ParseSceneBlock(body.data(), body.size(), blockCount, block)) {
             std::fputs("SceneDownloadFun m_socket.Recv(buf,length) failed,circle out\n", stdout);

@@ -136,17 +136,14 @@ void UploadNetWork::LongLinkRound() {
         return;
     }
     std::string body;
-    if (header.bodyLength <= kReplyBodyCap) {
-        body.resize(header.bodyLength);
-        errno = 0;
-        if (sock.Recv(body.data(), static_cast<int>(body.size())) == static_cast<int>(body.size())) {
-            if (header.command == kCmdUploadID) {
-                RecvUploadNetWork::RecvUploadID(*this, body.data(), static_cast<int>(body.size()));
-            } else if (header.command == kCmdUploadBlock) {
-                RecvUploadNetWork::RecvSongFileUpload(*this, body.data(), static_cast<int>(body.size()));
-            }
-            return;
+    errno = 0;
+    if (RecvBody(sock, header.bodyLength, body, kReplyBodyCap)) {
+        if (header.command == kCmdUploadID) {
+            RecvUploadNetWork::RecvUploadID(*this, body.data(), static_cast<int>(body.size()));
+        } else if (header.command == kCmdUploadBlock) {
+            RecvUploadNetWork::RecvSongFileUpload(*this, body.data(), static_cast<int>(body.size()));
         }
+        return;
     }
     if (m_linkError == 1) return;
     LongLinkFailed(sock, header.command, karvo::LastSocketError());
