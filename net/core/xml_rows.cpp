@@ -93,3 +93,8 @@ XmlRowSet XmlTextToRows(const char* text, size_t length) {
     }
     return rows;
 }
+
+std::string XmlRowValue(const XmlRow& row, const char* name) {
+    auto found = row.find(name);
+    return found == row.end() ? std::string() : found->second;
+}

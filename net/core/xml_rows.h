@@ -14,6 +14,9 @@ using XmlRowW = std::map<std::string, std::wstring>;
 using XmlRowSet = std::vector<XmlRow>;
 using XmlRowSetW = std::vector<XmlRowW>;
 
+// The value of a field of a row; an empty text when the row has no such field.
+std::string XmlRowValue(const XmlRow& row, const char* name);
+
 // The first `count` rows (never more than there are) as one item element under the
 // root: the fields of every row follow each other inside that single item. Narrow
 // values are read as ANSI code page text (a value that is not valid there is sent

@@ -36,20 +36,15 @@ constexpr const char* kKnsRowsFile = "zt71_kns.xml";
 
 enum class Channel { Kis, Kps };
 
-std::string Field(const XmlRow& row, const char* name) {
-    auto found = row.find(name);
-    return found == row.end() ? std::string() : found->second;
-}
-
 // The server list as the generic channel applies it; the KNS rows go to a file.
 void ApplyServerList(MainNetWork& owner, const XmlRowSet& rows) {
     for (const XmlRow& row : rows) {
-        const std::string ip = Field(row, "IP");
-        const std::string port = Field(row, "PORT");
+        const std::string ip = XmlRowValue(row, "IP");
+        const std::string port = XmlRowValue(row, "PORT");
         SockAddr address;
         ResolveSockAddr(ip, &address, static_cast<uint16_t>(ConfigInt(port)));
         const XmlRow serverRow{{"IP", ip}, {"PORT", port}};
-        switch (ConfigInt(Field(row, "SERVTYPE"))) {
+        switch (ConfigInt(XmlRowValue(row, "SERVTYPE"))) {
             case kServTypeKis:
                 owner.SetServerAddress(ServerKind::KIS, address);
                 owner.AppendKisRow(serverRow);
@@ -67,15 +62,6 @@ void ApplyServerList(MainNetWork& owner, const XmlRowSet& rows) {
     }
     const XmlRowSet knsRows = owner.GetKnsRows();
     XmlRowsToFile(kKnsRowsFile, static_cast<int>(knsRows.size()), knsRows);
-}
-
-// The last login row's session and user id become the owner's.
-void StoreLoginRow(MainNetWork& owner, const XmlRow& row) {
-    const std::string userIdAnsi = Field(row, "USERID");
-    std::wstring userId;
-    const int capacity = AnsiToWideCount(userIdAnsi.c_str());
-    if (capacity > 0) userId = AnsiToWideLen(capacity, userIdAnsi.c_str()).get();
-    owner.StoreLoginRows(Field(row, "SESSIONID"), userIdAnsi, userId);
 }
 
 void ReportWithoutData(RequestThreadParam& request, int event, int result) {
@@ -199,7 +185,7 @@ int RecvMainNetWork::RecvPublicFun(const char* body, int bodyLength, int result,
 
     MainNetWork& owner = *request.owner;
     if ((command == kCmdLoginCheck || command == kCmdLoginCheckDevice5) && rows > 0) {
-        StoreLoginRow(owner, copy.ReceivedRows().back());
+        owner.StoreLoginRow(copy.ReceivedRows().back());
     }
     if (command == kCmdServerList) {
         ApplyServerList(owner, copy.ReceivedRows());

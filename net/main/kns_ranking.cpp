@@ -33,11 +33,6 @@ constexpr int kAddressRecvTimeOutSeconds = 10;
 // replaces its entries, so the file stays small however often a member logs in.
 constexpr size_t kKnsSortAddressCap = 32;
 
-std::string Field(const XmlRow& row, const char* name) {
-    auto found = row.find(name);
-    return found == row.end() ? std::string() : found->second;
-}
-
 // Reads and discards a reply body of the announced length, without allocating for it.
 bool DrainBody(BaseSock& sock, uint32_t length) {
     if (length > kReplyBodyCap) return false;
@@ -148,12 +143,12 @@ int MainNetWork::SortKnsSrvList() {
     std::vector<Entry> ranking;   // ascending time; equal times in the order tested
     for (const XmlRow& server : servers) {
         if (IsClosing()) return -1;
-        const int time = TestKisNet(Field(server, "IP"), Field(server, "PORT"));
+        const int time = TestKisNet(XmlRowValue(server, "IP"), XmlRowValue(server, "PORT"));
         if (time < 0) continue;
         Entry entry{time,
-                    {{"KNSIP", Field(server, "IP")},
-                     {"KNSPORT", Field(server, "PORT")},
-                     {"KNSID", Field(server, "KNSID")},
+                    {{"KNSIP", XmlRowValue(server, "IP")},
+                     {"KNSPORT", XmlRowValue(server, "PORT")},
+                     {"KNSID", XmlRowValue(server, "KNSID")},
                      {"TIME", std::to_string(time)}}};
         auto slower = std::upper_bound(ranking.begin(), ranking.end(), time,
                                        [](int t, const Entry& e) { return t < e.time; });
@@ -163,7 +158,7 @@ int MainNetWork::SortKnsSrvList() {
 
     const XmlRow& fastest = ranking.front().row;
     SockAddr address;
-    ResolveSockAddr(Field(fastest, "KNSIP"), &address, static_cast<uint16_t>(ConfigInt(Field(fastest, "KNSPORT"))));
+    ResolveSockAddr(XmlRowValue(fastest, "KNSIP"), &address, static_cast<uint16_t>(ConfigInt(XmlRowValue(fastest, "KNSPORT"))));
     SetServerAddress(ServerKind::KNS, address);
     if (IsClosing()) return -1;
 
@@ -182,9 +177,9 @@ int MainNetWork::SortKnsSrvList() {
         if (!XmlAddChild(local, root)) break;
         AddTextChild(local, "IP", ownAddress);
         AddTextChild(local, "PORT", "0");
-        AddTextChild(local, "KNSID", Field(entry.row, "KNSID"));
-        AddTextChild(local, "KNSIP", Field(entry.row, "KNSIP"));
-        AddTextChild(local, "KNSPORT", Field(entry.row, "KNSPORT"));
+        AddTextChild(local, "KNSID", XmlRowValue(entry.row, "KNSID"));
+        AddTextChild(local, "KNSIP", XmlRowValue(entry.row, "KNSIP"));
+        AddTextChild(local, "KNSPORT", XmlRowValue(entry.row, "KNSPORT"));
     }
     m_KnsSortDoc.SaveFile(m_KnsSortPath);
     return 0;
@@ -229,7 +224,7 @@ void MainNetWork::GetClientIP222() {
         }
         const XmlRowSet rows = XmlTextToRows(inflated->text.data(), inflated->text.size());
         if (!rows.empty()) {
-            const std::string clientIp = Field(rows.front(), "IP");
+            const std::string clientIp = XmlRowValue(rows.front(), "IP");
             SetClientIP(clientIp);
             const XmlRow ownRow{{"CIP", clientIp}, {"PORT", ""}};
             SetKnsRows({ownRow});

@@ -276,6 +276,13 @@ void MainNetWork::StoreLoginRows(const std::string& sessionId, const std::string
     m_UserID = userId;
 }
 
+void MainNetWork::StoreLoginRow(const XmlRow& row) {
+    const std::string userIdAnsi = XmlRowValue(row, "USERID");
+    std::wstring userId;
+    if (!karvo::AnsiToWide(userIdAnsi, userId)) userId.clear();
+    StoreLoginRows(XmlRowValue(row, "SESSIONID"), userIdAnsi, userId);
+}
+
 // ---------------------------------------------------------------- request threads
 
 int MainNetWork::StartWorker(std::shared_ptr<RequestControl> control, std::function<void()> body) {

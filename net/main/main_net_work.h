@@ -197,6 +197,8 @@ public:
     // What a generic login reply's last row brings: the session, the narrow user id and
     // the login reply's user id, which is also the own user id.
     void StoreLoginRows(const std::string& sessionId, const std::string& userIdAnsi, const std::wstring& userId);
+    // The same from a record-set row, whose user id is in the ANSI code page.
+    void StoreLoginRow(const XmlRow& row);
 
     // Asks the KMS server for the client's own address (command 2010) on the caller's
     // thread and puts it at the head of the server rows; failures reach the callback.

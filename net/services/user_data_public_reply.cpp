@@ -63,19 +63,10 @@ bool IsAcknowledgement(int command) {
     return command == 504 || command == 505 || command == 506 || command == 2543 || command == 2544;
 }
 
-std::string FieldOf(const XmlRow& row, const char* name) {
-    auto found = row.find(name);
-    return found == row.end() ? std::string() : found->second;
-}
-
 void StoreLoginRows(CUserDataBase& service, const XmlRowSet& rows) {
     MainNetWork* owner = service.Owner();
     if (!owner || rows.empty()) return;
-    const XmlRow& last = rows.back();
-    const std::string userId = FieldOf(last, "USERID");
-    const int capacity = AnsiToWideCount(userId.c_str());
-    std::unique_ptr<wchar_t[]> wide = AnsiToWideLen(capacity, userId.c_str());
-    owner->StoreLoginRows(FieldOf(last, "SESSIONID"), userId, wide ? std::wstring(wide.get()) : std::wstring());
+    owner->StoreLoginRow(rows.back());
 }
 
 // The server list: KIS, KNS and KPS addresses, and the KIS and KNS rows kept so far.
@@ -83,9 +74,9 @@ void ApplyServerList(CUserDataBase& service, const XmlRowSet& rows) {
     MainNetWork* owner = service.Owner();
     if (owner) {
         for (const XmlRow& row : rows) {
-            const int type = ConfigInt(FieldOf(row, "SERVTYPE"));
-            const std::string ip = FieldOf(row, "IP");
-            const std::string port = FieldOf(row, "PORT");
+            const int type = ConfigInt(XmlRowValue(row, "SERVTYPE"));
+            const std::string ip = XmlRowValue(row, "IP");
+            const std::string port = XmlRowValue(row, "PORT");
             SockAddr address;
             ResolveSockAddr(ip, &address, static_cast<uint16_t>(ConfigInt(port)));
             const XmlRow serverRow = {{"IP", ip}, {"PORT", port}};
