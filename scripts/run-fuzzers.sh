@@ -13,7 +13,7 @@ for target in "${targets[@]}"; do
     corpus="$dir/fuzz-corpus/$name"
     log="$artifacts/$name.log"
     mkdir -p "$corpus"
-    echo "== $name for ${seconds}s"
+    printf '\n== %s for %ss\n' "$name" "$seconds"   # the previous log may end mid-line
     # Crash inputs land beside the log, not in the folder the script was started from.
     if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix="$artifacts/$name-" "$corpus" >"$log" 2>&1; then

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "core/local_file.h"
+#include "services/scene_download.h"
 #include "services/update_packets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     SCENE_INFO_T block;
-    if (ParseSceneBlock(body.data(), body.size(), block)) {
-        if (static_cast<size_t>(block.dataLength) + kSceneBlockPrefixSize > size) std::abort();
+    uint32_t blockCount = 0;
+    if (ParseSceneBlock(body.data(), body.size(), blockCount, block)) {
+        if (static_cast<size_t>(block.dataLength) + kSceneBlockPrefix > size) std::abort();
+        if (block.blockNumber < 1 || static_cast<uint32_t>(block.blockNumber) > blockCount) std::abort();
     }
     return 0;
 }
