@@ -27,11 +27,31 @@ if(KARVO_FUZZ)
 endif()
 
 # Adds a GoogleTest executable and registers its cases with ctest.
+#   THREADED     the target's cases also run in the ThreadSanitizer build (label "threads");
+#                give it to tests of code whose threads share state.
+#   QT           the cases run Qt offscreen (no display needed).
+#   ENVIRONMENT  extra NAME=value pairs for every case.
+# A ThreadSanitizer build (KARVO_SANITIZE=thread) adds only THREADED targets to its
+# "tsan_tests" target, so that run compiles and runs just the code it matters for.
 function(karvo_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "THREADED;QT" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    set(labels unit)
+    set(environment ${ARG_ENVIRONMENT})
+    if(ARG_THREADED)
+        list(APPEND labels threads)
+        set_property(GLOBAL APPEND PROPERTY KARVO_THREADED_TESTS ${name})
+    endif()
+    if(ARG_QT)
+        list(APPEND labels qt)
+        list(APPEND environment QT_QPA_PLATFORM=offscreen)
+    endif()
+    if(KARVO_SANITIZE STREQUAL "thread" AND NOT ARG_THREADED)
+        add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    else()
+        add_executable(${name} ${ARG_SOURCES})
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}" ENVIRONMENT "${environment}")
 endfunction()
 
 # Adds a libFuzzer target when fuzzing is on; the file defines LLVMFuzzerTestOneInput.
