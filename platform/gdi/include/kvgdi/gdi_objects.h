@@ -1,0 +1,74 @@
+// The objects behind GDI handles and device contexts. A device context draws on the
+// surface of the bitmap selected into it, or on a painter a window lends it while it paints.
+#pragma once
+
+#include <QFont>
+#include <memory>
+
+#include "kvgdi/gdi_types.h"
+#include "kvgdi/surface.h"
+
+namespace kvgdi {
+
+enum class GdiObjectKind { Bitmap, Font, Brush };
+
+struct GdiObject {
+    explicit GdiObject(GdiObjectKind objectKind) : kind(objectKind) {}
+    virtual ~GdiObject() = default;
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+
+    const GdiObjectKind kind;
+    bool stock = false;   // stock objects are never deleted
+    int selections = 0;   // device contexts it is selected into; such an object is not deleted
+};
+
+struct GdiBitmap : GdiObject {
+    explicit GdiBitmap(QImage image) : GdiObject(GdiObjectKind::Bitmap), surface(std::make_shared<Surface>(std::move(image))) {}
+    std::shared_ptr<Surface> surface;   // a bitmap is selected into one device context at a time
+};
+
+struct GdiFont : GdiObject {
+    explicit GdiFont(const LOGFONTW& description);
+    LOGFONTW logFont;
+    QFont font;   // ready to draw with on 96-dpi images
+};
+
+struct GdiBrush : GdiObject {
+    explicit GdiBrush(COLORREF brushColor) : GdiObject(GdiObjectKind::Brush), color(brushColor) {}
+    COLORREF color;
+};
+
+class DeviceContext {
+public:
+    // A memory device context; nothing is drawn until a bitmap is selected into it.
+    DeviceContext() = default;
+    // A window's device context for the time of its paint: draws through the given painter.
+    DeviceContext(QPainter& painter, QSize size);
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    // What Graphics and the GDI calls draw on; null when there is nothing to draw on.
+    std::shared_ptr<Surface> GetSurface() const;
+    // The selected bitmap's pixels (null for a window's device context).
+    QImage* GetImage();
+
+    HBITMAP SelectBitmap(HBITMAP bitmap);   // returns the one selected before
+    HBITMAP SelectedBitmap() const { return m_bitmap; }
+    HFONT SelectFont(HFONT font);
+    HFONT SelectedFont() const { return m_font; }
+    HBRUSH SelectBrush(HBRUSH brush);
+
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF backgroundColor = RGB(255, 255, 255);
+    int backgroundMode = 2;   // OPAQUE
+
+private:
+    HBITMAP m_bitmap = nullptr;
+    HFONT m_font = nullptr;
+    HBRUSH m_brush = nullptr;
+    std::shared_ptr<Surface> m_borrowed;
+};
+
+}  // namespace kvgdi
