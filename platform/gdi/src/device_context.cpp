@@ -3,23 +3,23 @@
 
 #include "kvgdi/gdi.h"
 
-namespace kvgdi {
+using namespace kvgdi;
 
-DeviceContext::DeviceContext(QPainter& painter, QSize size) : m_borrowed(std::make_shared<Surface>(painter, size)) {}
+HDC__::HDC__(QPainter& painter, QSize size) : m_borrowed(std::make_shared<Surface>(painter, size)) {}
 
-DeviceContext::~DeviceContext() {
+HDC__::~HDC__() {
     // Whatever is still selected may now be deleted.
     for (GdiObject* object : {static_cast<GdiObject*>(m_bitmap), static_cast<GdiObject*>(m_font),
                               static_cast<GdiObject*>(m_brush)})
         if (object != nullptr) --object->selections;
 }
 
-std::shared_ptr<Surface> DeviceContext::GetSurface() const {
+std::shared_ptr<Surface> HDC__::GetSurface() const {
     if (m_borrowed != nullptr) return m_borrowed;
     return m_bitmap != nullptr ? m_bitmap->surface : nullptr;
 }
 
-QImage* DeviceContext::GetImage() { return m_bitmap != nullptr ? &m_bitmap->surface->Image() : nullptr; }
+QImage* HDC__::GetImage() { return m_bitmap != nullptr ? &m_bitmap->surface->Image() : nullptr; }
 
 namespace {
 
@@ -34,19 +34,15 @@ T* Swap(T*& slot, T* object) {
 
 }  // namespace
 
-HBITMAP DeviceContext::SelectBitmap(HBITMAP bitmap) {
+HBITMAP HDC__::SelectBitmap(HBITMAP bitmap) {
     if (bitmap == m_bitmap) return bitmap;
     if (bitmap != nullptr && bitmap->selections > 0) return nullptr;   // in another device context
     return Swap(m_bitmap, bitmap);
 }
 
-HFONT DeviceContext::SelectFont(HFONT font) { return Swap(m_font, font); }
+HFONT HDC__::SelectFont(HFONT font) { return Swap(m_font, font); }
 
-HBRUSH DeviceContext::SelectBrush(HBRUSH brush) { return Swap(m_brush, brush); }
-
-}  // namespace kvgdi
-
-using namespace kvgdi;
+HBRUSH HDC__::SelectBrush(HBRUSH brush) { return Swap(m_brush, brush); }
 
 namespace {
 

@@ -216,7 +216,7 @@ QFont QFontFromLogFont(const LOGFONTW& description, REAL* emPixels) {
     return font;
 }
 
-GdiFont::GdiFont(const LOGFONTW& description)
-    : GdiObject(GdiObjectKind::Font), logFont(description), font(QFontFromLogFont(description)) {}
-
 }  // namespace kvgdi
+
+HFONT__::HFONT__(const LOGFONTW& description)
+    : GdiObject(kvgdi::GdiObjectKind::Font), logFont(description), font(kvgdi::QFontFromLogFont(description)) {}

@@ -1,5 +1,6 @@
 // The objects behind GDI handles and device contexts. A device context draws on the
 // surface of the bitmap selected into it, or on a painter a window lends it while it paints.
+// The handle types name these objects themselves (HDC is HDC__*), so no cast is needed.
 #pragma once
 
 #include <QFont>
@@ -23,34 +24,37 @@ struct GdiObject {
     int selections = 0;   // device contexts it is selected into; such an object is not deleted
 };
 
-struct GdiBitmap : GdiObject {
-    explicit GdiBitmap(QImage image) : GdiObject(GdiObjectKind::Bitmap), surface(std::make_shared<Surface>(std::move(image))) {}
-    std::shared_ptr<Surface> surface;   // a bitmap is selected into one device context at a time
+}  // namespace kvgdi
+
+struct HBITMAP__ : kvgdi::GdiObject {
+    explicit HBITMAP__(QImage image)
+        : GdiObject(kvgdi::GdiObjectKind::Bitmap), surface(std::make_shared<kvgdi::Surface>(std::move(image))) {}
+    std::shared_ptr<kvgdi::Surface> surface;   // a bitmap is selected into one device context at a time
 };
 
-struct GdiFont : GdiObject {
-    explicit GdiFont(const LOGFONTW& description);
+struct HFONT__ : kvgdi::GdiObject {
+    explicit HFONT__(const LOGFONTW& description);
     LOGFONTW logFont;
     QFont font;   // ready to draw with on 96-dpi images
 };
 
-struct GdiBrush : GdiObject {
-    explicit GdiBrush(COLORREF brushColor) : GdiObject(GdiObjectKind::Brush), color(brushColor) {}
+struct HBRUSH__ : kvgdi::GdiObject {
+    explicit HBRUSH__(COLORREF brushColor) : GdiObject(kvgdi::GdiObjectKind::Brush), color(brushColor) {}
     COLORREF color;
 };
 
-class DeviceContext {
+struct HDC__ {
 public:
     // A memory device context; nothing is drawn until a bitmap is selected into it.
-    DeviceContext() = default;
+    HDC__() = default;
     // A window's device context for the time of its paint: draws through the given painter.
-    DeviceContext(QPainter& painter, QSize size);
-    ~DeviceContext();
-    DeviceContext(const DeviceContext&) = delete;
-    DeviceContext& operator=(const DeviceContext&) = delete;
+    HDC__(QPainter& painter, QSize size);
+    ~HDC__();
+    HDC__(const HDC__&) = delete;
+    HDC__& operator=(const HDC__&) = delete;
 
     // What Graphics and the GDI calls draw on; null when there is nothing to draw on.
-    std::shared_ptr<Surface> GetSurface() const;
+    std::shared_ptr<kvgdi::Surface> GetSurface() const;
     // The selected bitmap's pixels (null for a window's device context).
     QImage* GetImage();
 
@@ -68,7 +72,12 @@ private:
     HBITMAP m_bitmap = nullptr;
     HFONT m_font = nullptr;
     HBRUSH m_brush = nullptr;
-    std::shared_ptr<Surface> m_borrowed;
+    std::shared_ptr<kvgdi::Surface> m_borrowed;
 };
 
+namespace kvgdi {
+using DeviceContext = ::HDC__;
+using GdiBitmap = ::HBITMAP__;
+using GdiFont = ::HFONT__;
+using GdiBrush = ::HBRUSH__;
 }  // namespace kvgdi

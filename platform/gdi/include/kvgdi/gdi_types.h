@@ -54,16 +54,18 @@ struct LOGFONTW {
     WCHAR lfFaceName[32] = {};
 };
 
+// Handles point at the objects behind them (gdi_objects.h); the window layer names the
+// same opaque types.
+struct HDC__;
+struct HFONT__;
+struct HBITMAP__;
+struct HBRUSH__;
 namespace kvgdi {
-class DeviceContext;
 struct GdiObject;
-struct GdiBitmap;
-struct GdiFont;
-struct GdiBrush;
 }  // namespace kvgdi
 
-using HDC = kvgdi::DeviceContext*;
+using HDC = HDC__*;
+using HFONT = HFONT__*;
+using HBITMAP = HBITMAP__*;
+using HBRUSH = HBRUSH__*;
 using HGDIOBJ = kvgdi::GdiObject*;
-using HBITMAP = kvgdi::GdiBitmap*;
-using HFONT = kvgdi::GdiFont*;
-using HBRUSH = kvgdi::GdiBrush*;
