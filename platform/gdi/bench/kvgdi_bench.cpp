@@ -1,11 +1,14 @@
-// Drawing benchmarks: a skinned page background, and one karaoke line as the lyric window
-// and the lyric filter draw it (a repaint of its two-band cache on a new line, and a frame:
-// two band copies and one character-range measurement).
+// Drawing benchmarks: a skinned page background, one karaoke line as the lyric window and
+// the lyric filter draw it (a repaint of its two-band cache on a new line, and a frame: two
+// band copies and one character-range measurement), and a layered page's present.
+// Qt spreads large fills and blends over a thread pool of its own, so CPU times are the
+// whole process's: the work done, whatever thread did it.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
 #include "kvgdi/graphics.h"
+#include "kvgdi/layered_frame.h"
 #include "kvgdi/memory_dc.h"
 
 using namespace kvgdi;
@@ -41,7 +44,7 @@ void BM_NinePatchBackground640x480(benchmark::State& state) {
         benchmark::DoNotOptimize(page.GetImage()->constBits());
     }
 }
-BENCHMARK(BM_NinePatchBackground640x480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NinePatchBackground640x480)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // One band of the line: the text 25 times around its place in a translucent outline
 // colour, then once in its fill colour.
@@ -75,7 +78,7 @@ void BM_KaraokeLineRepaint(benchmark::State& state) {
         benchmark::DoNotOptimize(line.bands.GetQImage().constBits());
     }
 }
-BENCHMARK(BM_KaraokeLineRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KaraokeLineRepaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_KaraokeLineFrame(benchmark::State& state) {
     KaraokeLine line;
@@ -99,7 +102,7 @@ void BM_KaraokeLineFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(window.GetImage()->constBits());
     }
 }
-BENCHMARK(BM_KaraokeLineFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KaraokeLineFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_MeasureCharacterRange(benchmark::State& state) {
     const Font font(L"微软雅黑", 52.5f, FontStyleRegular, UnitPixel);
@@ -116,7 +119,25 @@ void BM_MeasureCharacterRange(benchmark::State& state) {
         sung = (sung + 1) % 14;
     }
 }
-BENCHMARK(BM_MeasureCharacterRange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureCharacterRange)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A layered page's update without the window system: the memory image is presented into the
+// window's frame, the window takes it and repaints its backing image from it.
+void BM_LayeredPresentAndRepaint800x600(benchmark::State& state) {
+    MemoryDc page;
+    page.Create(nullptr, 800, 600);
+    Graphics(page.GetDC()).Clear(Color(0xC0203040));
+    LayeredFrame frame;
+    QImage backing(800, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        frame.Present(*page.GetImage(), QPoint(0, 0), QSize(800, 600), LayeredBlend());
+        const QImage* shown = frame.TakeNewest();
+        QPainter painter(&backing);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, *shown);
+    }
+}
+BENCHMARK(BM_LayeredPresentAndRepaint800x600)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
