@@ -15,6 +15,8 @@ namespace {
 
 constexpr REAL kPixelsPerPoint = 96.0f / 72.0f;
 constexpr LONG kDefaultGdiHeight = -12;   // what a description with height 0 stands for
+// Sizes come from definition files too; a font larger than a screen is refused.
+constexpr REAL kMaxPixelSize = 4096.0f;
 
 REAL ToPixels(REAL size, Unit unit) {
     switch (unit) {
@@ -125,8 +127,8 @@ Font::Font(const QFont& font) : m_unit(UnitPixel) {
     if (font.strikeOut()) style |= FontStyleStrikeout;
     m_size = pixels;
     m_style = style;
-    if (pixels <= 0 || !CanCreateFontFamily(font.family().toStdWString())) {
-        m_lastStatus = pixels <= 0 ? InvalidParameter : FontFamilyNotFound;
+    if (!(pixels > 0) || pixels > kMaxPixelSize || !CanCreateFontFamily(font.family().toStdWString())) {
+        m_lastStatus = !(pixels > 0) || pixels > kMaxPixelSize ? InvalidParameter : FontFamilyNotFound;
         return;
     }
     m_font = font;
@@ -137,7 +139,7 @@ Font::Font(const QFont& font) : m_unit(UnitPixel) {
 }
 
 void Font::Make(const QString& family, REAL pixelSize, INT style) {
-    if (!(pixelSize > 0) || !std::isfinite(pixelSize)) {
+    if (!(pixelSize > 0) || !(pixelSize <= kMaxPixelSize)) {
         m_lastStatus = InvalidParameter;
         return;
     }
@@ -201,7 +203,8 @@ QFont QFontFromLogFont(const LOGFONTW& description, REAL* emPixels) {
     font.setStrikeOut(description.lfStrikeOut != 0);
     font.setHintingPreference(QFont::PreferVerticalHinting);
 
-    const LONG height = description.lfHeight == 0 ? kDefaultGdiHeight : description.lfHeight;
+    const LONG height = description.lfHeight == 0 ? kDefaultGdiHeight
+                                                  : std::clamp<LONG>(description.lfHeight, -LONG(kMaxPixelSize), LONG(kMaxPixelSize));
     REAL pixels = REAL(std::abs(height));
     if (height > 0) {
         // A positive height is the cell (ascent + descent): find the em size that fills it.

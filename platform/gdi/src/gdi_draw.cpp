@@ -1,5 +1,6 @@
 // GDI copies and fills, and the fixed system palette.
 #include <array>
+#include <initializer_list>
 
 #include "gdi_painting.h"
 #include "kvgdi/gdi.h"
@@ -39,6 +40,15 @@ bool PlanCopy(const QImage& image, const QRect& wanted, const QRectF& target, Co
     const qreal sy = target.height() / wanted.height();
     plan.target = QRectF(target.x() + (plan.source.x() - wanted.x()) * sx, target.y() + (plan.source.y() - wanted.y()) * sy,
                          plan.source.width() * sx, plan.source.height() * sy);
+    return true;
+}
+
+// Coordinates beyond this are refused rather than risk overflowing rectangle arithmetic.
+constexpr int kCoordinateLimit = 1 << 24;
+
+bool Reasonable(std::initializer_list<int> values) {
+    for (int v : values)
+        if (v < -kCoordinateLimit || v > kCoordinateLimit) return false;
     return true;
 }
 
@@ -96,18 +106,20 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     GdiPainting painting(dc);
     if (!painting) return 0;
     if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+    if (!Reasonable({rect->left, rect->top, rect->right, rect->bottom})) return 0;
     painting->setCompositionMode(QPainter::CompositionMode_Source);
     painting->fillRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)), Opaque(color));
     return 1;
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
-    if (width < 0 || height < 0) return 0;
+    if (width < 0 || height < 0 || !Reasonable({x, y, width, height, sourceX, sourceY})) return 0;
     return Copy(dest, QRectF(x, y, width, height), source, QRect(sourceX, sourceY, width, height), rop);
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
                 int sourceHeight, DWORD rop) {
     if (width < 0 || height < 0 || sourceWidth <= 0 || sourceHeight <= 0) return 0;   // no mirroring
+    if (!Reasonable({x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight})) return 0;
     return Copy(dest, QRectF(x, y, width, height), source, QRect(sourceX, sourceY, sourceWidth, sourceHeight), rop);
 }

@@ -26,6 +26,9 @@ Status Graphics::DrawQImage(const QImage& image, const QRectF& dest, const QRect
     if (p == nullptr) return m_lastStatus;
     if (image.isNull() || !(source.width() > 0) || !(source.height() > 0)) return Fail(InvalidParameter);
     if (image.depth() < 8) return DrawQImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), dest, source);
+    // Drawing an image onto itself reads what it is overwriting: draw from a copy.
+    if (!m_surface->Image().isNull() && image.constBits() == m_surface->Image().constBits())
+        return DrawQImage(image.copy(source.toAlignedRect()), dest, QRectF(QPointF(0, 0), source.size()));
     if (!(dest.width() > 0) || !(dest.height() > 0)) return Ok;
 
     // A part reaching outside the image draws what lies inside, where it would have gone.
@@ -42,7 +45,9 @@ Status Graphics::DrawQImage(const QImage& image, const QRectF& dest, const QRect
     }
 
     const QRect whole = src.toAlignedRect().intersected(image.rect());
-    const QImage view = whole == image.rect() ? image : PartView(image, whole);
+    QImage part;
+    if (whole != image.rect()) part = PartView(image, whole);
+    const QImage& view = whole != image.rect() ? part : image;
     const QRectF inView = src.translated(-QPointF(whole.topLeft()));
 
     const bool shrinking = target.width() < src.width() || target.height() < src.height();

@@ -139,7 +139,8 @@ Status Graphics::MeasureCharacterRanges(const wchar_t* text, INT length, const F
     if (regionCount < rangeCount) return Fail(InvalidParameter);
     for (INT i = 0; i < rangeCount; ++i) {
         const CharacterRange& range = format->MeasurableCharacterRange(i);
-        if (range.First < 0 || range.Length < 0 || range.First + range.Length > length) return Fail(InvalidParameter);
+        if (range.First < 0 || range.Length < 0 || static_cast<long long>(range.First) + range.Length > length)
+            return Fail(InvalidParameter);
     }
     for (INT i = 0; i < rangeCount; ++i) regions[i].MakeEmpty();
     if (length == 0 || rangeCount == 0) return Ok;

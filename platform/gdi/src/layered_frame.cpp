@@ -28,7 +28,9 @@ void LayeredFrame::SetNewFrameNotice(NewFrameNotice notice) {
 }
 
 bool LayeredFrame::Present(const QImage& source, QPoint sourceOrigin, QSize size, const LayeredBlend& blend) {
-    if (size.isEmpty() || source.isNull() || !source.rect().contains(QRect(sourceOrigin, size))) return false;
+    if (size.isEmpty() || source.isNull() || sourceOrigin.x() < 0 || sourceOrigin.y() < 0 ||
+        size.width() > source.width() - sourceOrigin.x() || size.height() > source.height() - sourceOrigin.y())
+        return false;
     const QImage* pixels = &source;
     QImage converted;
     if (source.format() != QImage::Format_ARGB32_Premultiplied) {

@@ -78,6 +78,7 @@ TEST(FontSizes, FractionalPixelSizesKeepTheirFractionInWidthsAndLineSpacing) {
     }
     EXPECT_FALSE(Font(L"微软雅黑", 0.0f, FontStyleRegular, UnitPixel).IsAvailable());
     EXPECT_FALSE(Font(L"微软雅黑", -3.0f, FontStyleRegular, UnitPixel).IsAvailable());
+    EXPECT_FALSE(Font(L"微软雅黑", 1e6f, FontStyleRegular, UnitPixel).IsAvailable());   // a definition file's typo
 }
 
 TEST(FontSizes, GdiDescriptionsTurnIntoFontsAndBack) {

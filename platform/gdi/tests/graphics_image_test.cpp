@@ -160,3 +160,10 @@ TEST(GraphicsImage, RefusesEmptySourcesAndDrawsNothingIntoEmptyTargets) {
     EXPECT_EQ(g.DrawImage(&failed, 0, 0), InvalidParameter);
     EXPECT_EQ(InkBounds(target.GetQImage()), QRect());
 }
+
+TEST(GraphicsImage, DrawingABitmapOntoItselfReadsItsPixelsBeforeOverwritingThem) {
+    const auto picture = ColumnPicture(8, 1);
+    Graphics g(picture.get());
+    ASSERT_EQ(g.DrawImage(picture.get(), Rect(2, 0, 6, 1), 0, 0, 6, 1, UnitPixel), Ok);
+    for (int x = 2; x < 8; ++x) EXPECT_EQ(Stored(picture->GetQImage(), x, 0), ColumnColour(x - 2)) << x;
+}
