@@ -1,5 +1,5 @@
-// The shared painter of a device context for one GDI call: no transform, no clip,
-// and the next Graphics on that surface puts its own state back afterwards.
+// The shared painter of a device context for one GDI call: the surface's base transform and
+// clip only, and the next Graphics on that surface puts its own state back afterwards.
 #pragma once
 
 #include "kvgdi/gdi_objects.h"
@@ -12,8 +12,7 @@ public:
         if (m_surface == nullptr) return;
         m_painter = m_surface->BeginUse();
         if (m_painter == nullptr) return;
-        m_painter->resetTransform();
-        m_painter->setClipping(false);
+        m_surface->ApplyBase(*m_painter);
         m_painter->setOpacity(1.0);
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -74,7 +74,8 @@ int DrawText(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) {
     if (!painting) return 0;
     const QPointF anchor(rect->left, rect->top);
     if ((format & DT_NOCLIP) == 0)
-        painting->setClipRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+        painting->setClipRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)),
+                              painting->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     if (dc->backgroundMode == OPAQUE) painting->fillRect(box.translated(anchor), Opaque(dc->backgroundColor));
     painting->setPen(Opaque(dc->textColor));
     laidOut.Draw(*painting, anchor);

@@ -63,13 +63,14 @@ QPainter* Graphics::Prepare() {
     }
     if (m_surface->StateOwner() != this) {
         QPainter& p = *m_painter;
-        p.resetTransform();
+        m_surface->ApplyBase(p);
+        const Qt::ClipOperation combine = m_surface->HasBaseClip() ? Qt::IntersectClip : Qt::ReplaceClip;
         switch (m_clipKind) {
-            case ClipKind::None: p.setClipping(false); break;
-            case ClipKind::Rect: p.setClipRect(m_clipRect); break;
-            case ClipKind::Path: p.setClipPath(m_clipPath); break;
+            case ClipKind::None: break;
+            case ClipKind::Rect: p.setClipRect(m_clipRect, combine); break;
+            case ClipKind::Path: p.setClipPath(m_clipPath, combine); break;
         }
-        p.setTransform(m_transform);
+        p.setTransform(m_transform * m_surface->BaseTransform());
         p.setRenderHint(QPainter::Antialiasing,
                         m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality);
         p.setRenderHint(QPainter::SmoothPixmapTransform, m_interpolation != InterpolationModeNearestNeighbor);
@@ -229,7 +230,7 @@ Status Graphics::Clear(const Color& color) {
     QPainter* p = Prepare();
     if (p == nullptr) return m_lastStatus;
     // The whole surface in device space; the clip, kept in device space, still holds.
-    p->resetTransform();
+    p->setTransform(m_surface->BaseTransform());
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(QRect(QPoint(0, 0), m_surface->Size()), QColor::fromRgba(color.GetValue()));
     SetStateChanged();
@@ -293,7 +294,7 @@ Status Graphics::FillRegion(const Brush* brush, const Region* region) {
     if (p == nullptr) return m_lastStatus;
     const QColor color = QColor::fromRgba(solid->GetColorValue().GetValue());
     if (region->Infinite()) {
-        p->resetTransform();
+        p->setTransform(m_surface->BaseTransform());
         p->fillRect(QRect(QPoint(0, 0), m_surface->Size()), color);
         SetStateChanged();
         return Ok;

@@ -1,6 +1,7 @@
 // Layered frames: presents from any thread, the newest shown.
 #include "kvgdi/layered_frame.h"
 
+#include <QRegion>
 #include <cstring>
 
 namespace kvgdi {
@@ -85,6 +86,19 @@ const QImage* LayeredFrame::TakeNewest() {
     }
     m_noticeSent = false;
     return m_shown.isNull() ? nullptr : &m_shown;
+}
+
+void PaintNewestFrame(QPainter& painter, LayeredFrame& frame, QSize windowSize) {
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QImage* shown = frame.TakeNewest();
+    QRegion uncovered(QRect(QPoint(0, 0), windowSize));
+    if (shown != nullptr) {
+        painter.drawImage(0, 0, *shown);
+        uncovered -= QRect(QPoint(0, 0), shown->size());
+    }
+    for (const QRect& part : uncovered) painter.fillRect(part, Qt::transparent);
+    painter.restore();
 }
 
 void KeyOutColor(QImage& image, COLORREF key) {

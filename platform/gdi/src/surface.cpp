@@ -20,6 +20,9 @@ QPainter* Surface::BeginUse() {
         if (m_external != nullptr) {
             if (!m_external->isActive()) return nullptr;
             m_external->save();
+            m_baseTransform = m_external->transform();
+            m_baseClipped = m_external->hasClipping();
+            m_baseClip = m_baseClipped ? m_external->clipRegion() : QRegion();
         } else {
             if (m_target->isNull() || !m_painter.begin(m_target)) return nullptr;
         }
@@ -38,6 +41,12 @@ void Surface::EndUse() {
     } else {
         m_painter.end();
     }
+}
+
+void Surface::ApplyBase(QPainter& painter) const {
+    painter.setTransform(m_baseTransform);
+    if (m_baseClipped) painter.setClipRegion(m_baseClip);
+    else painter.setClipping(false);
 }
 
 QImage MakeArgbImage(int width, int height) {

@@ -4,6 +4,7 @@
 
 #include "kvgdi/graphics.h"
 #include "kvgdi/memory_dc.h"
+#include "kvgdi/window_dc.h"
 #include "support/pixels.h"
 
 using namespace kvgdi;
@@ -161,4 +162,45 @@ TEST(GdiText, AnOpaqueBackgroundFillsBehindTheTextOnly) {
     EXPECT_NEAR(ink.height(), height, 1);
     EXPECT_LT(ink.width(), 60);
     EXPECT_EQ(Stored(*dc.GetImage(), 10, 5), 0xFF0000FFu);
+}
+
+// A window lends its painter while it paints: GDI calls and Graphics draw through it, and the
+// painter's own state is as it was when the device context closes.
+TEST(GdiWindowDc, DrawsThroughALentPainterAndLeavesItsStateAlone) {
+    MemoryDc page;
+    ASSERT_EQ(page.Create(nullptr, 10, 10), MemoryDc::CreateResult::Created);
+    Fill(page, QRect(0, 0, 10, 10), 0x80FF0000);
+
+    QImage window(20, 20, QImage::Format_ARGB32_Premultiplied);
+    window.fill(0xFF00FF00);
+    QPainter painter(&window);
+    painter.setClipRect(QRect(0, 0, 15, 20));   // the region being repainted
+    painter.translate(1, 1);
+    HDC dc = OpenPainterDc(&painter);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(BitBlt(dc, 0, 0, 20, 10, page.GetDC(), 0, 0, SRCCOPY));
+    {
+        Graphics g(dc);
+        SolidBrush blue{Color(0xFF0000FF)};
+        g.FillRectangle(&blue, 0, 12, 20, 3);
+    }
+    ClosePainterDc(dc);
+    EXPECT_EQ(painter.transform(), QTransform::fromTranslate(1, 1));
+    EXPECT_EQ(painter.clipBoundingRect().toRect(), QRect(-1, -1, 15, 20));
+    painter.end();
+
+    // The lender's transform places the device context (one pixel in), its clip bounds it.
+    EXPECT_TRUE(AreaIs(window, QRect(1, 1, 10, 10), 0x80800000));   // copied as they are, alpha too
+    EXPECT_TRUE(AreaIs(window, QRect(1, 13, 14, 3), 0xFF0000FF));
+    EXPECT_TRUE(AreaIs(window, QRect(11, 0, 9, 11), 0xFF00FF00));   // the copy ends at the page's edge
+    EXPECT_TRUE(AreaIs(window, QRect(15, 13, 5, 3), 0xFF00FF00));   // outside the repainted region
+
+    LOGFONTW description;
+    description.lfHeight = -15;
+    HFONT font = CreateFontIndirect(&description);
+    QFont resolved;
+    ASSERT_TRUE(ResolveGdiFont(font, &resolved));
+    EXPECT_EQ(resolved, font->font);
+    EXPECT_FALSE(ResolveGdiFont(nullptr, &resolved));
+    DeleteObject(font);
 }

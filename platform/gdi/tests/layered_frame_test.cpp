@@ -104,6 +104,25 @@ TEST(LayeredFrame, FramesFromADrawingThreadCoalesceToTheNewest) {
     EXPECT_LE(buffers.size(), 3u);   // the two buffers, plus one if a present met a shared one
 }
 
+TEST(LayeredFrame, PaintingReplacesThePixelsAndClearsWhatNoFrameCovers) {
+    LayeredFrame frame;
+    QImage window(6, 3, QImage::Format_ARGB32_Premultiplied);
+    window.fill(0xFF00FF00);
+    {
+        QPainter painter(&window);
+        PaintNewestFrame(painter, frame, window.size());   // no frame yet
+    }
+    EXPECT_EQ(Row(window, 0), std::vector<std::uint32_t>(6, 0));
+    frame.Present(Source(), QPoint(0, 0), QSize(4, 2), LayeredBlend());
+    window.fill(0xFF00FF00);
+    {
+        QPainter painter(&window);
+        PaintNewestFrame(painter, frame, window.size());
+    }
+    EXPECT_EQ(Row(window, 1), (std::vector<std::uint32_t>{0xFF00FF00, 0x40404040, 0xFFFF00FF, 0xFF0000FF, 0, 0}));
+    EXPECT_EQ(Row(window, 2), std::vector<std::uint32_t>(6, 0));
+}
+
 TEST(LayeredFrame, KeyingOutAColourClearsOnlyThatColour) {
     QImage image = Source();
     KeyOutColor(image, RGB(255, 0, 255));

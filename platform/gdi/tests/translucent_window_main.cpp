@@ -42,10 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const QImage* shown = m_frame.TakeNewest();
-        if (shown != nullptr) painter.drawImage(0, 0, *shown);
-        else painter.fillRect(QRect(QPoint(), size()), Qt::transparent);
+        PaintNewestFrame(painter, m_frame, size());
     }
 
 private:

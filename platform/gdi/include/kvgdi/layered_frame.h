@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <functional>
 #include <mutex>
 
@@ -65,6 +66,10 @@ private:
     NewFrameNotice m_notice;     // guarded by m_lock (copied out before it is called)
     QImage m_shown;              // the window's thread only
 };
+
+// A layered window's paint: the newest frame replaces every pixel it covers, alpha
+// included; the rest of the window (and all of it before the first frame) is transparent.
+void PaintNewestFrame(QPainter& painter, LayeredFrame& frame, QSize windowSize);
 
 // Makes every pixel of the key colour (its red, green and blue; alpha ignored) transparent.
 void KeyOutColor(QImage& image, COLORREF key);

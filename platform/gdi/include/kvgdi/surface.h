@@ -17,7 +17,8 @@ public:
     // Paints on the caller's image itself (which must outlive the surface).
     explicit Surface(QImage* target);
     // Borrows a painter that is already active on a device of the given size; the painter's
-    // state is saved on first use and restored when the last user ends.
+    // state is saved on first use and restored when the last user ends. Its transform and
+    // clip at that moment are the base every user draws within.
     Surface(QPainter& external, QSize size);
     ~Surface();
     Surface(const Surface&) = delete;
@@ -39,6 +40,12 @@ public:
     const void* StateOwner() const { return m_stateOwner; }
     void SetStateOwner(const void* owner) { m_stateOwner = owner; }
 
+    // Puts the painter back to the base: no transform and no clip on an image, the lender's
+    // transform and clip on a borrowed painter. Users add their own on top.
+    void ApplyBase(QPainter& painter) const;
+    const QTransform& BaseTransform() const { return m_baseTransform; }
+    bool HasBaseClip() const { return m_baseClipped; }
+
 private:
     QImage m_image;
     QImage* m_target = &m_image;
@@ -47,6 +54,9 @@ private:
     QPainter* m_external = nullptr;
     int m_users = 0;
     const void* m_stateOwner = nullptr;
+    QTransform m_baseTransform;
+    bool m_baseClipped = false;
+    QRegion m_baseClip;   // in the base transform's coordinates
 };
 
 // Every image we draw on or decode is 96 dpi, the resolution font sizes are converted at.
