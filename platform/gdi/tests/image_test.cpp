@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
 #include <QtEndian>
@@ -140,6 +141,19 @@ TEST(ImageDecode, DamagedOrHostilePicturesFailWithAStatusAndNoPixels) {
     EXPECT_EQ(Decode(png, small)->GetLastStatus(), OutOfMemory);
     small.maxPixels = 64 * 64;
     EXPECT_EQ(Decode(png, small)->GetLastStatus(), Ok);
+}
+
+TEST(ImageDecode, ColourManagementConvertsAnEmbeddedProfileToSrgbOnlyWhenAsked) {
+    QImage wide(2, 1, QImage::Format_RGB32);
+    wide.fill(qRgb(0, 200, 0));
+    wide.setColorSpace(QColorSpace::DisplayP3);
+    const QByteArray png = Encode(wide, "png");
+    auto plain = Bitmap::FromMemory(png.constData(), std::size_t(png.size()), 0);
+    auto managed = Bitmap::FromMemory(png.constData(), std::size_t(png.size()), 1);
+    EXPECT_EQ(PixelOf(*plain, 0, 0), 0xFF00C800u);
+    const ARGB converted = PixelOf(*managed, 0, 0);
+    EXPECT_GT(qGreen(converted), 200);   // a P3 green lies outside sRGB: it comes out stronger
+    EXPECT_EQ(managed->GetQImage().colorSpace(), QColorSpace(QColorSpace::SRgb));
 }
 
 TEST(ImageFile, LoadsFromAFileAndTellsAMissingOneApart) {
