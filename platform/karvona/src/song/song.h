@@ -25,6 +25,7 @@ inline constexpr int32_t MicrosToLyricTime(int64_t micros) { return static_cast<
 inline constexpr int64_t kLongestSongMicros = 4194303LL * 1000;
 // The end is declared this long after the last event, so the last notes ring out.
 inline constexpr int64_t kSongTailMicros = 1500000;
+inline constexpr int64_t kLyricTailMicros = 3000000;
 
 struct TimedEvent {
     SongTicks time;

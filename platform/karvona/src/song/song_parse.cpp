@@ -35,14 +35,15 @@ bool BuildEvents(Song& song) {
     return lastMicros + kSongTailMicros <= kLongestSongMicros;
 }
 
-// Lyric ticks must map into lyric time as well.
+// Lyric ticks must map into lyric time as well, with room for the line that stays up
+// 2 s after its last syllable.
 bool LyricsFitSong(const Song& song) {
     for (const auto& part : song.lyrics) {
         if (!part) continue;
         for (const LyricLineSource& line : part->lines)
             for (const LyricSyllableSource& syllable : line.syllables) {
                 uint32_t last = std::max(syllable.startTick, syllable.endTick);
-                if (song.tempo.TickToMicros(last) + kSongTailMicros > kLongestSongMicros) return false;
+                if (song.tempo.TickToMicros(last) + kLyricTailMicros > kLongestSongMicros) return false;
             }
     }
     return true;

@@ -106,6 +106,7 @@ std::optional<LyricPartSource> ParseLyricSection(const uint8_t* data, size_t len
     if (!cursor.Le32(lineCount) || lineCount > kLyricMaxLines) return std::nullopt;
     LyricPartSource part;
     part.lines.reserve(lineCount);
+    uint32_t previousStart = 0;   // syllables come in time order: the tables and their readers rely on it
     for (uint32_t i = 0; i < lineCount; ++i) {
         uint8_t row = 0, flags = 0;
         uint16_t syllableCount = 0;
@@ -125,6 +126,8 @@ std::optional<LyricPartSource> ParseLyricSection(const uint8_t* data, size_t len
             if (textLength < 1 || textLength > kLyricMaxSyllableBytes || !cursor.Bytes(textLength, text))
                 return std::nullopt;
             if (syllable.endTick != 0 && syllable.endTick <= syllable.startTick) return std::nullopt;
+            if (syllable.startTick < previousStart) return std::nullopt;
+            previousStart = syllable.startTick;
             syllable.text.assign(reinterpret_cast<const char*>(text), textLength);
             auto units = Utf16LengthOfUtf8(syllable.text);
             if (!units || *units == 0 || *units > kSyllableTextMaxUnits) return std::nullopt;

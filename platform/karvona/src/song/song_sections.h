@@ -49,7 +49,7 @@ std::string EncodeMetaSection(const SongMeta& meta);
 
 // Refuses every limit breach: counts, lengths, rows, ill-formed UTF-8, texts too long for
 // the engine's records (a syllable over 31 UTF-16 units, a line over 125), end ticks not
-// after their start, and trailing bytes.
+// after their start, syllables out of time order, and trailing bytes.
 std::optional<LyricPartSource> ParseLyricSection(const uint8_t* data, size_t length);
 std::string EncodeLyricSection(const LyricPartSource& part);
 
