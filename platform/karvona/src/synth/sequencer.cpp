@@ -25,8 +25,9 @@ void Sequencer::Load(const Song* song, Synth* synth) {
     m_end = 0;
     std::memset(m_played, -1, sizeof(m_played));
     if (synth != nullptr) {
-        synth->AllSoundsOff();
+        // In this order: a reset after all-sounds-off brings the cut voices back.
         synth->Reset();
+        synth->AllSoundsOff();
     }
     if (song == nullptr) return;
     m_end = MicrosToSongTicks(song->lastEventMicros + kSongTailMicros);
