@@ -161,7 +161,10 @@ int Engine::PausePlay() {
 int Engine::Stop() {
     std::lock_guard<std::mutex> hold(m_apiLock);
     PlayWord word = m_state.Load();
-    if (word.state != kStopped) m_stopRequest.store(word.serial, std::memory_order_release);
+    if (word.state == kStopped) return 0;
+    m_stopRequest.store(word.serial, std::memory_order_release);
+    if (!m_audioAttached.load(std::memory_order_acquire) && m_state.Move(word.serial, word.state, kStopped))
+        PostFromCaller({kEventSongStopped, 0});
     return 0;
 }
 

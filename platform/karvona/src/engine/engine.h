@@ -79,6 +79,8 @@ public:
     void Shutdown(int waitMs);
 
     // --- audio side: the one thread that renders ---
+    // Until a first block is rendered there is no audio side to finish a stop, so
+    // Stop() completes it at once: a caller polling for "stopped" never waits forever.
     void RenderBlock(int frames, RenderedBlock& out);
     // Stepped mode: renders `frames` in blocks of the configured size, each handed to
     // `sink` when given, then runs the pending callbacks.
@@ -138,6 +140,7 @@ private:
 
     PlayStateWord m_state;
     std::atomic<uint32_t> m_stopRequest{0};   // serial of the song KarvoStop asked to stop
+    std::atomic<bool> m_audioAttached{false};  // set by the first rendered block
     std::atomic<int> m_volume{100};           // accompaniment, 0..200
     std::atomic<int> m_melodyVolume{127};     // 0..127
     std::atomic<int> m_tempo{100};            // 50..200

@@ -50,6 +50,7 @@ void Engine::RenderBlock(int frames, RenderedBlock& out) {
     std::memset(out.stems.accompaniment, 0, sizeof(float) * 2 * frames);
     std::memset(out.stems.melody, 0, sizeof(float) * 2 * frames);
     Synth* synth = ReadySynth();
+    if (!m_audioAttached.load(std::memory_order_relaxed)) m_audioAttached.store(true, std::memory_order_release);
 
     TakePendingSong();
     PlayWord word = m_state.Load();
