@@ -40,20 +40,23 @@ void PutText(std::vector<uint8_t>& table, size_t at, const std::string& utf16) {
 }
 
 // The melody note of a syllable: the nearest note starting within the window, else the
-// note sounding when it starts.
+// note sounding when it starts. Notes are in start order; both searches are bounded, so
+// a song of 128,000 syllables over 500,000 notes still builds at once.
 const MelodyNote* NoteFor(const std::vector<MelodyNote>& notes, int64_t startMicros) {
+    constexpr int64_t kWindowMicros = kMelodyMatchWindow * 1000 / 1024;
+    constexpr int kSoundingLookBack = 16;
+    auto byStart = [](const MelodyNote& n, int64_t t) { return n.startMicros < t; };
+    auto first = std::lower_bound(notes.begin(), notes.end(), startMicros - kWindowMicros, byStart);
     const MelodyNote* best = nullptr;
-    int64_t bestDistance = 0;
-    for (const MelodyNote& note : notes) {
-        int64_t distance = std::llabs(note.startMicros - startMicros);
-        if (distance * 1024 <= kMelodyMatchWindow * 1000 && (best == nullptr || distance < bestDistance)) {
-            best = &note;
-            bestDistance = distance;
-        }
-    }
+    for (auto it = first; it != notes.end() && it->startMicros <= startMicros + kWindowMicros; ++it)
+        if (best == nullptr || std::llabs(it->startMicros - startMicros) < std::llabs(best->startMicros - startMicros)) best = &*it;
     if (best != nullptr) return best;
-    for (const MelodyNote& note : notes)
-        if (note.startMicros <= startMicros && startMicros < note.endMicros) return &note;
+    auto after = std::upper_bound(notes.begin(), notes.end(), startMicros,
+                                  [](int64_t t, const MelodyNote& n) { return t < n.startMicros; });
+    for (int k = 0; k < kSoundingLookBack && after != notes.begin(); ++k) {
+        --after;
+        if (startMicros < after->endMicros) return &*after;
+    }
     return nullptr;
 }
 
@@ -103,7 +106,7 @@ void SongFacts::BuildPart(const Song& song, int part, PartTables& out) {
             syllable.note = note != nullptr ? note->note : -1;
             if (syllable.end < 0) {
                 int64_t end = syllable.start + kSyllableLongest;
-                if (note != nullptr && std::llabs(note->startMicros - tempo.TickToMicros(s.startTick)) * 1024 <= kMelodyMatchWindow * 1000)
+                if (note != nullptr && std::llabs(note->startMicros - tempo.TickToMicros(s.startTick)) <= kMelodyMatchWindow * 1000 / 1024)
                     end = std::min(end, LyricOfMicros(note->endMicros));
                 syllable.end = end;   // the next syllable's start is applied below
             }
