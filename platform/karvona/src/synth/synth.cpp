@@ -95,22 +95,30 @@ void Synth::Render(int offset, int frames, unsigned melodyMask, StemBlock& stems
     for (size_t i = 0; i < m_out.size(); ++i) m_outAt[i] = m_out[i] + offset;
     for (size_t i = 0; i < m_fx.size(); ++i) m_fxAt[i] = m_fx[i] + offset;
     fluid_synth_process(m_synth, frames, m_effectBuffers, m_fxAt.data(), static_cast<int>(m_outAt.size()), m_outAt.data());
+    // Channel by channel over contiguous buffers (the compiler vectorises these loops),
+    // then interleaved once.
+    float* sums[4] = {m_sum[0], m_sum[1], m_sum[2], m_sum[3]};   // accompaniment L, R; melody L, R
+    for (float* sum : sums) std::memset(sum, 0, sizeof(float) * frames);
+    for (int channel = 0; channel < kChannelPairs; ++channel) {
+        int stem = ((melodyMask >> channel) & 1u) ? 2 : 0;
+        for (int side = 0; side < 2; ++side) {
+            const float* in = m_outAt[2 * channel + side];
+            float* sum = sums[stem + side];
+            for (int f = 0; f < frames; ++f) sum[f] += in[f];
+        }
+    }
+    for (int i = 0; i + 1 < m_effectBuffers; i += 2)
+        for (int side = 0; side < 2; ++side) {
+            const float* in = m_fxAt[i + side];
+            for (int f = 0; f < frames; ++f) sums[side][f] += in[f];
+        }
+    float* accompaniment = stems.accompaniment + 2 * offset;
+    float* melody = stems.melody + 2 * offset;
     for (int f = 0; f < frames; ++f) {
-        float accompanimentL = 0, accompanimentR = 0, melodyL = 0, melodyR = 0;
-        for (int channel = 0; channel < kChannelPairs; ++channel) {
-            float l = m_outAt[2 * channel][f], r = m_outAt[2 * channel + 1][f];
-            if ((melodyMask >> channel) & 1u) { melodyL += l; melodyR += r; }
-            else { accompanimentL += l; accompanimentR += r; }
-        }
-        for (int i = 0; i + 1 < m_effectBuffers; i += 2) {
-            accompanimentL += m_fxAt[i][f];
-            accompanimentR += m_fxAt[i + 1][f];
-        }
-        int at = 2 * (offset + f);
-        stems.accompaniment[at] = accompanimentL;
-        stems.accompaniment[at + 1] = accompanimentR;
-        stems.melody[at] = melodyL;
-        stems.melody[at + 1] = melodyR;
+        accompaniment[2 * f] = sums[0][f];
+        accompaniment[2 * f + 1] = sums[1][f];
+        melody[2 * f] = sums[2][f];
+        melody[2 * f + 1] = sums[3][f];
     }
 }
 

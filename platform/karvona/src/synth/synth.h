@@ -51,6 +51,7 @@ private:
     std::vector<float*> m_fx;
     std::vector<float*> m_outAt;   // the same buffers moved to a render offset
     std::vector<float*> m_fxAt;
+    float m_sum[4][kMaxBlockFrames];   // the stems' four sides while a render is mixed
 };
 
 }  // namespace karvona
