@@ -70,6 +70,16 @@ TEST(EngineOpen, AProgramFolderReadsItsDataFileWhenPresent) {
     EXPECT_EQ(OpenDataPath(playerPath).result, kNoSoundFont);
 }
 
+TEST(EngineOpen, TheShippedDataFileParses) {
+    std::ifstream in(KARVONA_DATA_FILE);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto config = ParseDataFile(text, "/");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->soundFonts, DefaultSoundFonts());
+    EXPECT_EQ(config->polyphony, 128);
+    EXPECT_EQ(config->blockFrames, 256);
+}
+
 TEST(EngineOpen, CallsBeforeOpeningChangeNothing) {
     Engine engine(EngineMode::Stepped);
     test::RecordedEvents().clear();
