@@ -92,6 +92,8 @@ TEST(EngineOpen, CallsBeforeOpeningChangeNothing) {
     EXPECT_EQ(engine.PausePlay(), kStopped);
     EXPECT_EQ(engine.Stop(), 0);
     EXPECT_EQ(engine.MidiTime(), 0);
+    EXPECT_EQ(engine.SetKey(3), 0);
+    EXPECT_EQ(engine.SetTempo(150), 0);
     const void* records = nullptr;
     int count = -1;
     EXPECT_EQ(engine.LyricTable(0, TableKind::Lines, &records, &count, 1), 0);

@@ -174,41 +174,48 @@ int Engine::MidiTime() {
 }
 
 int Engine::SetVolume(int volume) {
+    if (!IsOpen()) return 0;   // calls before opening change nothing
     volume = std::clamp(volume, 0, 200);
     m_volume.store(volume, std::memory_order_relaxed);
     return volume;
 }
 
 int Engine::SetTempo(int percent) {
+    if (!IsOpen()) return 0;   // calls before opening change nothing
     percent = std::clamp(percent, 50, 200);
     m_tempo.store(percent, std::memory_order_relaxed);
     return percent;
 }
 
 int Engine::SetKey(int semitones) {
+    if (!IsOpen()) return 0;   // calls before opening change nothing
     semitones = std::clamp(semitones, -12, 12);
     m_key.store(semitones, std::memory_order_relaxed);
     return semitones;
 }
 
 int Engine::SetMelodyVolume(int volume) {
+    if (!IsOpen()) return 0;   // calls before opening change nothing
     volume = std::clamp(volume, 0, 127);
     m_melodyVolume.store(volume, std::memory_order_relaxed);
     return volume;
 }
 
 int Engine::SetAudioId(int index) {
+    if (!IsOpen()) return 0;
     m_audioOutIndex.store(index, std::memory_order_relaxed);
     return 0;
 }
 
 int Engine::SetAudioInId(int index) {
+    if (!IsOpen()) return 0;
     m_audioInIndex.store(index, std::memory_order_relaxed);
     return 0;
 }
 
 int Engine::SetDeviceError(int lost) {
     std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return 0;
     m_deviceLost.store(lost != 0, std::memory_order_relaxed);
     if (lost != 0) {   // a song cannot go on without its device: it waits, paused
         PlayWord word = m_state.Load();
@@ -216,6 +223,8 @@ int Engine::SetDeviceError(int lost) {
     }
     return 0;
 }
+
+void Engine::SetOutputLatency(int milliseconds) { m_outputLatencyMs.store(std::max(0, milliseconds), std::memory_order_relaxed); }
 
 int Engine::LyricTable(int part, TableKind kind, const void** records, int* count, int units) {
     std::lock_guard<std::mutex> hold(m_apiLock);

@@ -82,6 +82,9 @@ public:
     // Until a first block is rendered there is no audio side to finish a stop, so
     // Stop() completes it at once: a caller polling for "stopped" never waits forever.
     void RenderBlock(int frames, RenderedBlock& out);
+    // What the output device holds but has not played yet; the song clock reads that far
+    // behind the rendered time.
+    void SetOutputLatency(int milliseconds);
     // Stepped mode: renders `frames` in blocks of the configured size, each handed to
     // `sink` when given, then runs the pending callbacks.
     template <typename Sink>
@@ -148,6 +151,7 @@ private:
     std::atomic<int> m_audioOutIndex{-1};
     std::atomic<int> m_audioInIndex{-1};
     std::atomic<bool> m_deviceLost{false};
+    std::atomic<int> m_outputLatencyMs{0};
     SongClock m_clock;
 
     // Audio side only.

@@ -116,6 +116,7 @@ void Engine::RenderBlock(int frames, RenderedBlock& out) {
     snapshot.renderedTime = sameSong ? SongTicksToLyricTime(m_sequencer.Position()) : 0;
     snapshot.publishedNs = m_mode == EngineMode::Stepped ? 0 : MonotonicNs();
     snapshot.tempoPercent = m_tempo.load(std::memory_order_relaxed);
+    snapshot.latencyMs = m_outputLatencyMs.load(std::memory_order_relaxed);
     if (!sameSong || m_halted) snapshot.state = after.state == kPlaying ? kPaused : after.state;   // nothing audible moves
     m_clock.Publish(snapshot);
 
