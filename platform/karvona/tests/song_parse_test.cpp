@@ -27,6 +27,14 @@ LyricPartSource OneLine(std::string text = "la", uint32_t start = 0, uint32_t en
     return part;
 }
 
+// The slowest tempo over nearly 2^32 ticks at one tick a beat: 2^56 us, whose song ticks
+// would not fit 64 bits.
+std::string SlowestLongestSmf() {
+    std::vector<SmfRawEvent> events = {{0, MetaEventBytes(kMetaTempo, "\xFF\xFF\xFF")}};
+    for (uint32_t tick = 0x0FFFFFFF; tick < 0xF0000000u; tick += 0x0FFFFFFF) events.push_back({tick, ChannelEventBytes(0xB0, 1, 1)});
+    return WriteSmf(0, 1, {events});
+}
+
 int Parse(const std::string& buffer) {
     Song song;
     return ParseSong(buffer.data(), static_cast<int64_t>(buffer.size()), song);
@@ -76,6 +84,7 @@ TEST(SongParse, RefusesEveryMalformedSection) {
         {"MIDI tempo 0", WithSections(goodMeta, WriteSmf(0, 480, {{{0, MetaEventBytes(kMetaTempo, std::string(3, '\0'))}}}))},
         {"MIDI tempo of 2 bytes", WithSections(goodMeta, WriteSmf(0, 480, {{{0, MetaEventBytes(kMetaTempo, "\1\1")}}}))},
         {"MIDI longer than lyric time holds", WithSections(goodMeta, WriteSmf(0, 1, {{{0x7FFFFFF, ChannelEventBytes(0x90, 60, 1)}}}))},
+        {"MIDI times past 64 bits of song ticks", WithSections(goodMeta, SlowestLongestSmf())},
         {"LYR line count over 2000", WithSections(goodMeta, smf, hugeCount)},
         {"LYR row 3", WithSections(goodMeta, smf, badRow)},
         {"LYR 65 syllables", WithSections(goodMeta, smf, lyricBytes(tooManySyllables))},

@@ -27,12 +27,14 @@ bool BuildEvents(Song& song) {
     int64_t lastMicros = 0;
     for (const Source& source : sources) {
         int64_t micros = song.tempo.TickToMicros(source.tick);
+        // Checked before the conversion: slow tempos over 2^32 ticks reach 2^56 us.
+        if (micros + kSongTailMicros > kLongestSongMicros) return false;
         lastMicros = std::max(lastMicros, micros);
         const SmfEvent& e = *source.event;
         song.events.push_back({MicrosToSongTicks(micros), micros, e.status, e.data1, e.data2});
     }
     song.lastEventMicros = lastMicros;
-    return lastMicros + kSongTailMicros <= kLongestSongMicros;
+    return true;
 }
 
 // Lyric ticks must map into lyric time as well, with room for the line that stays up
