@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 
@@ -10,6 +12,18 @@
 #include "song/kvs_checksum.h"
 #include "song/kvs_format.h"
 #include "song/kvs_writer.h"
+
+// Counts this thread's allocations, so a test can show a call makes none.
+namespace {
+thread_local long t_allocations = 0;
+}
+void* operator new(size_t size) {
+    ++t_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace karvona {
 namespace {
@@ -90,6 +104,15 @@ TEST(SongChecksum, ReportsWhereTheKnownSectionsLie) {
     EXPECT_FALSE(layout.lyrics1.present);
     EXPECT_EQ(song.substr(layout.midi.offset, layout.midi.length), MinimalSmf());
     EXPECT_EQ(layout.midi.offset % 4, 0u);
+}
+
+TEST(SongChecksum, AllocatesNothing) {
+    std::string good = ValidSong(), bad = good.substr(0, good.size() - 1);
+    SectionLayout layout;
+    long before = t_allocations;
+    EXPECT_EQ(CheckSongBuffer(good.data(), static_cast<int64_t>(good.size()), &layout), kSongIntact);
+    EXPECT_EQ(CheckSongBuffer(bad.data(), static_cast<int64_t>(bad.size())), kSongLengthMismatch);
+    EXPECT_EQ(t_allocations, before);
 }
 
 TEST(SongChecksum, RandomMutationsNeverPass) {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/engine.h"
+#include "song/kvs_checksum.h"
 #include "song/kvs_writer.h"
 #include "song_sketch.h"
 #include "support/stepped_engine.h"
@@ -133,6 +135,21 @@ TEST_F(ThreadedEngine, SongsReplacedInQuickSuccessionEndWithOneEvent) {
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(g_eventCount.load(), 1);
     EXPECT_EQ(g_lastEvent.load(), kEventSongEnded);
+}
+
+TEST_F(ThreadedEngine, ChecksumTestsRunOnWorkersWhileASongPlays) {
+    AudioThread audio(m_engine);
+    std::string song = ShortSong(5);
+    ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 3; ++w)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                if (CheckSongBuffer(song.data(), static_cast<int64_t>(song.size())) != 0) ++failures;
+        });
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 std::atomic<bool> g_inSlowCallback{false};
