@@ -46,8 +46,10 @@ unsigned char g_spectrum[16] = {};
 KARVONA_EXPORT int KarvoOpenW(const wchar_t* path) {
     return Guarded([&] {
         int result = TheEngine().Open(PathText(path));
-        static bool hooked = false;
-        if (result == karvona::kOpened && !hooked) hooked = std::atexit(EndThreadsAtExit) == 0;
+        if (result == karvona::kOpened) {
+            static const bool hooked = std::atexit(EndThreadsAtExit) == 0;   // once, whichever thread opens
+            (void)hooked;
+        }
         return result;
     });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -56,6 +57,8 @@ TEST(KarvonaLibrary, AnswersThroughTheCInterface) {
     EXPECT_EQ(KarvoOpenW(L"/nonexistent/Data/Halvern-Lite.dat"), -1);
 
     TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "Data");
+    std::ofstream(folder.File("Data/Halvern-Lite.dat")) << "KarvonaData 1\nsoundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\n";
     std::string folderPath = folder.Path().string() + "/";
     EXPECT_EQ(KarvoOpenW(std::wstring(folderPath.begin(), folderPath.end()).c_str()), 0);
     EXPECT_EQ(KarvoOpenW(L"anything"), 1);
