@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <random>
 #include <string>
 
@@ -12,23 +10,7 @@
 #include "song/kvs_checksum.h"
 #include "song/kvs_format.h"
 #include "song/kvs_writer.h"
-
-// Counts this thread's allocations, so a test can show a call makes none.
-namespace {
-thread_local long t_allocations = 0;
-}
-void* operator new(size_t size) {
-    ++t_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    ++t_allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace karvona {
 namespace {
@@ -114,10 +96,10 @@ TEST(SongChecksum, ReportsWhereTheKnownSectionsLie) {
 TEST(SongChecksum, AllocatesNothing) {
     std::string good = ValidSong(), bad = good.substr(0, good.size() - 1);
     SectionLayout layout;
-    long before = t_allocations;
+    long before = test::ThreadAllocations();
     EXPECT_EQ(CheckSongBuffer(good.data(), static_cast<int64_t>(good.size()), &layout), kSongIntact);
     EXPECT_EQ(CheckSongBuffer(bad.data(), static_cast<int64_t>(bad.size())), kSongLengthMismatch);
-    EXPECT_EQ(t_allocations, before);
+    EXPECT_EQ(test::ThreadAllocations(), before);
 }
 
 TEST(SongChecksum, RandomMutationsNeverPass) {

@@ -9,6 +9,7 @@
 #include "song/kvs_format.h"
 #include "song/kvs_writer.h"
 #include "song_sketch.h"
+#include "support/allocation_counter.h"
 #include "support/stepped_engine.h"
 
 namespace karvona {
@@ -140,6 +141,24 @@ TEST_F(Synthesis, StopFadesOutThenReportsStoppedWithTheSongTime) {
     engine().Stop();   // stopping a stopped song says nothing more
     m_stepped.Render(0.1);
     EXPECT_EQ(RecordedEvents().size(), 1u);
+}
+
+TEST_F(Synthesis, RenderingAllocatesNothingOnceASongPlays) {
+    Play();
+    m_stepped.RenderFrames(4096);
+    static RenderedBlock block;
+    long before = test::ThreadAllocations();
+    for (int i = 0; i < 400; ++i) {
+        if (i == 100) engine().SetKey(3);
+        if (i == 150) engine().SetTempo(140);
+        if (i == 200) engine().PauseStop();
+        if (i == 250) engine().PausePlay();
+        engine().RenderBlock(256, block);
+    }
+    engine().Stop();
+    for (int i = 0; i < 4; ++i) engine().RenderBlock(256, block);   // the stop and its callback
+    EXPECT_EQ(test::ThreadAllocations(), before);
+    EXPECT_EQ(engine().PlayState(), kStopped);
 }
 
 TEST_F(Synthesis, SongEndsOneAndAHalfSecondsAfterItsLastEvent) {

@@ -20,6 +20,7 @@ std::string WriteDataFile(const TempFolder& folder, const std::string& extraLine
 SteppedEngine::SteppedEngine() : m_engine(std::make_unique<Engine>(EngineMode::Stepped)) {
     m_engine->Open(WriteDataFile(m_folder));
     RecordedEvents().clear();
+    RecordedEvents().reserve(64);   // recording an event allocates nothing while the engine renders
     m_engine->SetCallback(RecordEvent);
 }
 
