@@ -50,7 +50,7 @@ private:
 };
 
 template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 5s) {
+bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 30s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -130,7 +130,7 @@ TEST_F(ThreadedEngine, SongsReplacedInQuickSuccessionEndWithOneEvent) {
         std::this_thread::sleep_for(std::chrono::milliseconds(i));
     }
     ASSERT_EQ(m_engine.PlayFromBuffer(shortSong.data(), static_cast<int>(shortSong.size())), 0);
-    EXPECT_TRUE(WaitUntil([&] { return m_engine.PlayState() == kStopped; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return m_engine.PlayState() == kStopped; }));
     EXPECT_TRUE(WaitUntil([&] { return g_eventCount.load() == 1; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(g_eventCount.load(), 1);

@@ -13,6 +13,7 @@ namespace {
 
 struct Syllable {
     int64_t start, end;   // lyric units
+    bool derivedEnd;      // the file left the end to the engine
     int note;
     std::string utf16;
     int line;
@@ -101,7 +102,8 @@ void SongFacts::BuildPart(const Song& song, int part, PartTables& out) {
         for (const LyricSyllableSource& s : sourceLine.syllables) {
             Syllable syllable{};
             syllable.start = LyricAt(tempo, s.startTick);
-            syllable.end = s.endTick != 0 ? LyricAt(tempo, s.endTick) : -1;
+            syllable.derivedEnd = s.endTick == 0;
+            syllable.end = syllable.derivedEnd ? -1 : LyricAt(tempo, s.endTick);
             const MelodyNote* note = NoteFor(notes, tempo.TickToMicros(s.startTick));
             syllable.note = note != nullptr ? note->note : -1;
             if (syllable.end < 0) {
@@ -119,8 +121,7 @@ void SongFacts::BuildPart(const Song& song, int part, PartTables& out) {
         lines.push_back(std::move(line));
     }
     for (size_t i = 0; i < syllables.size(); ++i) {
-        bool derived = source.lines[syllables[i].line].syllables[i - lines[syllables[i].line].firstSyllable].endTick == 0;
-        if (derived && i + 1 < syllables.size()) syllables[i].end = std::min(syllables[i].end, syllables[i + 1].start);
+        if (syllables[i].derivedEnd && i + 1 < syllables.size()) syllables[i].end = std::min(syllables[i].end, syllables[i + 1].start);
         syllables[i].end = std::max(syllables[i].end, syllables[i].start + 1);
     }
 
