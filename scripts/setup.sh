@@ -8,6 +8,9 @@ packages=(
     clang libclang-rt-dev            # fuzz targets and sanitizer runtimes
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
+    qt6-base-dev                     # the media layer's frames and drawing (Qt Gui)
+    ffmpeg                           # ffprobe checks the WMV files the tests write
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion
 )
 
 missing=()
