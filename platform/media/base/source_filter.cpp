@@ -148,8 +148,10 @@ HRESULT SourceStreamPin::DoBufferProcessingLoop() {
             continue;
         }
         sample->Release();
-        DeliverEndOfStream();
+        // The abort goes first: the run ends as failed, not as complete, while the end
+        // of stream still lets the sinks finish what they have (a writer its file).
         if (FAILED(hr)) m_filter->NotifyEvent(EC_ERRORABORT, hr, 0);
+        DeliverEndOfStream();
         return hr;
     }
 }

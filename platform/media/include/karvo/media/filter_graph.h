@@ -13,6 +13,12 @@ namespace karvo::media {
 using NotifyPoster = std::function<void(OAHWND window, long message, uintptr_t wParam, LONG_PTR lParam)>;
 void SetNotifyPoster(NotifyPoster poster);
 
+// Makes the video renderer that Render puts at the end of a video pin (one reference).
+// The renderer of the window layer registers itself; without one, Render uses a clocked
+// null renderer.
+using VideoRendererFactory = std::function<HRESULT(IBaseFilter** renderer)>;
+void SetVideoRendererFactory(VideoRendererFactory factory);
+
 // Makes the filter graph manager (IGraphBuilder, IMediaControl, IMediaEventEx,
 // IMediaSeeking, IMediaEventSink).
 HRESULT CreateFilterGraph(IUnknown* outer, REFIID iid, void** object);
