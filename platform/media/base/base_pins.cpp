@@ -1,5 +1,7 @@
 #include "karvo/media/base_pins.h"
 
+#include <algorithm>
+
 #include "karvo/media/mem_allocator.h"
 
 namespace karvo::media {
@@ -348,6 +350,16 @@ HRESULT BaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME st
     NewSegment(start, stop, rate);
     IPin* connected = m_connected;
     return connected ? connected->NewSegment(start, stop, rate) : MEDIA_E_NOT_CONNECTED;
+}
+
+HRESULT SetBufferSizes(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request, long minBuffers, long bufferSize) {
+    if (!allocator || !request) return E_POINTER;
+    request->cBuffers = std::max(request->cBuffers, minBuffers);
+    request->cbBuffer = bufferSize;
+    ALLOCATOR_PROPERTIES actual{};
+    HRESULT hr = allocator->SetProperties(request, &actual);
+    if (FAILED(hr)) return hr;
+    return actual.cbBuffer < bufferSize ? E_FAIL : S_OK;
 }
 
 HRESULT ConnectPins(IPin* output, IPin* input, const MediaType* type) {

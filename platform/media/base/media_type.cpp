@@ -31,7 +31,7 @@ std::optional<VideoInfoHeader> MediaType::VideoInfo() const {
 void MediaType::SetVideoInfo(const VideoInfoHeader& header) {
     if (m_format.size() < sizeof(header)) {
         std::vector<uint8_t> grown(sizeof(header), 0);
-        std::memcpy(grown.data(), m_format.data(), m_format.size());
+        if (!m_format.empty()) std::memcpy(grown.data(), m_format.data(), m_format.size());
         m_format.swap(grown);
     }
     std::memcpy(m_format.data(), &header, sizeof(header));

@@ -26,28 +26,6 @@ std::string TempFile(const char* name) {
     return std::string(mkdtemp(pattern.data())) + "/" + name;
 }
 
-WmStreamInfo Video640() {
-    WmStreamInfo video;
-    video.kind = WmStreamKind::Video;
-    video.subtype = MEDIASUBTYPE_WMV2;
-    video.bitRate = 1000000;
-    video.width = 640;
-    video.height = 480;
-    video.frameDuration = 500000;
-    video.keyFrameSpacing = 20000000;
-    return video;
-}
-
-WmStreamInfo Audio44() {
-    WmStreamInfo audio;
-    audio.kind = WmStreamKind::Audio;
-    audio.subtype = MEDIASUBTYPE_WMAudioV2;
-    audio.bitRate = 128000;
-    audio.sampleRate = 44100;
-    audio.channels = 2;
-    return audio;
-}
-
 // Moving pictures with detail everywhere, so the encoder has real work: a drifting
 // pattern under the barcode.
 std::vector<std::vector<uint8_t>> MovingFrames(const RgbLayout& layout, int count) {
@@ -70,7 +48,7 @@ void BM_YuvConversionAndWmv2At1MbitPerFrame(benchmark::State& state) {
     RgbLayout layout = *RgbLayoutOf(MakeRgbVideoType(640, 480, 24, 500000));
     auto frames = MovingFrames(layout, 40);
     WmvFileWriter file;
-    int stream = file.AddVideo(Video640(), layout);
+    int stream = file.AddVideo(MakeVideoStream(640, 480, 500000), layout);
     std::string path = TempFile("encode.wmv");
     if (FAILED(file.Open(path))) {
         state.SkipWithError("cannot open the file");
@@ -104,7 +82,7 @@ void BM_WholeSyntheticMix(benchmark::State& state) {
         IBaseFilter* writer = nullptr;
         CreateBuiltin(CLSID_WMAsfWriter, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&writer));
         IWMProfile* profile = nullptr;
-        CreateWmProfile({Audio44(), Video640()}, &profile);
+        CreateWmProfile({MakeAudioStream(44100, 2), MakeVideoStream(640, 480, 500000)}, &profile);
         IConfigAsfWriter* config = nullptr;
         writer->QueryInterface(IID_IConfigAsfWriter, reinterpret_cast<void**>(&config));
         config->ConfigureFilterUsingProfile(profile);

@@ -96,12 +96,7 @@ HRESULT ConverterOutputPin::CheckMediaType(const MediaType& type) {
 HRESULT ConverterOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* properties) {
     std::optional<RgbLayout> layout = RgbLayoutOf(CurrentMediaType());
     if (!layout) return E_FAIL;
-    properties->cBuffers = std::max<long>(properties->cBuffers, 2);
-    properties->cbBuffer = static_cast<long>(layout->imageSize);
-    ALLOCATOR_PROPERTIES actual{};
-    HRESULT hr = allocator->SetProperties(properties, &actual);
-    if (FAILED(hr)) return hr;
-    return actual.cbBuffer < properties->cbBuffer ? E_FAIL : S_OK;
+    return SetBufferSizes(allocator, properties, 2, static_cast<long>(layout->imageSize));
 }
 
 ColourConverter::ColourConverter(IUnknown* outer, HRESULT* hr)

@@ -79,6 +79,8 @@ private:
     // The seeking of every source pin (with references; the caller releases them).
     std::vector<IMediaSeeking*> SourceSeekings() const;
 
+    // The largest value of get over the sources; E_NOTIMPL when no source answers.
+    HRESULT LargestOfSources(HRESULT (IMediaSeeking::*get)(LONGLONG*), LONGLONG* value);
     HRESULT PauseFilters();
     HRESULT RunFilters();
     void StopFilters();

@@ -127,16 +127,15 @@ HRESULT FilterGraph::GetCapabilities(DWORD* capabilities) {
     return S_OK;
 }
 
-HRESULT FilterGraph::GetDuration(LONGLONG* duration) {
-    if (!duration) return E_POINTER;
+HRESULT FilterGraph::LargestOfSources(HRESULT (IMediaSeeking::*get)(LONGLONG*), LONGLONG* value) {
+    if (!value) return E_POINTER;
     std::lock_guard<std::recursive_mutex> lock(m_graphLock);
-    std::vector<IMediaSeeking*> sources = SourceSeekings();
     HRESULT result = E_NOTIMPL;
-    *duration = 0;
-    for (IMediaSeeking* seeking : sources) {
+    *value = 0;
+    for (IMediaSeeking* seeking : SourceSeekings()) {
         LONGLONG one = 0;
-        if (SUCCEEDED(seeking->GetDuration(&one))) {
-            *duration = std::max(*duration, one);
+        if (SUCCEEDED((seeking->*get)(&one))) {
+            *value = std::max(*value, one);
             result = S_OK;
         }
         seeking->Release();
@@ -144,22 +143,9 @@ HRESULT FilterGraph::GetDuration(LONGLONG* duration) {
     return result;
 }
 
-HRESULT FilterGraph::GetStopPosition(LONGLONG* stop) {
-    if (!stop) return E_POINTER;
-    std::lock_guard<std::recursive_mutex> lock(m_graphLock);
-    std::vector<IMediaSeeking*> sources = SourceSeekings();
-    HRESULT result = E_NOTIMPL;
-    *stop = 0;
-    for (IMediaSeeking* seeking : sources) {
-        LONGLONG one = 0;
-        if (SUCCEEDED(seeking->GetStopPosition(&one))) {
-            *stop = std::max(*stop, one);
-            result = S_OK;
-        }
-        seeking->Release();
-    }
-    return result;
-}
+HRESULT FilterGraph::GetDuration(LONGLONG* duration) { return LargestOfSources(&IMediaSeeking::GetDuration, duration); }
+
+HRESULT FilterGraph::GetStopPosition(LONGLONG* stop) { return LargestOfSources(&IMediaSeeking::GetStopPosition, stop); }
 
 REFERENCE_TIME FilterGraph::CurrentPosition() {
     REFERENCE_TIME position = m_segmentStart;

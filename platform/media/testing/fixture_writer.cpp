@@ -8,26 +8,8 @@ namespace karvo::media::testing {
 
 std::vector<WmStreamInfo> DefaultFixtureProfile(const SyntheticOptions& source) {
     std::vector<WmStreamInfo> streams;
-    if (source.audio) {
-        WmStreamInfo audio;
-        audio.kind = WmStreamKind::Audio;
-        audio.subtype = MEDIASUBTYPE_WMAudioV2;
-        audio.bitRate = 128000;
-        audio.sampleRate = source.sampleRate;
-        audio.channels = source.channels;
-        streams.push_back(audio);
-    }
-    if (source.video) {
-        WmStreamInfo video;
-        video.kind = WmStreamKind::Video;
-        video.subtype = MEDIASUBTYPE_WMV2;
-        video.bitRate = 1000000;
-        video.width = source.width;
-        video.height = source.height;
-        video.frameDuration = source.frameDuration;
-        video.keyFrameSpacing = 20000000;
-        streams.push_back(video);
-    }
+    if (source.audio) streams.push_back(MakeAudioStream(source.sampleRate, source.channels));
+    if (source.video) streams.push_back(MakeVideoStream(source.width, source.height, source.frameDuration));
     return streams;
 }
 

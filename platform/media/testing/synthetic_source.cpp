@@ -89,12 +89,7 @@ public:
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override {
         std::optional<RgbLayout> layout = RgbLayoutOf(CurrentMediaType());
         if (!layout) return E_FAIL;
-        request->cBuffers = std::max<long>(request->cBuffers, 2);
-        request->cbBuffer = static_cast<long>(layout->imageSize);
-        ALLOCATOR_PROPERTIES actual{};
-        HRESULT hr = allocator->SetProperties(request, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < request->cbBuffer ? E_FAIL : S_OK;
+        return SetBufferSizes(allocator, request, 2, static_cast<long>(layout->imageSize));
     }
 
     HRESULT FillBuffer(IMediaSample* sample) override {
@@ -133,12 +128,7 @@ public:
     }
 
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override {
-        request->cBuffers = std::max<long>(request->cBuffers, 4);
-        request->cbBuffer = m_options.audioBufferSamples * m_options.channels * 2;
-        ALLOCATOR_PROPERTIES actual{};
-        HRESULT hr = allocator->SetProperties(request, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < request->cbBuffer ? E_FAIL : S_OK;
+        return SetBufferSizes(allocator, request, 4, m_options.audioBufferSamples * m_options.channels * 2);
     }
 
     HRESULT FillBuffer(IMediaSample* sample) override {

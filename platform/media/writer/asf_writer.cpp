@@ -11,23 +11,7 @@ namespace karvo::media {
 namespace {
 
 // What an unconfigured writer writes: sound first, then 640 x 480 video.
-std::vector<WmStreamInfo> DefaultStreams() {
-    WmStreamInfo audio;
-    audio.kind = WmStreamKind::Audio;
-    audio.subtype = MEDIASUBTYPE_WMAudioV2;
-    audio.bitRate = 128000;
-    audio.sampleRate = 44100;
-    audio.channels = 2;
-    WmStreamInfo video;
-    video.kind = WmStreamKind::Video;
-    video.subtype = MEDIASUBTYPE_WMV2;
-    video.bitRate = 1000000;
-    video.width = 640;
-    video.height = 480;
-    video.frameDuration = 500000;
-    video.keyFrameSpacing = 20000000;
-    return {audio, video};
-}
+std::vector<WmStreamInfo> DefaultStreams() { return {MakeAudioStream(44100, 2), MakeVideoStream(640, 480, 500000)}; }
 
 }  // namespace
 

@@ -40,24 +40,19 @@ std::optional<std::string> Attribute(const xmlNode* node, const char* name) {
     return text;
 }
 
-// A plain decimal number (no sign, no spaces) that fits in 32 bits.
-std::optional<uint32_t> Number(const xmlNode* node, const char* name) {
+// A plain decimal number (no sign, no spaces) that fits in T.
+template <class T>
+std::optional<T> Decimal(const xmlNode* node, const char* name) {
     std::optional<std::string> text = Attribute(node, name);
-    if (!text || text->empty() || text->size() > 10) return std::nullopt;
-    uint32_t value = 0;
+    if (!text || text->empty() || text->size() > 19 || text->front() == '-') return std::nullopt;
+    T value = 0;
     auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
     if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
     return value;
 }
 
-std::optional<int64_t> Number64(const xmlNode* node, const char* name) {
-    std::optional<std::string> text = Attribute(node, name);
-    if (!text || text->empty() || text->size() > 18) return std::nullopt;
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size() || value < 0) return std::nullopt;
-    return value;
-}
+std::optional<uint32_t> Number(const xmlNode* node, const char* name) { return Decimal<uint32_t>(node, name); }
+std::optional<int64_t> Number64(const xmlNode* node, const char* name) { return Decimal<int64_t>(node, name); }
 
 // A GUID in registry form.
 bool GuidAttribute(const xmlNode* node, const char* name, GUID* value) {
@@ -192,6 +187,28 @@ HRESULT ValidateStream(WmStreamInfo& stream) {
     if (!(FourCcGuid(tag) == stream.subtype) || tag < 0x161 || tag > 0x163) return MEDIA_E_BAD_PROFILE;
     stream.subtype = MEDIASUBTYPE_WMAudioV2;
     return S_OK;
+}
+
+WmStreamInfo MakeVideoStream(int width, int height, REFERENCE_TIME frameDuration, uint32_t bitRate) {
+    WmStreamInfo video;
+    video.kind = WmStreamKind::Video;
+    video.subtype = MEDIASUBTYPE_WMV2;
+    video.bitRate = bitRate;
+    video.width = width;
+    video.height = height;
+    video.frameDuration = frameDuration;
+    video.keyFrameSpacing = kDefaultKeyFrameSpacing;
+    return video;
+}
+
+WmStreamInfo MakeAudioStream(int sampleRate, int channels, uint32_t bitRate) {
+    WmStreamInfo audio;
+    audio.kind = WmStreamKind::Audio;
+    audio.subtype = MEDIASUBTYPE_WMAudioV2;
+    audio.bitRate = bitRate;
+    audio.sampleRate = sampleRate;
+    audio.channels = channels;
+    return audio;
 }
 
 HRESULT ParseProfileXml(std::string_view utf8, std::vector<WmStreamInfo>* streams) {

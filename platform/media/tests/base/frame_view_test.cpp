@@ -32,8 +32,12 @@ TEST(FrameView, PictureRowsOfABottomUpFrameStartAtTheLastMemoryRow) {
     EXPECT_EQ(frame.view.Row(5), frame.bytes.data());
     Frame topDown(854, 6, 24, false);
     EXPECT_EQ(topDown.view.Row(0), topDown.bytes.data());
-    // A buffer one byte short of the image is refused.
+    // A buffer one byte short of the image is refused, and so is a negative stride: Qt
+    // would quietly replace it and read past the buffer.
     EXPECT_FALSE(FrameView::Of(frame.bytes.data(), frame.layout.imageSize - 1, frame.layout));
+    karvo::media::RgbLayout negative = frame.layout;
+    negative.stride = -negative.stride;
+    EXPECT_FALSE(FrameView::Of(frame.bytes.data(), frame.layout.imageSize, negative));
 }
 
 TEST(FrameView, MirrorYMapsEveryRectangleBetweenPictureAndMemory) {

@@ -127,23 +127,15 @@ TEST(FilterGraph, RenderUsesTheConverterInTheGraphAndNeverRendersAudio) {
 TEST(SmartTee, FeedsCaptureFirstThenPreviewWithTheSameReadOnlyBuffer) {
     Graph graph;
     SyntheticSource* source = SyntheticSource::Create(SmallVideo(10));
-    IBaseFilter* tee = nullptr;
-    ASSERT_EQ(karvo::media::CreateBuiltin(CLSID_SmartTee, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&tee)), S_OK);
     NullRenderer* capture = NullRenderer::Create(false);
     NullRenderer* preview = NullRenderer::Create(true);
     graph.Add(source, L"ImagesSource");
-    graph.Add(tee, L"SmartTee");
+    media_test::Tee tee(graph);
     graph.Add(capture, L"Mux");
     graph.Add(preview, L"Preview");
-    IPin* teeIn = nullptr;
-    IPin* teeCapture = nullptr;
-    IPin* teePreview = nullptr;
-    tee->FindPin(L"Input", &teeIn);
-    tee->FindPin(L"Capture", &teeCapture);
-    tee->FindPin(L"Preview", &teePreview);
-    ASSERT_EQ(graph.builder->Connect(source->VideoPin(), teeIn), S_OK);
-    ASSERT_EQ(graph.builder->Connect(teeCapture, capture->InputPin()), S_OK);
-    ASSERT_EQ(graph.builder->Connect(teePreview, preview->InputPin()), S_OK);
+    ASSERT_EQ(graph.builder->Connect(source->VideoPin(), tee.input), S_OK);
+    ASSERT_EQ(graph.builder->Connect(tee.capture, capture->InputPin()), S_OK);
+    ASSERT_EQ(graph.builder->Connect(tee.preview, preview->InputPin()), S_OK);
     EXPECT_TRUE(capture->InputPin()->IsReadOnly());
     EXPECT_TRUE(preview->InputPin()->IsReadOnly());
 
@@ -168,10 +160,6 @@ TEST(SmartTee, FeedsCaptureFirstThenPreviewWithTheSameReadOnlyBuffer) {
         EXPECT_EQ(order[i + 1].first, 'p');
         EXPECT_EQ(order[i].second, order[i + 1].second);   // one buffer, no copy
     }
-    teeIn->Release();
-    teeCapture->Release();
-    teePreview->Release();
-    tee->Release();
     source->Release();
     capture->Release();
     preview->Release();

@@ -121,7 +121,10 @@ TEST(GraphControl, PauseReportsTheCueAndRunContinuesFromThePausedPosition) {
 
     ASSERT_EQ(graph.control->Run(), S_OK);
     ASSERT_TRUE(sink->WaitForSamples(4, 10000));
-    ASSERT_EQ(graph.control->Pause(), S_OK);
+    // Until the next frame arrives and waits as the cue, the pause is intermediate.
+    HRESULT pausedAgain = graph.control->Pause();
+    ASSERT_TRUE(pausedAgain == S_OK || pausedAgain == S_FALSE);
+    EXPECT_EQ(graph.control->GetState(10000, &state), S_OK);
     LONGLONG atPause = 0, later = 0;
     graph.seeking->GetCurrentPosition(&atPause);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -80,6 +80,27 @@ public:
     IMediaSeeking* seeking = nullptr;
 };
 
+// A Smart Tee added to a graph as "SmartTee", with its three pins.
+struct Tee {
+    explicit Tee(Graph& graph) {
+        EXPECT_EQ(karvo::media::CreateBuiltin(CLSID_SmartTee, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)), S_OK);
+        graph.Add(filter, L"SmartTee");
+        filter->FindPin(L"Input", &input);
+        filter->FindPin(L"Capture", &capture);
+        filter->FindPin(L"Preview", &preview);
+    }
+    ~Tee() {
+        input->Release();
+        capture->Release();
+        preview->Release();
+        filter->Release();
+    }
+    IBaseFilter* filter = nullptr;
+    IPin* input = nullptr;
+    IPin* capture = nullptr;
+    IPin* preview = nullptr;
+};
+
 inline karvo::media::testing::SyntheticOptions SmallVideo(int64_t frames) {
     karvo::media::testing::SyntheticOptions options;
     options.width = 160;

@@ -140,21 +140,13 @@ TEST(GraphPlayback, SeekingARunningGraphMovesThePositionAndTheFrames) {
 TEST(GraphPlayback, StopUnderLoadEndsEveryThreadAndWait) {
     Graph graph;
     SyntheticSource* source = SyntheticSource::Create(SmallVideo(-1));
-    IBaseFilter* tee = nullptr;
-    karvo::media::CreateBuiltin(CLSID_SmartTee, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&tee));
     NullRenderer* capture = NullRenderer::Create(false);
     graph.Add(source, L"ImagesSource");
-    graph.Add(tee, L"SmartTee");
+    media_test::Tee tee(graph);
     graph.Add(capture, L"Mux");
-    IPin* teeIn = nullptr;
-    IPin* teeCapture = nullptr;
-    IPin* teePreview = nullptr;
-    tee->FindPin(L"Input", &teeIn);
-    tee->FindPin(L"Capture", &teeCapture);
-    tee->FindPin(L"Preview", &teePreview);
-    ASSERT_EQ(graph.builder->Connect(source->VideoPin(), teeIn), S_OK);
-    ASSERT_EQ(graph.builder->Connect(teeCapture, capture->InputPin()), S_OK);
-    ASSERT_EQ(graph.builder->Render(teePreview), S_OK);   // a clocked sink behind the tee
+    ASSERT_EQ(graph.builder->Connect(source->VideoPin(), tee.input), S_OK);
+    ASSERT_EQ(graph.builder->Connect(tee.capture, capture->InputPin()), S_OK);
+    ASSERT_EQ(graph.builder->Render(tee.preview), S_OK);   // a clocked sink behind the tee
 
     std::mt19937 random(7);
     for (int round = 0; round < 12; ++round) {
@@ -171,10 +163,6 @@ TEST(GraphPlayback, StopUnderLoadEndsEveryThreadAndWait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
         graph.StopWithin(10000);
     }
-    teeIn->Release();
-    teeCapture->Release();
-    teePreview->Release();
-    tee->Release();
     source->Release();
     capture->Release();
 }

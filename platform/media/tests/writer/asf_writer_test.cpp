@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "karvo/media/filter_graph.h"
@@ -12,6 +10,7 @@
 #include "karvo/media/wm_profile.h"
 #include "karvo/text_codec.h"
 #include "writer/ffprobe.h"
+#include "writer/shipped_profiles.h"
 #include "writer/temp_folder.h"
 
 using karvo::media::testing::DecodeWmv;
@@ -19,6 +18,7 @@ using karvo::media::testing::FixtureOptions;
 using karvo::media::testing::SyntheticSource;
 using karvo::media::testing::WriteBarcodeWmv;
 using media_test::Probe;
+using media_test::ShippedProfile;
 using media_test::TempFolder;
 
 namespace {
@@ -66,22 +66,6 @@ struct WriterGraph {
     IConfigAsfWriter2* config = nullptr;
     SyntheticSource* source = nullptr;
 };
-
-IWMProfile* ShippedProfile(const char* name) {
-    std::ifstream file(std::string(KARVO_MEDIA_PROFILES) + "/" + name, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    bytes.append(2, '\0');
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-    }
-    IWMProfileManager* manager = nullptr;
-    WMCreateProfileManager(&manager);
-    IWMProfile* profile = nullptr;
-    EXPECT_EQ(manager->LoadProfileByData(units.c_str(), &profile), S_OK);
-    manager->Release();
-    return profile;
-}
 
 }  // namespace
 

@@ -2,27 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "karvo/text_codec.h"
+#include "writer/shipped_profiles.h"
 
 namespace {
-
-// A profile file read whole, with two zero bytes after its UTF-16 text, as the
-// programs read it.
-std::u16string LoadShipped(const std::string& name) {
-    std::ifstream file(std::string(KARVO_MEDIA_PROFILES) + "/" + name, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    bytes.append(2, '\0');
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-    }
-    return units;
-}
 
 std::u16string Utf16(const std::string& utf8) {
     std::wstring wide = karvo::Utf8ToWide(utf8);
@@ -95,7 +80,7 @@ std::string Document(const Values& v, const std::string& body = "AUDIO VIDEO") {
 
 TEST(ProfileReader, ShippedProfilesGiveTheirStreamsInOrder) {
     std::vector<WmStreamInfo> streams;
-    ASSERT_EQ(Load(LoadShipped("album_chs.prx"), &streams), S_OK);
+    ASSERT_EQ(Load(media_test::LoadShippedProfile("album_chs.prx"), &streams), S_OK);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].kind, WmStreamKind::Video);
     EXPECT_EQ(streams[0].subtype, MEDIASUBTYPE_WMV2);
@@ -105,7 +90,7 @@ TEST(ProfileReader, ShippedProfilesGiveTheirStreamsInOrder) {
     EXPECT_EQ(streams[0].bitRate, 1000000u);
     EXPECT_EQ(streams[0].keyFrameSpacing, 20000000);
 
-    ASSERT_EQ(Load(LoadShipped("album_1_chs_VGA.prx"), &streams), S_OK);
+    ASSERT_EQ(Load(media_test::LoadShippedProfile("album_1_chs_VGA.prx"), &streams), S_OK);
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0].kind, WmStreamKind::Audio);   // the writer's first input
     EXPECT_EQ(streams[0].subtype, MEDIASUBTYPE_WMAudioV2);

@@ -142,6 +142,11 @@ protected:
     IMemInputPin* m_inputPin = nullptr;     // guarded by m_lock; with a reference
 };
 
+// For DecideBufferSize: asks allocator for bufferSize bytes in at least minBuffers
+// buffers (more when request asks for more); E_FAIL when the buffers it gives are
+// smaller than asked.
+HRESULT SetBufferSizes(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request, long minBuffers, long bufferSize);
+
 // Connects output to input directly; for tests and for the graph's ConnectDirect.
 HRESULT ConnectPins(IPin* output, IPin* input, const MediaType* type = nullptr);
 

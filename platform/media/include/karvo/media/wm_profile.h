@@ -24,6 +24,11 @@ HRESULT ValidateStream(WmStreamInfo& stream);
 // least one stream, in document order.
 HRESULT ParseProfileXml(std::string_view utf8, std::vector<WmStreamInfo>* streams);
 
+// Stream descriptions with the codecs the writer uses (WMV2, WMA version 2) and a key
+// frame every 2 s.
+WmStreamInfo MakeVideoStream(int width, int height, REFERENCE_TIME frameDuration, uint32_t bitRate = 1000000);
+WmStreamInfo MakeAudioStream(int sampleRate, int channels, uint32_t bitRate = 128000);
+
 // A profile of these streams (validated) with one reference.
 HRESULT CreateWmProfile(std::vector<WmStreamInfo> streams, IWMProfile** profile);
 
