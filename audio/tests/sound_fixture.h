@@ -1,0 +1,40 @@
+// A private PulseAudio daemon with the standard sinks and sources, and the ALSA test
+// devices with their configured values, for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "karvo/audio/pulse_client.h"
+#include "karvo/audio/testing/alsa_test_devices.h"
+#include "karvo/audio/testing/pulse_daemon.h"
+
+class SoundFixture : public ::testing::Test {
+protected:
+    using Kind = karvo::audio::testing::NullDevice::Kind;
+
+    void SetUp() override {
+        karvo::audio::testing::UseTestAlsaDevices();
+        karvo::audio::testing::ResetFakeCards();
+        ASSERT_TRUE(m_daemon.Start()) << m_daemon.Error();
+    }
+
+    static std::optional<long> Card(const char* device, const char* control) {
+        return karvo::audio::testing::ReadCardControl(device, control);
+    }
+
+    karvo::audio::testing::PrivatePulseDaemon m_daemon;
+};
+
+// A call may take its time-out; the bound leaves room for a loaded machine.
+inline constexpr auto kCallBound = 5 * karvo::audio::kPulseCallTimeout;
+
+template <typename Call>
+std::chrono::steady_clock::duration Timed(Call call) {
+    auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::steady_clock::now() - start;
+}
