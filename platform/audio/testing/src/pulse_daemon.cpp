@@ -279,3 +279,19 @@ bool PrivatePulseDaemon::UnloadModule(uint32_t module) {
 }
 
 }  // namespace karvo::audio::testing
+
+#if defined(__SANITIZE_THREAD__)
+#define KARVO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KARVO_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef KARVO_THREAD_SANITIZER
+// libpulse is not built for the thread sanitizer: a mutex it makes lazily on its loop
+// thread and publishes with its own atomics is then seen locked by another thread with
+// no order between them. Only reports whose stack holds pa_mutex_lock are dropped; a
+// race in our own code, callbacks included, never has it on its stack.
+extern "C" const char* __tsan_default_suppressions() { return "race:pa_mutex_lock\n"; }
+#endif
