@@ -37,12 +37,11 @@ TEST_F(VolCtrlChoiceTest, NoServerGetsTheAlsaMixerUnlessPulseAudioIsForced) {
     EXPECT_EQ(impl->SetMixerVol(0), E_FAIL);
 }
 
-TEST_F(VolCtrlChoiceTest, ServerThatDoesNotAnswerGetsPulseAudioWithoutDevicesInBoundedTime) {
+TEST_F(VolCtrlChoiceTest, ServerThatDoesNotAnswerGetsTheAlsaMixerInBoundedTime) {
     ASSERT_TRUE(m_daemon.Freeze());
     std::unique_ptr<CVolCtrlBase> impl;
     EXPECT_LT(Timed([&] { impl = CreateVolCtrlImpl(); }), kCallBound);
-    EXPECT_TRUE(IsPulse(impl));
-    EXPECT_EQ(impl->SetRecMicVol(0), E_FAIL);
+    EXPECT_TRUE(IsAlsa(impl));
     ASSERT_TRUE(m_daemon.Thaw());
 }
 

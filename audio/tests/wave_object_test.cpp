@@ -230,6 +230,21 @@ TEST_F(WaveObjectTest, ServerThatDiesWhilePlayingEndsThePlay) {
     EXPECT_EQ(Status(m_wave), kStatusStopped);
 }
 
+TEST_F(WaveObjectTest, ServerThatHangsWhilePlayingHoldsUpNeitherStopNorTheObjectsEnd) {
+    auto wave = std::make_unique<WaveObject>();
+    ASSERT_TRUE(WriteFile(m_folder.File("long.wav"), PlainWave(Samples(20 * kB))));
+    ASSERT_EQ(wave->Load(Utf8ToWide(m_folder.File("long.wav")).c_str()), S_OK);
+    ASSERT_EQ(wave->Play(), S_OK);
+    ASSERT_TRUE(m_daemon.Freeze());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(wave->Pause(), S_OK);
+    EXPECT_EQ(wave->Stop(), S_OK);
+    EXPECT_EQ(Status(*wave), kStatusStopped);
+    wave.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * audio::kPulseCallTimeout);
+    ASSERT_TRUE(m_daemon.Thaw());
+}
+
 TEST_F(WaveObjectTest, NullArgumentsFailAndMp3IsNotMadeHere) {
     LoadBytes(kB);
     EXPECT_EQ(m_wave.Load(nullptr), E_POINTER);

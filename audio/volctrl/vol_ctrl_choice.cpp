@@ -16,12 +16,8 @@ std::unique_ptr<CVolCtrlBase> CreateVolCtrlImpl() {
     if (backend == "alsa") return std::make_unique<CVolCtrlXP>();
 
     auto client = std::make_unique<PulseClient>();
-    if (backend == "pulse") return std::make_unique<CVolCtrlVista>(std::move(client));
-    PulseServerAnswer answer = client->Probe();
-    if (answer == PulseServerAnswer::Absent) return std::make_unique<CVolCtrlXP>();
-    // A server that is there but does not answer still gets the PulseAudio side, with no
-    // devices until one is chosen: ALSA's own configuration asks that server whether it
-    // runs and would wait on it without end.
-    return std::make_unique<CVolCtrlVista>(std::move(client), CardMixerOfPulseDevice,
-                                           answer == PulseServerAnswer::Answering);
+    if (backend == "pulse" || client->Probe() == PulseServerAnswer::Answering)
+        return std::make_unique<CVolCtrlVista>(std::move(client));
+    // No server, or one that does not answer: the cards' own mixers still work.
+    return std::make_unique<CVolCtrlXP>();
 }

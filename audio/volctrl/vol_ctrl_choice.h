@@ -1,5 +1,5 @@
 // Which volume implementation a new volume object uses for its whole life: the
-// PulseAudio one when a sound server is there, the ALSA mixer one when none is. The
+// PulseAudio one when a sound server answers, the ALSA mixer one otherwise. The
 // environment variable KARVO_VOLCTRL_BACKEND ("pulse" or "alsa") forces one.
 #pragma once
 

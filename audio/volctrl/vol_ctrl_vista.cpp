@@ -39,11 +39,9 @@ std::string CardMixerOfPulseDevice(const PulseDevice& device) {
     return "hw:" + device.alsaCard;
 }
 
-CVolCtrlVista::CVolCtrlVista(std::unique_ptr<PulseClient> client, AdapterMixerFinder findAdapter, bool findDefaults)
+CVolCtrlVista::CVolCtrlVista(std::unique_ptr<PulseClient> client, AdapterMixerFinder findAdapter)
     : m_pulse(client ? std::move(client) : std::make_unique<PulseClient>()), m_findAdapter(std::move(findAdapter)) {
-    std::optional<PulseServerState> state;
-    if (findDefaults) state = m_pulse->Snapshot();
-    if (state) {
+    if (std::optional<PulseServerState> state = m_pulse->Snapshot()) {
         const PulseDevice* capture = FindByName(state->sources, state->defaultSource);
         for (size_t i = 0; !capture && i < state->sources.size(); ++i)
             if (!state->sources[i].isMonitor) capture = &state->sources[i];

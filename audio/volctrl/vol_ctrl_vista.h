@@ -23,10 +23,9 @@ std::string CardMixerOfPulseDevice(const karvo::audio::PulseDevice& device);
 class CVolCtrlVista final : public CVolCtrlBase {
 public:
     // Takes the server's default sink and source (a source that is a monitor is passed
-    // over for the first real input) unless findDefaults is false, in which case the
-    // object starts with no devices, as when no server answered.
+    // over for the first real input); with no server answering, the object has no devices.
     explicit CVolCtrlVista(std::unique_ptr<karvo::audio::PulseClient> client = nullptr,
-                           AdapterMixerFinder findAdapter = CardMixerOfPulseDevice, bool findDefaults = true);
+                           AdapterMixerFinder findAdapter = CardMixerOfPulseDevice);
     ~CVolCtrlVista() override;
 
     HRESULT GetMixerVol(ULONG* Vol) override;
