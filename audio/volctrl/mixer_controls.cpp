@@ -175,6 +175,27 @@ std::optional<MixerControl> BoostControlOf(const audio::MixerElementInfo& elemen
     return std::nullopt;
 }
 
+HRESULT NamedLineMute(AlsaMixer& mixer, const wchar_t* name, MixerDirection direction, LONG* get, LONG set) {
+    std::optional<MixerControl> control = FindControl(mixer, NameText(name), direction, true);
+    if (!control) return E_FAIL;
+    if (!get) return SetMute(mixer, *control, set != 0) ? S_OK : E_FAIL;
+    std::optional<bool> muted = ReadMute(mixer, *control);
+    if (!muted) return E_FAIL;
+    *get = *muted ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT NamedLineVolume(AlsaMixer& mixer, const wchar_t* name, MixerDirection direction, bool decibelScale,
+                        ULONG* get, ULONG set) {
+    std::optional<MixerControl> control = FindControl(mixer, NameText(name), direction, false);
+    if (!control) return E_FAIL;
+    if (!get) return (decibelScale ? SetLevel(mixer, *control, set) : SetRawVolume(mixer, *control, set)) ? S_OK : E_FAIL;
+    std::optional<ULONG> volume = decibelScale ? ReadLevel(mixer, *control) : ReadRawVolume(mixer, *control);
+    if (!volume) return E_FAIL;
+    *get = *volume;
+    return S_OK;
+}
+
 std::string NameText(const wchar_t* name) { return name ? WideToUtf8(name) : std::string(); }
 
 }  // namespace karvo::volctrl

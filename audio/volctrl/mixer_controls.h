@@ -65,6 +65,13 @@ std::optional<MixerControl> FindControl(const AlsaMixer& mixer, std::string_view
 // The control a boost element offers: a switch before a volume, capture before playback.
 std::optional<MixerControl> BoostControlOf(const audio::MixerElementInfo& element);
 
+// A named line's mute or volume on an open mixer: the first element of that exact name
+// with such a control on the side. Read into get, or set when get is null; E_FAIL when
+// there is no such control or the mixer refuses. Volumes on a decibel scale or in raw steps.
+HRESULT NamedLineMute(AlsaMixer& mixer, const wchar_t* name, MixerDirection direction, LONG* get, LONG set);
+HRESULT NamedLineVolume(AlsaMixer& mixer, const wchar_t* name, MixerDirection direction, bool decibelScale,
+                        ULONG* get, ULONG set);
+
 // A wide name as the mixer writes names.
 std::string NameText(const wchar_t* name);
 

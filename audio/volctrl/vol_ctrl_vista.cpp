@@ -243,14 +243,7 @@ HRESULT CVolCtrlVista::LineMute(Kind kind, const wchar_t* name, LONG* get, LONG 
     if (!EndpointOf(kind)) return E_FAIL;
     std::unique_ptr<AlsaMixer> mixer = OpenAdapter(kind);
     if (!mixer) return E_FAIL;
-    MixerDirection direction = kind == Kind::Sink ? MixerDirection::Playback : MixerDirection::Capture;
-    std::optional<MixerControl> control = FindControl(*mixer, NameText(name), direction, true);
-    if (!control) return E_FAIL;
-    if (!get) return karvo::volctrl::SetMute(*mixer, *control, set != 0) ? S_OK : E_FAIL;
-    std::optional<bool> muted = ReadMute(*mixer, *control);
-    if (!muted) return E_FAIL;
-    *get = *muted ? 1 : 0;
-    return S_OK;
+    return NamedLineMute(*mixer, name, kind == Kind::Sink ? MixerDirection::Playback : MixerDirection::Capture, get, set);
 }
 
 HRESULT CVolCtrlVista::LineLevel(Kind kind, const wchar_t* name, ULONG* get, ULONG set) {
@@ -259,13 +252,7 @@ HRESULT CVolCtrlVista::LineLevel(Kind kind, const wchar_t* name, ULONG* get, ULO
     std::unique_ptr<AlsaMixer> mixer = OpenAdapter(kind);
     if (!mixer) return E_FAIL;
     MixerDirection direction = kind == Kind::Sink ? MixerDirection::Playback : MixerDirection::Capture;
-    std::optional<MixerControl> control = FindControl(*mixer, NameText(name), direction, false);
-    if (!control) return E_FAIL;
-    if (!get) return SetLevel(*mixer, *control, set) ? S_OK : E_FAIL;
-    std::optional<ULONG> level = ReadLevel(*mixer, *control);
-    if (!level) return E_FAIL;
-    *get = *level;
-    return S_OK;
+    return NamedLineVolume(*mixer, name, direction, true, get, set);
 }
 
 HRESULT CVolCtrlVista::SetRecLineMute(const wchar_t* name, LONG isMute) {

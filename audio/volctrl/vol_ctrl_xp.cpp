@@ -178,31 +178,15 @@ HRESULT CVolCtrlXP::SetRecMicBoost(LONG isBoost) { return WriteBoost(m_rec, isBo
 
 HRESULT CVolCtrlXP::LineMute(const Side& side, MixerDirection direction, const wchar_t* name, LONG* get, LONG set) {
     if (!name) return E_POINTER;
-    if (side.mixer.empty()) return E_FAIL;
-    std::unique_ptr<AlsaMixer> mixer = AlsaMixer::Open(side.mixer);
-    if (!mixer) return E_FAIL;
-    Control control = FindControl(*mixer, NameText(name), direction, true);
-    if (!control) return E_FAIL;
-    if (!get) return karvo::volctrl::SetMute(*mixer, *control, set != 0) ? S_OK : E_FAIL;
-    std::optional<bool> muted = karvo::volctrl::ReadMute(*mixer, *control);
-    if (!muted) return E_FAIL;
-    *get = *muted ? 1 : 0;
-    return S_OK;
+    std::unique_ptr<AlsaMixer> mixer = side.mixer.empty() ? nullptr : AlsaMixer::Open(side.mixer);
+    return mixer ? NamedLineMute(*mixer, name, direction, get, set) : E_FAIL;
 }
 
 HRESULT CVolCtrlXP::LineVolume(const Side& side, MixerDirection direction, const wchar_t* name, ULONG* get,
                                ULONG set) {
     if (!name) return E_POINTER;
-    if (side.mixer.empty()) return E_FAIL;
-    std::unique_ptr<AlsaMixer> mixer = AlsaMixer::Open(side.mixer);
-    if (!mixer) return E_FAIL;
-    Control control = FindControl(*mixer, NameText(name), direction, false);
-    if (!control) return E_FAIL;
-    if (!get) return SetRawVolume(*mixer, *control, set) ? S_OK : E_FAIL;
-    std::optional<ULONG> volume = ReadRawVolume(*mixer, *control);
-    if (!volume) return E_FAIL;
-    *get = *volume;
-    return S_OK;
+    std::unique_ptr<AlsaMixer> mixer = side.mixer.empty() ? nullptr : AlsaMixer::Open(side.mixer);
+    return mixer ? NamedLineVolume(*mixer, name, direction, false, get, set) : E_FAIL;
 }
 
 // A getter without a place for its value fails as a line that is not there does.

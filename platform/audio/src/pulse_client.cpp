@@ -17,7 +17,9 @@ using Deadline = Clock::time_point;
 // Why a call ended without its answer.
 enum class CallEnd { Done, Failed, TimedOut };
 
-PulseDevice FromSink(const pa_sink_info& info) {
+// What sink and source records share.
+template <typename Info>
+PulseDevice DeviceOf(const Info& info) {
     PulseDevice device;
     device.index = info.index;
     device.name = info.name ? info.name : "";
@@ -30,17 +32,11 @@ PulseDevice FromSink(const pa_sink_info& info) {
     return device;
 }
 
+PulseDevice FromSink(const pa_sink_info& info) { return DeviceOf(info); }
+
 PulseDevice FromSource(const pa_source_info& info) {
-    PulseDevice device;
-    device.index = info.index;
-    device.name = info.name ? info.name : "";
-    device.description = info.description ? info.description : device.name;
+    PulseDevice device = DeviceOf(info);
     device.isMonitor = info.monitor_of_sink != PA_INVALID_INDEX;
-    device.channels = info.volume.channels;
-    device.volume = pa_cvolume_max(&info.volume);
-    device.muted = info.mute != 0;
-    const char* card = info.proplist ? pa_proplist_gets(info.proplist, "alsa.card") : nullptr;
-    if (card) device.alsaCard = card;
     return device;
 }
 
