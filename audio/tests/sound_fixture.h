@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "karvo/audio/pulse_client.h"
 #include "karvo/audio/testing/alsa_test_devices.h"
@@ -17,10 +18,17 @@ protected:
     using Kind = karvo::audio::testing::NullDevice::Kind;
 
     void SetUp() override {
-        karvo::audio::testing::UseTestAlsaDevices();
+        karvo::audio::testing::UseTestAlsaDevices(FakeCardNumbers());
         karvo::audio::testing::ResetFakeCards();
-        ASSERT_TRUE(m_daemon.Start()) << m_daemon.Error();
+        ASSERT_TRUE(m_daemon.Start(Devices())) << m_daemon.Error();
     }
+
+    // The daemon's sinks and sources.
+    virtual std::vector<karvo::audio::testing::NullDevice> Devices() const {
+        return karvo::audio::testing::PrivatePulseDaemon::StandardDevices();
+    }
+    // Whether every card number ("hw:N") opens the fake on-board card.
+    virtual bool FakeCardNumbers() const { return false; }
 
     static std::optional<long> Card(const char* device, const char* control) {
         return karvo::audio::testing::ReadCardControl(device, control);

@@ -239,7 +239,7 @@ TEST_F(VolCtrlVistaTest, GettersWithoutAPlaceForTheirValueFail) {
 }
 
 TEST_F(VolCtrlVistaTest, ChosenDeviceThatGoesAwayFailsAndWorksAgainWhenItIsBack) {
-    const NullDevice usb{NullDevice::Kind::Sink, "karvo_usb_out", "USB Speaker"};
+    const NullDevice usb{NullDevice::Kind::Sink, "karvo_usb_out", "USB Speaker", ""};
     std::optional<uint32_t> module = m_daemon.LoadNullDevice(usb);
     ASSERT_TRUE(module);
     std::unique_ptr<CVolCtrlVista> control = Make();
@@ -278,6 +278,31 @@ TEST_F(VolCtrlVistaTest, ServerThatDiesOrHangsFailsEveryCallInBoundedTimeAndIsFo
     EXPECT_LT(Timed([&] { EXPECT_EQ(control->SelectRecDevice(L"Line"), E_FAIL); }), kCallBound);
     ASSERT_TRUE(m_daemon.Thaw());
     EXPECT_EQ(control->GetMixerVol(&volume), S_OK);
+}
+
+// The default sink and source stand on card 0, which is the fake on-board card.
+class VolCtrlVistaOnCardTest : public SoundFixture {
+protected:
+    std::vector<NullDevice> Devices() const override {
+        std::vector<NullDevice> devices = PrivatePulseDaemon::StandardDevices();
+        devices[0].properties = "alsa.card=0";
+        devices[2].properties = "alsa.card=0";
+        return devices;
+    }
+    bool FakeCardNumbers() const override { return true; }
+};
+
+TEST_F(VolCtrlVistaOnCardTest, CardBehindADeviceIsFoundByItsNumber) {
+    CVolCtrlVista control;
+    LONG supported = 7;
+    EXPECT_EQ(control.SetPlayMicVol(65535), S_OK);
+    EXPECT_EQ(Card("hw:0", "Mic Playback Volume"), 31);
+    EXPECT_EQ(control.IsSupportRecMicBoost(&supported), S_OK);
+    EXPECT_EQ(supported, 1);
+    // A device with no card behind it has no monitor.
+    ASSERT_EQ(control.SelectPlayDevice(L"耳机"), S_OK);
+    EXPECT_EQ(control.SetPlayMicVol(0), E_FAIL);
+    EXPECT_EQ(Card("hw:0", "Mic Playback Volume"), 31);
 }
 
 TEST(VolCtrlVistaWithoutServer, ObjectHasNoDevicesAndEveryCallFails) {

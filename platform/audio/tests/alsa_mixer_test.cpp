@@ -76,6 +76,14 @@ TEST_F(AlsaMixerTest, DeviceOrElementThatIsNotThereFails) {
     EXPECT_FALSE(mixer->SetSwitch({"Mic", 1}, MixerDirection::Playback, true));
 }
 
+TEST(AlsaMixerFakeCards, CardNumbersOpenTheFakeOnBoardCardWhenAsked) {
+    testing::UseTestAlsaDevices(true);
+    std::unique_ptr<AlsaMixer> mixer = AlsaMixer::Open("hw:3");
+    ASSERT_TRUE(mixer);
+    EXPECT_EQ(mixer->CardName(), testing::kFakeHdaName);
+    EXPECT_TRUE(mixer->Find({"Mic Boost", 0}));
+}
+
 TEST_F(AlsaMixerTest, PulseAudioPlugInDeviceMovesItsSinkAndSource) {
     testing::PrivatePulseDaemon daemon;
     ASSERT_TRUE(daemon.Start()) << daemon.Error();

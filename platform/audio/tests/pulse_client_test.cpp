@@ -123,6 +123,20 @@ TEST_F(PulseClientTest, ServerThatDoesNotAnswerFailsEachCallWithinItsTimeOut) {
     EXPECT_TRUE(client.Snapshot());
 }
 
+TEST(PulseClientCards, DevicesTellTheAlsaCardBehindThem) {
+    PrivatePulseDaemon daemon;
+    ASSERT_TRUE(daemon.Start({{NullDevice::Kind::Sink, "karvo_card_out", "Card Out", "alsa.card=2"},
+                              {NullDevice::Kind::Source, "karvo_card_in", "Card In", "alsa.card=2 device.api=alsa"}}))
+        << daemon.Error();
+    PulseClient client;
+    std::optional<PulseDevice> out = client.FindDevice(PulseDeviceKind::Sink, "karvo_card_out");
+    std::optional<PulseDevice> in = client.FindDevice(PulseDeviceKind::Source, "karvo_card_in");
+    ASSERT_TRUE(out && in);
+    EXPECT_EQ(out->alsaCard, "2");
+    EXPECT_EQ(in->alsaCard, "2");
+    EXPECT_EQ(in->description, "Card In");
+}
+
 TEST(PulseClientWithoutServer, ProbeSaysAbsentAndCallsFail) {
     setenv("PULSE_SERVER", "unix:/nonexistent/karvo/native", 1);
     PulseClient client;

@@ -59,7 +59,7 @@ TEST_F(WaveDevicesTest, WaveIndexGivesThePulseDeviceAndEveryOtherIndexTheDefault
 }
 
 TEST_F(WaveDevicesTest, DeviceThatComesAndGoesJoinsTheEndOfTheListAndLeavesIt) {
-    std::optional<uint32_t> module = m_daemon.LoadNullDevice({NullDevice::Kind::Source, "karvo_usb_mic", "USB 麦克风"});
+    std::optional<uint32_t> module = m_daemon.LoadNullDevice({NullDevice::Kind::Source, "karvo_usb_mic", "USB 麦克风", ""});
     ASSERT_TRUE(module);
     EXPECT_EQ(Names(ListWaveDevices(WaveDirection::Input)),
               (std::vector<std::wstring>{L"Karvo Test Microphone", L"线路输入 Karvo Line In", L"USB 麦克风"}));

@@ -7,8 +7,9 @@
 
 namespace karvo::audio::testing {
 
-void UseTestAlsaDevices() {
+void UseTestAlsaDevices(bool fakeCards) {
     std::string path = std::string(snd_config_topdir()) + "/alsa.conf:" + KARVO_TEST_ALSA_CONFIG;
+    if (fakeCards) path += std::string(":") + KARVO_TEST_ALSA_HARDWARE;
     setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
 }
 

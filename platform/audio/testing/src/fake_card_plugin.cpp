@@ -1,9 +1,10 @@
 // An ALSA control plug-in that plays a sound card's mixer for tests, since the machines
 // that run them have no sound card. Its controls (names, channels, ranges, decibel
-// scales) come from the ALSA configuration:
+// scales) come from the ALSA configuration, as a layout named by the device:
 //
-//   ctl.name { type karvo_fake card_name "..." controls [ { name "Mic Playback Volume"
-//              channels 2 max 31 value 8 db_min -3450 db_step 150 } ... ] }
+//   karvo_fake_layout.hda [ { name "Mic Playback Volume" channels 2 max 31 value 8
+//                             db_min -3450 db_step 150 } ... ]
+//   ctl.name { type karvo_fake card_name "..." layout "karvo_fake_layout.hda" }
 //
 // Values live for the whole process and are shared by every opening of one device name,
 // as a card's are, until karvo_fake_card_reset().
@@ -97,24 +98,24 @@ int ReadControl(snd_config_t* conf, FakeControl& control) {
     return 0;
 }
 
-int ReadCard(snd_config_t* conf, FakeCard& card) {
+int ReadCard(snd_config_t* root, snd_config_t* conf, FakeCard& card) {
     snd_config_iterator_t it, next;
     snd_config_for_each(it, next, conf) {
         snd_config_t* node = snd_config_iterator_entry(it);
         const char* key = nullptr;
-        if (snd_config_get_id(node, &key) < 0) continue;
+        const char* text = nullptr;
+        if (snd_config_get_id(node, &key) < 0 || snd_config_get_string(node, &text) < 0) continue;
         std::string id = key;
-        if (id == "card_name") {
-            const char* text = nullptr;
-            if (snd_config_get_string(node, &text) >= 0) card.cardName = text;
-        } else if (id == "controls") {
-            snd_config_iterator_t ci, cnext;
-            snd_config_for_each(ci, cnext, node) {
-                FakeControl control;
-                int rc = ReadControl(snd_config_iterator_entry(ci), control);
-                if (rc < 0) return rc;
-                card.controls.push_back(std::move(control));
-            }
+        if (id == "card_name") card.cardName = text;
+        if (id != "layout") continue;
+        snd_config_t* layout = nullptr;
+        if (snd_config_search(root, text, &layout) < 0) return -ENOENT;
+        snd_config_iterator_t ci, cnext;
+        snd_config_for_each(ci, cnext, layout) {
+            FakeControl control;
+            int rc = ReadControl(snd_config_iterator_entry(ci), control);
+            if (rc < 0) return rc;
+            card.controls.push_back(std::move(control));
         }
     }
     return 0;
@@ -242,7 +243,6 @@ void karvo_fake_card_reset() {
 }
 
 SND_CTL_PLUGIN_DEFINE_FUNC(karvo_fake) {
-    (void)root;
     std::shared_ptr<FakeCard> card;
     {
         std::lock_guard<std::mutex> lock(g_cardsLock);
@@ -251,7 +251,7 @@ SND_CTL_PLUGIN_DEFINE_FUNC(karvo_fake) {
     }
     if (!card) {
         auto fresh = std::make_shared<FakeCard>();
-        int rc = ReadCard(conf, *fresh);
+        int rc = ReadCard(root, conf, *fresh);
         if (rc < 0) return rc;
         std::lock_guard<std::mutex> lock(g_cardsLock);
         card = g_cards.emplace(name ? name : "", fresh).first->second;

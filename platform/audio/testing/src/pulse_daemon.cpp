@@ -35,15 +35,20 @@ bool IsPrivateVariable(const char* entry) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string LoadLine(const NullDevice& device) {
-    if (device.kind == NullDevice::Kind::Sink)
-        return "load-module module-null-sink sink_name=" + device.name +
-               " sink_properties='device.description=" + Quoted(device.description) + "'\n";
-    return "load-module module-null-source source_name=" + device.name + " description=" + Quoted(device.description) +
-           "\n";
-}
-
 const char* KindWord(NullDevice::Kind kind) { return kind == NullDevice::Kind::Sink ? "sink" : "source"; }
+
+std::string LoadLine(const NullDevice& device) {
+    std::string line;
+    if (device.kind == NullDevice::Kind::Sink)
+        line = "load-module module-null-sink sink_name=" + device.name + " sink_properties='device.description=" +
+               Quoted(device.description) + "'\n";
+    else
+        line = "load-module module-null-source source_name=" + device.name + " description=" + Quoted(device.description) +
+               "\n";
+    if (!device.properties.empty())
+        line += std::string("update-") + KindWord(device.kind) + "-proplist " + device.name + " " + device.properties + "\n";
+    return line;
+}
 
 bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
@@ -60,10 +65,10 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
 
 std::vector<NullDevice> PrivatePulseDaemon::StandardDevices() {
     return {
-        {NullDevice::Kind::Sink, kSpeakersSink, "Karvo Test Speakers with a Description Longer Than a Wave Name"},
-        {NullDevice::Kind::Sink, kHeadsetSink, "耳机 Karvo USB 音频"},
-        {NullDevice::Kind::Source, kMicSource, "Karvo Test Microphone"},
-        {NullDevice::Kind::Source, kLineSource, "线路输入 Karvo Line In"},
+        {NullDevice::Kind::Sink, kSpeakersSink, "Karvo Test Speakers with a Description Longer Than a Wave Name", ""},
+        {NullDevice::Kind::Sink, kHeadsetSink, "耳机 Karvo USB 音频", ""},
+        {NullDevice::Kind::Source, kMicSource, "Karvo Test Microphone", ""},
+        {NullDevice::Kind::Source, kLineSource, "线路输入 Karvo Line In", ""},
     };
 }
 

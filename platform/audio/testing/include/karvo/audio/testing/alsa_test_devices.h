@@ -25,8 +25,9 @@ inline constexpr const char* kPulseSpeakersMixer = "karvo_pulse_speakers";
 // The PulseAudio plug-in on the headset sink and the line source.
 inline constexpr const char* kPulseHeadsetMixer = "karvo_pulse_headset";
 
-// Points ALSA at the test devices; call before the process's first ALSA call.
-void UseTestAlsaDevices();
+// Points ALSA at the test devices; call before the process's first ALSA call. With
+// fakeCards, every sound card number ("hw:N") opens the fake on-board card too.
+void UseTestAlsaDevices(bool fakeCards = false);
 
 // Gives every fake card its configured values again.
 void ResetFakeCards();

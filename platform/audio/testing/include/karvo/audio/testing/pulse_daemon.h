@@ -17,6 +17,7 @@ struct NullDevice {
     enum class Kind { Sink, Source } kind = Kind::Sink;
     std::string name;          // the PulseAudio name
     std::string description;   // what the desktop shows
+    std::string properties;    // more of its properties, "key=value ...": "alsa.card=0"
 };
 
 // Names of the standard devices; the ALSA test configuration refers to them.
