@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "com_types.h"
+#include "kvcom/types.h"
 #include "karvo/audio/alsa_mixer.h"
 
 namespace karvo::volctrl {

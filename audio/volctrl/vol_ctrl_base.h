@@ -3,7 +3,7 @@
 // flags 0 or nonzero (getters deliver 0 or 1); names are wide texts.
 #pragma once
 
-#include "com_types.h"
+#include "kvcom/types.h"
 
 class CVolCtrlBase {
 public:

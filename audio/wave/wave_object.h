@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "com_types.h"
+#include "kvcom/types.h"
 #include "karvo/audio/wave_out.h"
 #include "wave_file.h"
 
