@@ -37,6 +37,19 @@ protected:
     karvo::audio::testing::PrivatePulseDaemon m_daemon;
 };
 
+// The same, with the default sink and source standing on card 0, which is the fake
+// on-board card (as every card number is).
+class OnCardSoundFixture : public SoundFixture {
+protected:
+    std::vector<karvo::audio::testing::NullDevice> Devices() const override {
+        std::vector<karvo::audio::testing::NullDevice> devices = SoundFixture::Devices();
+        devices[0].properties = "alsa.card=0";   // the speakers sink
+        devices[2].properties = "alsa.card=0";   // the microphone source
+        return devices;
+    }
+    bool FakeCardNumbers() const override { return true; }
+};
+
 // A call may take its time-out; the bound leaves room for a loaded machine.
 inline constexpr auto kCallBound = 5 * karvo::audio::kPulseCallTimeout;
 

@@ -280,17 +280,7 @@ TEST_F(VolCtrlVistaTest, ServerThatDiesOrHangsFailsEveryCallInBoundedTimeAndIsFo
     EXPECT_EQ(control->GetMixerVol(&volume), S_OK);
 }
 
-// The default sink and source stand on card 0, which is the fake on-board card.
-class VolCtrlVistaOnCardTest : public SoundFixture {
-protected:
-    std::vector<NullDevice> Devices() const override {
-        std::vector<NullDevice> devices = PrivatePulseDaemon::StandardDevices();
-        devices[0].properties = "alsa.card=0";
-        devices[2].properties = "alsa.card=0";
-        return devices;
-    }
-    bool FakeCardNumbers() const override { return true; }
-};
+class VolCtrlVistaOnCardTest : public OnCardSoundFixture {};
 
 TEST_F(VolCtrlVistaOnCardTest, CardBehindADeviceIsFoundByItsNumber) {
     CVolCtrlVista control;

@@ -12,15 +12,8 @@ namespace {
 
 using namespace karvo::audio::testing;
 
-class VolCtrlModuleTest : public SoundFixture {
+class VolCtrlModuleTest : public OnCardSoundFixture {
 protected:
-    std::vector<NullDevice> Devices() const override {
-        std::vector<NullDevice> devices = PrivatePulseDaemon::StandardDevices();
-        devices[0].properties = "alsa.card=0";
-        devices[2].properties = "alsa.card=0";
-        return devices;
-    }
-    bool FakeCardNumbers() const override { return true; }
     void TearDown() override { unsetenv(kVolCtrlBackendVariable); }
 
     PluginModule m_module{KARVO_VOLCTRL_MODULE};
