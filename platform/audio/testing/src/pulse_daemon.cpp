@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,16 +135,26 @@ bool PrivatePulseDaemon::Launch(std::chrono::milliseconds timeout) {
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     std::string log = m_folder + "/daemon.log";
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, "pulseaudio", &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        m_error = "pulseaudio could not be started: " + std::string(std::strerror(rc));
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int logFile = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const pid_t parent = getpid();
+    pid_t pid = (quiet >= 0 && logFile >= 0) ? fork() : -1;
+    if (pid == 0) {
+        // The daemon ends with the test process that started it, however that ends: a
+        // test that crashes leaves no server behind.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(logFile, STDERR_FILENO);
+        execvpe("pulseaudio", args.data(), envp.data());
+        _exit(127);
+    }
+    int forkError = errno;
+    if (quiet >= 0) close(quiet);
+    if (logFile >= 0) close(logFile);
+    if (pid < 0) {
+        m_error = "pulseaudio could not be started: " + std::string(std::strerror(forkError));
         return false;
     }
     m_pid = pid;

@@ -1,6 +1,7 @@
 // A private PulseAudio daemon for tests: started with null sinks and sources of our
 // choosing in a folder of its own, reached through PULSE_SERVER by this process and the
-// programs it starts, and stopped (by its process id) when the object goes.
+// programs it starts, and stopped (by its process id) when the object goes, or when the
+// thread that started it ends, should the test die first.
 #pragma once
 
 #include <sys/types.h>
