@@ -1,6 +1,8 @@
 #include "karvo/audio/wave_out.h"
 
 #include <pulse/context.h>
+#include <pulse/sample.h>
+#include <pulse/timeval.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -10,6 +12,10 @@
 namespace karvo::audio {
 
 namespace {
+
+// How long a stream may take to start once asked for. Nobody waits on it: a stream that
+// is late breaks, and a buffer given to it ends with its Done notice.
+constexpr pa_usec_t kStreamStartLimit = 10 * PA_USEC_PER_SEC;
 
 bool SampleSpecOf(const PcmFormat& format, pa_sample_spec& spec) {
     switch (format.bitsPerSample) {
@@ -49,6 +55,9 @@ struct WaveOut::Stream {
     // All below guarded by the loop lock.
     bool timedOut = false;
     bool broken = false;
+    bool started = false;            // the stream is ready; until then calls are only noted
+    bool playWanted = false;         // uncorked once started
+    pa_time_event* startDeadline = nullptr;
     const uint8_t* data = nullptr;   // the buffer playing; null when none
     size_t length = 0;
     size_t written = 0;
@@ -79,6 +88,7 @@ struct WaveOut::Stream {
     }
 
     void Feed() {
+        if (!started) return;
         while (data && !broken && written < length) {
             size_t room = pa_stream_writable_size(stream);
             if (room == 0 || room == static_cast<size_t>(-1)) return;
@@ -106,8 +116,41 @@ struct WaveOut::Stream {
 
     static void OnStreamState(pa_stream* stream, void* userdata) {
         auto* self = static_cast<Stream*>(userdata);
-        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) self->Break();
+        pa_stream_state_t state = pa_stream_get_state(stream);
+        if (state == PA_STREAM_READY && !self->started) self->Start();
+        if (!PA_STREAM_IS_GOOD(state)) self->Break();
         pa_threaded_mainloop_signal(self->loop, 0);
+    }
+
+    // The stream is ready: what was asked of it before now takes effect.
+    void Start() {
+        started = true;
+        DropStartDeadline();
+        if (playWanted && !Cork(false)) return;
+        Feed();
+    }
+
+    void DropStartDeadline() {
+        if (!startDeadline) return;
+        pa_threaded_mainloop_get_api(loop)->time_free(startDeadline);
+        startDeadline = nullptr;
+    }
+
+    static void OnStartLate(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+        auto* self = static_cast<Stream*>(userdata);
+        self->DropStartDeadline();
+        if (!self->started) self->Break();
+    }
+
+    // Corks or uncorks a started stream; a refusal breaks it.
+    bool Cork(bool cork) {
+        pa_operation* operation = pa_stream_cork(stream, cork ? 1 : 0, nullptr, nullptr);
+        if (!operation) {
+            Break();
+            return false;
+        }
+        pa_operation_unref(operation);
+        return true;
     }
 
     static void OnWritable(pa_stream*, size_t, void* userdata) { static_cast<Stream*>(userdata)->Feed(); }
@@ -139,6 +182,7 @@ struct WaveOut::Stream {
     }
 
     void Disconnect() {
+        DropStartDeadline();
         if (stream) {
             pa_stream_set_state_callback(stream, nullptr, nullptr);
             pa_stream_set_write_callback(stream, nullptr, nullptr);
@@ -182,11 +226,15 @@ std::unique_ptr<WaveOut> WaveOut::Open(const PcmFormat& format, NoticeHandler ha
             ready = s->stream != nullptr;
         }
         if (ready) {
+            // The stream starts in the background: under load a server may take seconds
+            // to set it up, and nothing should wait for that.
             pa_stream_set_state_callback(s->stream, Stream::OnStreamState, s.get());
             pa_stream_set_write_callback(s->stream, Stream::OnWritable, s.get());
-            ready = pa_stream_connect_playback(s->stream, nullptr, nullptr, PA_STREAM_START_CORKED, nullptr, nullptr) >= 0 &&
-                    s->WaitFor([&] { return pa_stream_get_state(s->stream) == PA_STREAM_READY; });
+            ready = pa_stream_connect_playback(s->stream, nullptr, nullptr, PA_STREAM_START_CORKED, nullptr, nullptr) >= 0;
         }
+        if (ready)
+            s->startDeadline = pa_context_rttime_new(s->context, pa_rtclock_now() + kStreamStartLimit,
+                                                     Stream::OnStartLate, s.get());
         if (deadline) pa_threaded_mainloop_get_api(s->loop)->time_free(deadline);
         if (ready) {
             s->handler = std::move(handler);
@@ -205,7 +253,7 @@ std::unique_ptr<WaveOut> WaveOut::Open(const PcmFormat& format, NoticeHandler ha
 WaveOut::~WaveOut() {
     {
         LoopLock lock(m_stream->loop);
-        if (m_stream->data && !m_stream->broken) {
+        if (m_stream->data && m_stream->started && !m_stream->broken) {
             if (pa_operation* flush = pa_stream_flush(m_stream->stream, nullptr, nullptr)) pa_operation_unref(flush);
         }
         m_stream->FinishBuffer();
@@ -229,44 +277,37 @@ bool WaveOut::Write(const uint8_t* data, size_t length) {
     s.data = data;
     s.length = length;
     s.written = 0;
+    s.playWanted = true;
+    if (!s.started) return true;   // plays once the stream has started
     s.Feed();
-    if (s.broken) return false;
-    pa_operation* uncork = pa_stream_cork(s.stream, 0, nullptr, nullptr);
-    if (!uncork) {
-        s.Break();
-        return false;
-    }
-    pa_operation_unref(uncork);
-    return true;
+    return !s.broken && s.Cork(false);
 }
 
 bool WaveOut::Pause() {
     LoopLock lock(m_stream->loop);
-    if (m_stream->broken) return false;
-    pa_operation* cork = pa_stream_cork(m_stream->stream, 1, nullptr, nullptr);
-    if (!cork) return false;
-    pa_operation_unref(cork);
-    return true;
+    Stream& s = *m_stream;
+    if (s.broken) return false;
+    s.playWanted = false;
+    return !s.started || s.Cork(true);
 }
 
 bool WaveOut::Restart() {
     LoopLock lock(m_stream->loop);
-    if (m_stream->broken) return false;
-    pa_operation* uncork = pa_stream_cork(m_stream->stream, 0, nullptr, nullptr);
-    if (!uncork) return false;
-    pa_operation_unref(uncork);
-    return true;
+    Stream& s = *m_stream;
+    if (s.broken) return false;
+    s.playWanted = true;
+    return !s.started || s.Cork(false);
 }
 
 bool WaveOut::Reset() {
     LoopLock lock(m_stream->loop);
     Stream& s = *m_stream;
     bool ok = !s.broken;
-    if (ok && s.data) {
-        pa_operation* cork = pa_stream_cork(s.stream, 1, nullptr, nullptr);
-        pa_operation* flush = pa_stream_flush(s.stream, nullptr, nullptr);
-        ok = cork && flush;
-        if (cork) pa_operation_unref(cork);
+    s.playWanted = false;
+    if (ok && s.started && s.data) {
+        ok = s.Cork(true);
+        pa_operation* flush = ok ? pa_stream_flush(s.stream, nullptr, nullptr) : nullptr;
+        ok = ok && flush;
         if (flush) pa_operation_unref(flush);
     }
     s.FinishBuffer();

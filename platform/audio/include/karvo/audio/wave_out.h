@@ -28,8 +28,10 @@ public:
     using NoticeHandler = std::function<void(WaveOutNotice)>;
 
     // Opens a stream on the default output; null when the format is no PCM the server
-    // plays, no server answers, or the stream is refused within the time-out. The Open
-    // notice comes before this returns.
+    // plays or no server answers within the time-out. The stream itself starts in the
+    // background: a buffer written before it has started plays once it has, and one
+    // given to a stream that never starts ends with its Done notice. The Open notice
+    // comes before this returns.
     static std::unique_ptr<WaveOut> Open(const PcmFormat& format, NoticeHandler handler,
                                          std::chrono::milliseconds timeout = kPulseCallTimeout);
     ~WaveOut();   // drops what plays, then the Close notice
