@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -48,7 +49,12 @@ HRESULT WaveObject::Load(const wchar_t* path) {
     m_format = WaveFormatRecord{};
 
     std::optional<std::string> file = PathText(path);
-    std::optional<LoadedWave> wave = file ? ReadWaveFile(*file) : std::nullopt;
+    std::optional<LoadedWave> wave;
+    try {
+        if (file) wave = ReadWaveFile(*file);
+    } catch (const std::bad_alloc&) {
+        wave.reset();   // a file too big for the memory there is loads nothing
+    }
     if (!wave) return S_OK;
     m_riff = wave->riff;
     m_format = wave->format;
