@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kvgdi/surface.h"
+#include "uikit/image_res_manager.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ std::unique_ptr<kvgdi::Bitmap> BuildStretchedBackground(const kvgdi::Bitmap& pic
                                                         int splitX, int splitY) {
     const QImage source = kvgdi::ToArgbImage(picture.GetQImage());
     if (width <= 0 || height <= 0 || source.isNull()) return nullptr;
-    const kvgdi::PictureLimits limits;
+    // A window's background is no larger than the skin's largest picture.
+    const kvgdi::PictureLimits& limits = CImageResManager::SkinPictureLimits();
     if (width > limits.maxSide || height > limits.maxSide || (long long)width * height > limits.maxPixels) return nullptr;
     const QImage across = StretchAcross(source, width, splitX, true);
     if (across.isNull()) return nullptr;

@@ -42,6 +42,7 @@ int CImageResManager::Load(const std::wstring& packagePath, const std::wstring& 
         return 0;
     }
     auto buffer = std::make_unique_for_overwrite<char[]>(kEntryBufferSize);
+    long long pixelsLeft = kSkinPixelBudget;
     for (const uikit::XmlElement& image : images) {
         std::optional<std::wstring> name = image.Attribute("Name");
         if (!name) continue;
@@ -51,10 +52,12 @@ int CImageResManager::Load(const std::wstring& packagePath, const std::wstring& 
         const unsigned length = package.ReadEntry(buffer.get(), kEntryBufferSize, karvo::WideToAnsi(entry));
         std::unique_ptr<kvgdi::Bitmap> bitmap =
             kvgdi::Bitmap::FromMemory(buffer.get(), length, 1, SkinPictureLimits());
-        if (!bitmap || bitmap->GetLastStatus() != kvgdi::Ok) {
+        const long long pixels = bitmap ? (long long)bitmap->GetWidth() * bitmap->GetHeight() : 0;
+        if (!bitmap || bitmap->GetLastStatus() != kvgdi::Ok || pixels > pixelsLeft) {
             uikit::KitMessageBox(*name);
             continue;
         }
+        pixelsLeft -= pixels;
         m_images[*name] = std::move(bitmap);
     }
     return 1;

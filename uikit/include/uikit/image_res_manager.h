@@ -33,8 +33,10 @@ public:
     void Clear();
     std::size_t Count() const { return m_images.size(); }
 
-    // Caps on a skin picture's size, checked before its pixels are allocated.
+    // Caps on a skin picture's size, checked before its pixels are allocated, and on all
+    // the pictures of one load together (pictures past it are refused like damaged ones).
     static const kvgdi::PictureLimits& SkinPictureLimits();
+    static constexpr long long kSkinPixelBudget = 128LL << 20;   // 512 MiB decoded
 
 private:
     CImageResManager() = default;
