@@ -8,6 +8,7 @@ packages=(
     clang libclang-rt-dev            # fuzz targets and sanitizer runtimes
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
+    qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
 )
 
 missing=()

@@ -1,0 +1,120 @@
+#include "core/message_pump.h"
+
+#include <atomic>
+
+#include "core/handle_registry.h"
+#include "core/thread_context.h"
+#include "core/wnd_access.h"
+#include "karvo/tick_count.h"
+#include "kvwin/styles.h"
+
+namespace kvwin::detail {
+
+namespace {
+
+// Last pointer position in screen coordinates, packed as two 32-bit halves; posts from
+// any thread read it for their MSG::pt.
+std::atomic<uint64_t> g_pointerPosition{0};
+
+}  // namespace
+
+void NotePointerPosition(int x, int y) {
+    g_pointerPosition.store((static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y),
+                            std::memory_order_relaxed);
+}
+
+MSG MakeQueuedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const uint64_t packed = g_pointerPosition.load(std::memory_order_relaxed);
+    return MSG{hwnd,
+               message,
+               wParam,
+               lParam,
+               karvo::GetTickCount(),
+               POINT{static_cast<LONG>(static_cast<int32_t>(packed >> 32)), static_cast<LONG>(static_cast<int32_t>(packed))}};
+}
+
+LRESULT DispatchToWindow(ThreadContext& context, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                         bool fromOtherThread) {
+    Wnd* wnd = context.FindWindowObject(hwnd);
+    if (!wnd) return 0;
+    if (message == kMessageCallOnThread) {
+        auto* request = reinterpret_cast<CallRequest*>(lParam);
+        request->call(request->context);
+        request->ran = true;
+        return 0;
+    }
+    CurrentMessage current{context.Message(), hwnd, message, wParam, lParam, fromOtherThread};
+    context.SetMessage(&current);
+    const LRESULT result = wnd->WindowProc(message, wParam, lParam);
+    context.SetMessage(current.outer);
+    return result;
+}
+
+LRESULT DispatchSentFromOtherThread(ThreadContext& context, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DispatchToWindow(context, hwnd, message, wParam, lParam, true);
+}
+
+HWND ParentForWalk(HWND hwnd) {
+    if (ThreadContext* context = ThreadContext::CurrentIfAny()) {
+        if (Wnd* wnd = context->FindWindowObject(hwnd)) {
+            const DWORD style = WndAccess::Style(*wnd);
+            if (style & WS_CHILD) return WndAccess::Parent(*wnd);
+            return (style & WS_POPUP) ? WndAccess::Owner(*wnd) : nullptr;
+        }
+    }
+    HWND parent = nullptr;
+    HandleRegistry::Instance().WithRecord(hwnd, [&](const WindowRecord& record) {
+        if (record.style & WS_CHILD) {
+            parent = record.parent;
+        } else if (record.style & WS_POPUP) {
+            parent = record.owner;
+        }
+    });
+    return parent;
+}
+
+namespace {
+
+HWND TopLevelOf(HWND hwnd) {
+    HWND top = hwnd;
+    for (;;) {
+        HWND parent = nullptr;
+        HandleRegistry::Instance().WithRecord(top, [&](const WindowRecord& record) {
+            if (record.style & WS_CHILD) parent = record.parent;
+        });
+        if (!parent) return top;
+        top = parent;
+    }
+}
+
+}  // namespace
+
+BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
+    const HWND mainWindow = context.MainWindow();
+    bool passedMain = false;
+    for (HWND hwnd = message->hwnd; hwnd; hwnd = ParentForWalk(hwnd)) {
+        // Windows of other threads in the chain have no object here; the walk goes past them.
+        if (Wnd* wnd = context.FindWindowObject(hwnd)) {
+            if (wnd->PreTranslateMessage(message)) return TRUE;
+        }
+        if (hwnd == mainWindow) {
+            passedMain = true;
+            break;
+        }
+    }
+    // A window outside the main window's tree (a modeless pop-up of nobody) still lets the
+    // main window see its keys, where the application's accelerators live.
+    if (!passedMain && mainWindow && TopLevelOf(message->hwnd) != mainWindow) {
+        if (Wnd* main = context.FindWindowObject(mainWindow)) return main->PreTranslateMessage(message);
+    }
+    return FALSE;
+}
+
+void DeliverQueuedMessage(ThreadContext& context, MSG& message) {
+    if (!context.FindWindowObject(message.hwnd)) return;   // destroyed before delivery
+    context.SetLastMessageTime(message.time);
+    if (WalkPreTranslate(context, &message)) return;
+    DispatchToWindow(context, message.hwnd, message.message, message.wParam, message.lParam);
+}
+
+}  // namespace kvwin::detail

@@ -1,0 +1,77 @@
+#include "support/kvwin_test_support.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "kvwin/queue.h"
+#include "kvwin/window_api.h"
+
+namespace kvwin::test {
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(timeoutMs, &loop, [&] { loop.quit(); });
+    loop.exec();
+    return done();
+}
+
+void PumpFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, [&] { loop.quit(); });
+    loop.exec();
+}
+
+std::vector<UINT> RecordingWnd::Messages() const {
+    std::vector<UINT> messages;
+    for (const Seen& seen : *m_log) messages.push_back(seen.message);
+    return messages;
+}
+
+LRESULT RecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_filter.empty() || std::find(m_filter.begin(), m_filter.end(), message) != m_filter.end()) {
+        m_log->push_back({GetSafeHwnd(), message, wParam, lParam});
+    }
+    LRESULT result = 0;
+    if (m_handler && m_handler(message, wParam, lParam, &result)) return result;
+    return Wnd::WindowProc(message, wParam, lParam);
+}
+
+WindowThread::WindowThread(RecordingWnd::Handler handler) {
+    m_thread.Start([this, handler] {
+        RecordingWnd window;
+        window.SetHandler([handler](UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+            if (message == kStopThreadMessage) {
+                PostQuitMessage(0);
+                return true;
+            }
+            return handler && handler(message, wParam, lParam, result);
+        });
+        window.CreateMessageWindow(L"TestThreadWindow");
+        m_hwnd = window.GetSafeHwnd();
+        m_ready.Set();
+        RunMessageLoop();
+        window.DestroyWindow();
+    });
+    m_ready.Wait(5000);
+}
+
+WindowThread::~WindowThread() { Stop(); }
+
+void WindowThread::Stop() {
+    if (!m_thread.Started() || m_thread.Finished()) {
+        m_thread.Join();
+        return;
+    }
+    ::PostMessage(m_hwnd, kStopThreadMessage, 0, 0);
+    JoinServingSends(m_thread);
+}
+
+}  // namespace kvwin::test

@@ -1,0 +1,71 @@
+// Helpers for the window layer's tests: pumping the Qt event loop with a time-out, a
+// window that records its messages, and a thread with its own message loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "karvo/event.h"
+#include "karvo/worker_thread.h"
+#include "kvwin/wnd.h"
+
+namespace kvwin::test {
+
+// Runs the calling thread's event loop until done() is true or timeoutMs passed.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+void PumpFor(int ms);
+
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Seen& other) const = default;
+};
+
+// A window whose procedure records every message (by a shared log, so sequences across
+// several windows can be checked) and lets the test answer chosen ones.
+class RecordingWnd : public Wnd {
+public:
+    using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)>;
+
+    explicit RecordingWnd(std::shared_ptr<std::vector<Seen>> log = std::make_shared<std::vector<Seen>>())
+        : m_log(std::move(log)) {}
+    ~RecordingWnd() override { DestroyWindow(); }
+
+    void SetHandler(Handler handler) { m_handler = std::move(handler); }
+    // Only these messages are logged (empty: all).
+    void LogOnly(std::vector<UINT> messages) { m_filter = std::move(messages); }
+    std::vector<Seen>& Log() { return *m_log; }
+    std::vector<UINT> Messages() const;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::shared_ptr<std::vector<Seen>> m_log;
+    std::vector<UINT> m_filter;
+    Handler m_handler;
+};
+
+// A thread that makes a message-only window, runs its message loop and ends when Stop()
+// (or its destructor) asks. The handler runs on that thread.
+class WindowThread {
+public:
+    explicit WindowThread(RecordingWnd::Handler handler = {});
+    ~WindowThread();
+    HWND Window() const { return m_hwnd; }
+    void Stop();   // ends the loop, destroys the window, joins
+
+private:
+    karvo::WorkerThread m_thread;
+    karvo::Event m_ready{karvo::Event::Reset::Manual};
+    HWND m_hwnd = nullptr;
+};
+
+// The private message WindowThread ends on.
+inline constexpr UINT kStopThreadMessage = 0x7F00;
+
+}  // namespace kvwin::test
