@@ -11,12 +11,15 @@
 #include "kvwin/messages.h"
 #include "kvwin/types.h"
 
+struct DRAWITEMSTRUCT;
+
 namespace kvwin {
 
 namespace detail {
 class ThreadContext;
 struct WindowRecord;
 class WndAccess;
+class HostWidget;
 }  // namespace detail
 
 class Wnd {
@@ -69,6 +72,57 @@ public:
     DWORD GetStyle() const { return m_style; }
     DWORD GetExStyle() const { return m_exStyle; }
     UINT GetDlgCtrlID() const { return m_id; }
+    // Changes style bits; with swpFlags, SetWindowPos(swpFlags) applies frame changes.
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
+
+    // Windows of the calling thread related to this one (null when none or elsewhere).
+    Wnd* GetParent() const;
+    Wnd* GetOwner() const;
+    Wnd* GetTopLevelParent() const;
+    Wnd* GetDlgItem(int id) const;
+    HWND GetDlgItemHandle(int id) const;
+    BOOL IsChild(const Wnd* other) const;
+
+    BOOL ShowWindow(int command);
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    BOOL IsIconic() const;
+    BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    BOOL MoveWindow(const RECT& rect, BOOL repaint = TRUE);
+    BOOL SetWindowPos(HWND insertAfter, int x, int y, int width, int height, UINT flags);
+    // Centres over the owner (or the given window), else over the screen.
+    void CenterWindow(const Wnd* over = nullptr);
+    void GetWindowRect(RECT* rect) const;
+    void GetClientRect(RECT* rect) const;
+    void ClientToScreen(POINT* point) const;
+    void ClientToScreen(RECT* rect) const;
+    void ScreenToClient(POINT* point) const;
+    void ScreenToClient(RECT* rect) const;
+
+    void SetWindowText(const wchar_t* text);
+    std::wstring GetWindowText() const;
+    int GetWindowTextLength() const;
+    void SetFont(HFONT font, BOOL redraw = TRUE);
+    HFONT GetFont() const;
+
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    void UpdateWindow();
+    BOOL RedrawWindow(const RECT* rect = nullptr, UINT flags = 0x0105 /* invalidate, erase, update now */);
+
+    HWND SetFocus();
+    HWND SetCapture();
+    BOOL BringWindowToTop();
+    BOOL SetForegroundWindow();
+    HWND SetActiveWindow();
+
+    // Takes over an existing window of this thread (a dialog's template control) so that
+    // this object's procedure serves it from now on. The object must be of the window's
+    // kind (an Edit for an edit); the window's state moves with it.
+    BOOL SubclassWindow(HWND hwnd);
+    BOOL SubclassDlgItem(UINT id, Wnd* parent);
 
 protected:
     virtual int OnCreate(CREATESTRUCTW* create);
@@ -79,6 +133,38 @@ protected:
     virtual BOOL OnCopyData(HWND from, COPYDATASTRUCT* data);
     virtual void OnClose();
     virtual void OnShowWindow(BOOL show, UINT status);
+    virtual void OnSize(UINT type, int width, int height);
+    virtual void OnMove(int x, int y);
+    virtual void OnPaint();
+    virtual BOOL OnEraseBkgnd(HDC dc);
+    virtual void OnSetFocus(HWND lostFocus);
+    virtual void OnKillFocus(HWND gainsFocus);
+    virtual void OnEnable(BOOL enabled);
+    virtual void OnActivate(UINT state, HWND other, BOOL minimized);
+    virtual int OnMouseActivate(HWND topLevel, UINT hitTest, UINT message);
+    virtual void OnMouseMove(UINT flags, POINT point);
+    virtual void OnLButtonDown(UINT flags, POINT point);
+    virtual void OnLButtonUp(UINT flags, POINT point);
+    virtual void OnLButtonDblClk(UINT flags, POINT point);
+    virtual void OnRButtonDown(UINT flags, POINT point);
+    virtual void OnRButtonUp(UINT flags, POINT point);
+    virtual void OnMouseLeave();
+    virtual void OnMouseHover(UINT flags, POINT point);
+    virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    virtual void OnChar(UINT character, UINT repeat, UINT flags);
+    virtual void OnSysCommand(UINT id, LPARAM lParam);
+    virtual UINT OnGetDlgCode();
+    virtual void OnCaptureChanged(HWND gainsCapture);
+    virtual void OnGetMinMaxInfo(MINMAXINFO* info);
+    // Owner-drawn controls draw here; the parent reflects WM_DRAWITEM to the control.
+    virtual void DrawItem(DRAWITEMSTRUCT* item);
+
+    // A window class whose widget is a line edit (input methods, selection, caret).
+    virtual bool UsesLineEditWidget() const { return false; }
+    // Subclassing: the class's own state of the window (a button's check, an edit's
+    // limit) moves from the object that served it before.
+    virtual void TakeClassState(Wnd& /*previous*/) {}
 
 private:
     friend class detail::WndAccess;
@@ -96,6 +182,10 @@ private:
     std::vector<HWND> m_owned;
     bool m_messageOnly = false;
     bool m_destroying = false;
+    detail::HostWidget* m_host = nullptr;              // the Qt widget, GUI-thread windows only
+    POINT m_reportedOrigin{INT32_MIN, INT32_MIN};      // last WM_MOVE, so Qt's echo is not sent twice
+    SIZE m_reportedSize{-1, -1};                       // last WM_SIZE
+    HFONT m_font = nullptr;
 };
 
 }  // namespace kvwin

@@ -49,6 +49,17 @@ Dispatcher::Dispatcher(ThreadContext& context)
 
 Dispatcher::~Dispatcher() {
     for (const auto& entry : m_timersByQtId) killTimer(entry.first);
+    for (const auto& entry : m_internalTimers) killTimer(entry.first);
+}
+
+int Dispatcher::StartInternalTimer(int ms, std::function<void()> callback) {
+    const int qtId = startTimer(std::max(ms, 1), Qt::PreciseTimer);
+    if (qtId != 0) m_internalTimers[qtId] = std::move(callback);
+    return qtId;
+}
+
+void Dispatcher::StopInternalTimer(int id) {
+    if (m_internalTimers.erase(id) > 0) killTimer(id);
 }
 
 void Dispatcher::SetWindowTimer(HWND hwnd, UINT_PTR id, UINT elapseMs) {
@@ -79,6 +90,14 @@ void Dispatcher::KillWindowTimers(HWND hwnd) {
 }
 
 void Dispatcher::timerEvent(QTimerEvent* event) {
+    auto internal = m_internalTimers.find(event->timerId());
+    if (internal != m_internalTimers.end()) {
+        std::function<void()> callback = std::move(internal->second);
+        killTimer(internal->first);
+        m_internalTimers.erase(internal);
+        callback();
+        return;
+    }
     auto it = m_timersByQtId.find(event->timerId());
     if (it == m_timersByQtId.end()) return;
     MSG message = MakeQueuedMessage(it->second.first, WM_TIMER, it->second.second, 0);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +28,10 @@ public:
     void KillWindowTimers(HWND hwnd);
     size_t TimerCount() const { return m_timersByQtId.size(); }
 
+    // A one-shot timer of the layer itself (hover tracking); returns its id.
+    int StartInternalTimer(int ms, std::function<void()> callback);
+    void StopInternalTimer(int id);
+
 protected:
     void timerEvent(QTimerEvent* event) override;
 
@@ -35,6 +40,7 @@ private:
     QSocketNotifier m_notifier;
     std::map<std::pair<HWND, UINT_PTR>, int> m_qtIdByTimer;
     std::unordered_map<int, std::pair<HWND, UINT_PTR>> m_timersByQtId;
+    std::unordered_map<int, std::function<void()>> m_internalTimers;
 };
 
 }  // namespace kvwin::detail

@@ -23,14 +23,13 @@ void NotePointerPosition(int x, int y) {
                             std::memory_order_relaxed);
 }
 
-MSG MakeQueuedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+POINT NotedPointerPosition() {
     const uint64_t packed = g_pointerPosition.load(std::memory_order_relaxed);
-    return MSG{hwnd,
-               message,
-               wParam,
-               lParam,
-               karvo::GetTickCount(),
-               POINT{static_cast<LONG>(static_cast<int32_t>(packed >> 32)), static_cast<LONG>(static_cast<int32_t>(packed))}};
+    return POINT{static_cast<LONG>(static_cast<int32_t>(packed >> 32)), static_cast<LONG>(static_cast<int32_t>(packed))};
+}
+
+MSG MakeQueuedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return MSG{hwnd, message, wParam, lParam, karvo::GetTickCount(), NotedPointerPosition()};
 }
 
 LRESULT DispatchToWindow(ThreadContext& context, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -25,6 +25,7 @@ struct CallRequest {
 // A queued message stamped with the tick count and the last pointer position.
 MSG MakeQueuedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void NotePointerPosition(int x, int y);
+POINT NotedPointerPosition();
 
 // Runs the window procedure of a window of this thread; 0 when the window is gone.
 LRESULT DispatchToWindow(ThreadContext& context, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

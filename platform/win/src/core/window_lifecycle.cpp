@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "bridge/host_lifecycle.h"
+#include "bridge/mouse_tracking.h"
+#include "bridge/widget_host.h"
 #include "core/dispatcher.h"
 #include "core/handle_registry.h"
 #include "core/message_pump.h"
@@ -10,6 +13,7 @@
 #include "core/wnd_access.h"
 #include "kvwin/modal.h"
 #include "kvwin/styles.h"
+#include "kvwin/window_api.h"
 
 namespace kvwin::detail {
 
@@ -42,6 +46,8 @@ void SendDestroyMessages(ThreadContext& context, HWND hwnd) {
 // Removes the handle and cuts the object loose; no message reaches it afterwards.
 void Unregister(ThreadContext& context, Wnd& wnd, HWND hwnd) {
     if (Dispatcher* dispatcher = context.DispatcherIfAny()) dispatcher->KillWindowTimers(hwnd);
+    ForgetInputWindow(context, hwnd);
+    ReleaseHost(wnd);
     if (Wnd* parent = context.FindWindowObject(WndAccess::Parent(wnd))) Erase(WndAccess::Children(*parent), hwnd);
     if (Wnd* owner = context.FindWindowObject(WndAccess::Owner(wnd))) Erase(WndAccess::Owned(*owner), hwnd);
     if (context.MainWindow() == hwnd) context.SetMainWindow(nullptr);
@@ -78,8 +84,9 @@ void FinishDestroy(ThreadContext& context, HWND hwnd) {
 BOOL CreateWindowFor(Wnd& wnd, const CreateParams& params) {
     if (wnd.GetSafeHwnd()) return FALSE;
     ThreadContext& context = ThreadContext::Current();
-    const bool messageOnly = params.parent == HWND_MESSAGE;
-    const bool child = (params.style & WS_CHILD) != 0 && !messageOnly;
+    // Widgets live on the GUI thread only; windows of other threads are message-only.
+    const bool messageOnly = params.parent == HWND_MESSAGE || !IsGuiThread();
+    const bool child = (params.style & WS_CHILD) != 0 && params.parent != HWND_MESSAGE;
     if (child && !context.FindWindowObject(params.parent)) return FALSE;   // a child needs a parent of this thread
     context.EnsureDispatcher();
 
@@ -90,7 +97,7 @@ BOOL CreateWindowFor(Wnd& wnd, const CreateParams& params) {
     record->style = params.style & ~WS_VISIBLE;
     record->exStyle = params.exStyle;
     record->id = child ? params.id : 0;
-    if (messageOnly) {
+    if (params.parent == HWND_MESSAGE) {
         record->parent = HWND_MESSAGE;
     } else if (child) {
         record->parent = params.parent;
@@ -115,6 +122,13 @@ BOOL CreateWindowFor(Wnd& wnd, const CreateParams& params) {
     if (Wnd* owner = context.FindWindowObject(record->owner)) WndAccess::Owned(*owner).push_back(hwnd);
 
     wnd.PreSubclassWindow();
+    if (!messageOnly) {
+        CreateHost(wnd, params.x, params.y, params.width, params.height);
+        if (!WndAccess::Host(wnd)) WndAccess::MessageOnly(wnd) = true;
+        if (HostWidget* host = WndAccess::Host(wnd); host && host->Widget()->isWindow()) {
+            host->Widget()->setWindowTitle(QString::fromWCharArray(record->title.data(), static_cast<qsizetype>(record->title.size())));
+        }
+    }
 
     CREATESTRUCTW create{params.createParam, nullptr, nullptr, params.parent, params.height, params.width, params.y,
                          params.x, static_cast<LONG>(params.style), params.windowName, params.className, params.exStyle};
@@ -123,13 +137,11 @@ BOOL CreateWindowFor(Wnd& wnd, const CreateParams& params) {
         return FALSE;
     }
     if (!context.FindWindowObject(hwnd)) return FALSE;   // destroyed during WM_CREATE
+    WndAccess::ReportedSize(wnd) = SIZE{params.width, params.height};
+    WndAccess::ReportedOrigin(wnd) = POINT{params.x, params.y};
     DispatchToWindow(context, hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(params.width, params.height));
-    DispatchToWindow(context, hwnd, WM_MOVE, 0, MAKELPARAM(params.x, params.y));
-    if (params.style & WS_VISIBLE) {
-        if (context.FindWindowObject(hwnd)) DispatchToWindow(context, hwnd, WM_SHOWWINDOW, TRUE, 0);
-        HandleRegistry::Instance().Update(hwnd, [](WindowRecord& r) { r.style |= WS_VISIBLE; });
-        if (Wnd* made = context.FindWindowObject(hwnd)) WndAccess::Style(*made) |= WS_VISIBLE;
-    }
+    if (context.FindWindowObject(hwnd)) DispatchToWindow(context, hwnd, WM_MOVE, 0, MAKELPARAM(params.x, params.y));
+    if ((params.style & WS_VISIBLE) && context.FindWindowObject(hwnd)) ::ShowWindow(hwnd, SW_SHOW);
     return context.FindWindowObject(hwnd) ? TRUE : FALSE;
 }
 
@@ -147,6 +159,8 @@ BOOL DestroyWindowOf(Wnd& wnd) {
     }
     // A modal loop running for the window ends with it.
     EndModalLoop(hwnd, -1);
+    // The window disappears before it hears of its end, as on Windows.
+    if (HostWidget* host = WndAccess::Host(wnd)) host->Widget()->hide();
     SendDestroyMessages(*context, hwnd);
     FinishDestroy(*context, hwnd);
     return TRUE;
@@ -158,7 +172,10 @@ void ForgetThreadWindows(ThreadContext& context) {
 }
 
 void OnApplicationEnding() {
-    if (ThreadContext* context = ThreadContext::CurrentIfAny()) context->DropQtParts();
+    if (ThreadContext* context = ThreadContext::CurrentIfAny()) {
+        ReleaseAllHosts(*context);
+        context->DropQtParts();
+    }
 }
 
 }  // namespace kvwin::detail

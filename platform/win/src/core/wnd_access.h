@@ -20,6 +20,11 @@ public:
     static std::vector<HWND>& Owned(Wnd& wnd) { return wnd.m_owned; }
     static bool& MessageOnly(Wnd& wnd) { return wnd.m_messageOnly; }
     static bool& Destroying(Wnd& wnd) { return wnd.m_destroying; }
+    static HostWidget*& Host(Wnd& wnd) { return wnd.m_host; }
+    static POINT& ReportedOrigin(Wnd& wnd) { return wnd.m_reportedOrigin; }
+    static SIZE& ReportedSize(Wnd& wnd) { return wnd.m_reportedSize; }
+    static HFONT& Font(Wnd& wnd) { return wnd.m_font; }
+    static bool UsesLineEdit(const Wnd& wnd) { return wnd.UsesLineEditWidget(); }
 };
 
 }  // namespace kvwin::detail

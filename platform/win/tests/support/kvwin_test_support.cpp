@@ -1,7 +1,11 @@
 #include "support/kvwin_test_support.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -9,6 +13,19 @@
 #include "kvwin/window_api.h"
 
 namespace kvwin::test {
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers, unsigned long timeMs) {
+    QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, buttons, modifiers);
+    event.setTimestamp(timeMs);
+    QApplication::sendEvent(widget, &event);
+}
+
+void SendKey(QWidget* widget, QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers modifiers,
+             bool autoRepeat) {
+    QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(widget, &event);
+}
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     if (done()) return true;

@@ -2,6 +2,10 @@
 // window that records its messages, and a thread with its own message loop.
 #pragma once
 
+#include <QEvent>
+#include <QPoint>
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,7 +16,17 @@
 #include "karvo/worker_thread.h"
 #include "kvwin/wnd.h"
 
+class QWidget;
+
 namespace kvwin::test {
+
+// Delivers a mouse event to the widget as the platform would (local position in the
+// widget; the global one follows from it); timeMs 0 lets the layer use the clock.
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier, unsigned long timeMs = 0);
+// Delivers a key event to the widget, with its text.
+void SendKey(QWidget* widget, QEvent::Type type, int key, const QString& text = {},
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);
 
 // Runs the calling thread's event loop until done() is true or timeoutMs passed.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
