@@ -34,12 +34,13 @@ Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
 
 bool IsTopLevel(const Wnd& wnd) { return !(const_cast<Wnd&>(wnd).GetStyle() & WS_CHILD); }
 
-void PrepareWidget(QWidget* widget) {
+void PrepareWidget(QWidget* widget, bool lineEdit) {
     // Windows decides focus by its window procedures (a button focuses itself on a
     // click, the dialog manager moves it on Tab), never Qt's focus chain.
     widget->setFocusPolicy(Qt::NoFocus);
     widget->setMouseTracking(true);
-    widget->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Only edits take composed text from input methods.
+    widget->setAttribute(Qt::WA_InputMethodEnabled, lineEdit);
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ void CreateHost(Wnd& wnd, int x, int y, int width, int height) {
     }
     host->SetHandle(wnd.GetSafeHwnd());
     QWidget* widget = host->Widget();
-    PrepareWidget(widget);
+    PrepareWidget(widget, WndAccess::UsesLineEdit(wnd));
     widget->setGeometry(x, y, width, height);
     // Hidden explicitly, so showing the parent does not show it; WS_VISIBLE shows it.
     widget->hide();

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <bitset>
 #include <vector>
@@ -39,6 +40,8 @@ struct InputState {
     std::bitset<256> keysDown;       // virtual keys held, for GetKeyState
     Qt::KeyboardModifiers modifiers; // of the last input event
     std::vector<MSG> pendingChars;   // WM_CHARs made by TranslateMessage, delivered next
+    MSG typedKey{};                  // the key-down being delivered from a Qt key event
+    QString typedText;               // and the text Qt says it types
 };
 
 }  // namespace kvwin::detail

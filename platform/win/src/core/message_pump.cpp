@@ -6,6 +6,7 @@
 #include "core/thread_context.h"
 #include "core/wnd_access.h"
 #include "karvo/tick_count.h"
+#include "kvwin/input.h"
 #include "kvwin/styles.h"
 
 namespace kvwin::detail {
@@ -112,8 +113,12 @@ BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
 void DeliverQueuedMessage(ThreadContext& context, MSG& message) {
     if (!context.FindWindowObject(message.hwnd)) return;   // destroyed before delivery
     context.SetLastMessageTime(message.time);
-    if (WalkPreTranslate(context, &message)) return;
-    DispatchToWindow(context, message.hwnd, message.message, message.wParam, message.lParam);
+    if (!WalkPreTranslate(context, &message)) {
+        // A key-down nobody took types its character, which follows it at once.
+        ::TranslateMessage(&message);
+        DispatchToWindow(context, message.hwnd, message.message, message.wParam, message.lParam);
+    }
+    FlushTranslatedCharacters(context);
 }
 
 }  // namespace kvwin::detail

@@ -40,6 +40,9 @@ void DeliverQueuedMessage(ThreadContext& context, MSG& message);
 // window, then to the main window when the target is not under it; TRUE when consumed.
 BOOL WalkPreTranslate(ThreadContext& context, MSG* message);
 
+// Delivers the characters TranslateMessage queued for the key-down just handled.
+void FlushTranslatedCharacters(ThreadContext& context);
+
 // The window GetParent names: the parent of a child, the owner of a pop-up, else none.
 HWND ParentForWalk(HWND hwnd);
 
