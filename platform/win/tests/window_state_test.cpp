@@ -202,6 +202,7 @@ TEST(CaptionDrag, MovesTheWindowWithThePointerWhenTheWindowManagerCannot) {
     ASSERT_TRUE(window.CreateEx(0, L"TestDrag", L"", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60, nullptr));
     QWidget* widget = WidgetOf(window.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
+    window.LogOnly({WM_MOVE, WM_MOUSEMOVE});
     window.SetHandler([&](UINT message, WPARAM, LPARAM, LRESULT*) {
         if (message == WM_LBUTTONDOWN) window.PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
         return false;

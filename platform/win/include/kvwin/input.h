@@ -9,6 +9,12 @@
 // IsDialogMessage calls it for the keys it passes on.
 BOOL TranslateMessage(const MSG* message);
 
+// Runs the window procedure of a queued message's window (of the calling thread).
+LRESULT DispatchMessage(const MSG* message);
+
+// The caret of the focused edit of the calling thread, in that edit's client coordinates.
+BOOL GetCaretPos(POINT* point);
+
 // 0x8000 set while the key is down, as of the input message being handled.
 short GetKeyState(int virtualKey);
 short GetAsyncKeyState(int virtualKey);

@@ -104,6 +104,7 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
 
 // Hit-test codes (WM_NCHITTEST results, WM_NCLBUTTONDOWN wParam).
+inline constexpr LRESULT HTTRANSPARENT = -1;   // the window below (the parent) gets the input
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCLIENT = 1;
 inline constexpr LRESULT HTCAPTION = 2;

@@ -162,6 +162,9 @@ protected:
 
     // A window class whose widget is a line edit (input methods, selection, caret).
     virtual bool UsesLineEditWidget() const { return false; }
+    // The window class's own set-up once the window and its widget exist, before
+    // WM_CREATE (an edit's echo mode and limit).
+    virtual void InitializeClassWindow() {}
     // Subclassing: the class's own state of the window (a button's check, an edit's
     // limit) moves from the object that served it before.
     virtual void TakeClassState(Wnd& /*previous*/) {}

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <bitset>
+#include <utility>
 #include <vector>
 
 #include "kvwin/types.h"
@@ -40,6 +41,9 @@ struct InputState {
     std::bitset<256> keysDown;       // virtual keys held, for GetKeyState
     Qt::KeyboardModifiers modifiers; // of the last input event
     std::vector<MSG> pendingChars;   // WM_CHARs made by TranslateMessage, delivered next
+    // Tool tips that see the mouse messages of their tools (TTF_SUBCLASS): tool, tip.
+    std::vector<std::pair<HWND, HWND>> tipSubscriptions;
+
     MSG typedKey{};                  // the key-down being delivered from a Qt key event
     QString typedText;               // and the text Qt says it types
 };

@@ -124,7 +124,13 @@ bool TranslateMouse(HostWidget& host, QMouseEvent* event) {
     }
 
     HWND target = host.Handle();
-    if (input.capture && input.capture != target && HostOf(input.capture)) target = input.capture;
+    if (input.capture && input.capture != target && HostOf(input.capture)) {
+        target = input.capture;
+    } else if (DispatchToWindow(context, target, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y())) == HTTRANSPARENT) {
+        // A window transparent to the pointer (a static without SS_NOTIFY): the parent gets it.
+        event->ignore();
+        return false;
+    }
     HostWidget* targetHost = HostOf(target);
     if (!targetHost) return true;
     const QPoint local = targetHost->Widget()->mapFromGlobal(global);

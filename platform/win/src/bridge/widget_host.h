@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <type_traits>
+
 #include "kvwin/types.h"
 
 class QFocusEvent;
@@ -37,6 +39,8 @@ public:
     virtual void BaseFocusIn(QFocusEvent* event) = 0;
     virtual void BaseFocusOut(QFocusEvent* event) = 0;
     virtual void BaseInputMethod(QInputMethodEvent* event) = 0;
+    // A line edit's caret rectangle in its own coordinates; empty for other widgets.
+    virtual QRect CaretRect() const = 0;
 
     Wnd* Window() const { return m_wnd; }
     HWND Handle() const { return m_handle; }
@@ -84,6 +88,13 @@ public:
     void BaseFocusIn(QFocusEvent* event) override { QtBase::focusInEvent(event); }
     void BaseFocusOut(QFocusEvent* event) override { QtBase::focusOutEvent(event); }
     void BaseInputMethod(QInputMethodEvent* event) override { QtBase::inputMethodEvent(event); }
+    QRect CaretRect() const override {
+        if constexpr (std::is_base_of_v<QLineEdit, QtBase>) {
+            return QtBase::cursorRect();
+        } else {
+            return QRect();
+        }
+    }
 
 protected:
     bool event(QEvent* event) override { return Translate(event); }

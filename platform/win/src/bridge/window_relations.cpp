@@ -5,6 +5,7 @@
 #include <wchar.h>
 
 #include "bridge/widget_host.h"
+#include "bridge/window_text.h"
 #include "bridge/window_ops.h"
 #include "core/handle_registry.h"
 #include "core/thread_context.h"

@@ -207,6 +207,12 @@ HWND SetFocus(HWND hwnd) {
     if (!host) return nullptr;
     QWidget* widget = host->Widget();
     if (!widget->isEnabled()) return nullptr;
+    // A window not shown yet keeps the focus for when it is (a dialog's first control
+    // before the dialog appears).
+    if (!widget->window()->isVisible()) {
+        widget->setFocus(Qt::OtherFocusReason);
+        return previous;
+    }
     // Focus in an inactive top-level window activates it first, as on Windows.
     if (QApplication::activeWindow() != widget->window()) kvwin::detail::Activate(widget->window());
     widget->setFocus(Qt::OtherFocusReason);

@@ -1,11 +1,14 @@
 #include "core/message_pump.h"
 
 #include <atomic>
+#include <vector>
 
+#include "bridge/input_state.h"
 #include "core/handle_registry.h"
 #include "core/thread_context.h"
 #include "core/wnd_access.h"
 #include "karvo/tick_count.h"
+#include "kvwin/control_codes.h"
 #include "kvwin/input.h"
 #include "kvwin/styles.h"
 
@@ -31,6 +34,19 @@ POINT NotedPointerPosition() {
 
 MSG MakeQueuedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return MSG{hwnd, message, wParam, lParam, karvo::GetTickCount(), NotedPointerPosition()};
+}
+
+void RelayToToolTips(ThreadContext& context, const MSG& message) {
+    const auto& subscriptions = context.Input().tipSubscriptions;
+    if (subscriptions.empty()) return;
+    std::vector<HWND> tips;
+    for (const auto& [tool, tip] : subscriptions) {
+        if (tool == message.hwnd) tips.push_back(tip);
+    }
+    for (HWND tip : tips) {
+        MSG copy = message;
+        DispatchToWindow(context, tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
+    }
 }
 
 LRESULT DispatchToWindow(ThreadContext& context, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -113,6 +129,10 @@ BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
 void DeliverQueuedMessage(ThreadContext& context, MSG& message) {
     if (!context.FindWindowObject(message.hwnd)) return;   // destroyed before delivery
     context.SetLastMessageTime(message.time);
+    if ((message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) || message.message == WM_MOUSELEAVE) {
+        RelayToToolTips(context, message);
+        if (!context.FindWindowObject(message.hwnd)) return;
+    }
     if (!WalkPreTranslate(context, &message)) {
         // A key-down nobody took types its character, which follows it at once.
         ::TranslateMessage(&message);

@@ -40,6 +40,9 @@ void DeliverQueuedMessage(ThreadContext& context, MSG& message);
 // window, then to the main window when the target is not under it; TRUE when consumed.
 BOOL WalkPreTranslate(ThreadContext& context, MSG* message);
 
+// Tool tips added with TTF_SUBCLASS see their tools' mouse messages first.
+void RelayToToolTips(ThreadContext& context, const MSG& message);
+
 // Delivers the characters TranslateMessage queued for the key-down just handled.
 void FlushTranslatedCharacters(ThreadContext& context);
 

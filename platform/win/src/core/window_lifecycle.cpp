@@ -130,6 +130,8 @@ BOOL CreateWindowFor(Wnd& wnd, const CreateParams& params) {
         }
     }
 
+    WndAccess::InitializeClass(wnd);
+
     CREATESTRUCTW create{params.createParam, nullptr, nullptr, params.parent, params.height, params.width, params.y,
                          params.x, static_cast<LONG>(params.style), params.windowName, params.className, params.exStyle};
     if (DispatchToWindow(context, hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {

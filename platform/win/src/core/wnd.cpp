@@ -4,6 +4,7 @@
 #include <wchar.h>
 
 #include "bridge/mouse_tracking.h"
+#include "bridge/window_text.h"
 #include "core/dispatcher.h"
 #include "core/handle_registry.h"
 #include "core/message_pump.h"
@@ -17,11 +18,6 @@
 #include "kvwin/window_api.h"
 
 namespace kvwin {
-
-namespace detail {
-void StoreWindowText(Wnd& wnd, const wchar_t* text);
-std::wstring StoredWindowText(Wnd& wnd);
-}  // namespace detail
 
 using detail::ThreadContext;
 

@@ -25,6 +25,7 @@ public:
     static SIZE& ReportedSize(Wnd& wnd) { return wnd.m_reportedSize; }
     static HFONT& Font(Wnd& wnd) { return wnd.m_font; }
     static bool UsesLineEdit(const Wnd& wnd) { return wnd.UsesLineEditWidget(); }
+    static void InitializeClass(Wnd& wnd) { wnd.InitializeClassWindow(); }
 };
 
 }  // namespace kvwin::detail

@@ -135,6 +135,12 @@ BOOL TranslateMessage(const MSG* message) {
     return characters.empty() ? FALSE : TRUE;
 }
 
+LRESULT DispatchMessage(const MSG* message) {
+    if (!message) return 0;
+    return kvwin::detail::DispatchToWindow(ThreadContext::Current(), message->hwnd, message->message, message->wParam,
+                                           message->lParam);
+}
+
 short GetKeyState(int virtualKey) {
     ThreadContext* context = ThreadContext::CurrentIfAny();
     if (!context || virtualKey < 0 || virtualKey > 255) return 0;
