@@ -19,6 +19,7 @@
 #include "kvwin/input.h"
 #include "kvwin/keys.h"
 #include "kvwin/queue.h"
+#include "kvwin/qt_access.h"
 #include "kvwin/window_api.h"
 #include "support/kvwin_test_support.h"
 
@@ -30,19 +31,6 @@ using kvwin::test::RecordingWnd;
 using kvwin::test::SendKey;
 using kvwin::test::SendMouse;
 
-QWidget* WidgetAt(HWND hwnd) {
-    RECT rect{};
-    ::GetWindowRect(hwnd, &rect);
-    QWidget* best = nullptr;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->isVisible() && widget->mapToGlobal(QPoint(0, 0)) == QPoint(rect.left, rect.top) &&
-            widget->size() == QSize(rect.right - rect.left, rect.bottom - rect.top)) {
-            best = widget;
-        }
-    }
-    return best;
-}
-
 // A parent that records the notifications of its controls as (id, code).
 class Panel : public RecordingWnd {
 public:
@@ -51,7 +39,7 @@ public:
         LogOnly({WM_COMMAND});
         // Painting starts once the window system has shown the window.
         PumpUntil([this] {
-            QWidget* widget = WidgetAt(GetSafeHwnd());
+            QWidget* widget = kvwin::WidgetOf(GetSafeHwnd());
             return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
         });
         Log().clear();
@@ -69,7 +57,7 @@ TEST(Button, ClicksHappenOnReleaseOverTheButtonAndThePushedLookFollowsThePointer
     Panel panel;
     kvwin::Button button;
     ASSERT_TRUE(button.Create(L"Sing", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, RECT{10, 10, 90, 40}, &panel, 106));
-    QWidget* widget = WidgetAt(button.GetSafeHwnd());
+    QWidget* widget = kvwin::WidgetOf(button.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
     struct Case {
         const char* what;
@@ -146,7 +134,7 @@ TEST(Button, OwnerDrawnButtonsDrawThroughTheirParentAndReportDoubleClicks) {
     Panel panel;
     DrawnButton button;
     ASSERT_TRUE(button.Create(L"", WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 60, 40}, &panel, 101));
-    QWidget* widget = WidgetAt(button.GetSafeHwnd());
+    QWidget* widget = kvwin::WidgetOf(button.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
     button.states.clear();
     button.SetState(TRUE);
@@ -172,8 +160,8 @@ TEST(Static, DrawsItsTextAndLetsClicksThroughUnlessItNotifies) {
     ASSERT_TRUE(label.Create(L"WWWW", WS_VISIBLE | SS_NOPREFIX, RECT{10, 10, 110, 40}, &panel, 210));
     ASSERT_TRUE(link.Create(L"Link", WS_VISIBLE | SS_NOTIFY, RECT{10, 50, 110, 80}, &panel, 211));
     panel.Log().clear();
-    QWidget* labelWidget = WidgetAt(label.GetSafeHwnd());
-    QWidget* linkWidget = WidgetAt(link.GetSafeHwnd());
+    QWidget* labelWidget = kvwin::WidgetOf(label.GetSafeHwnd());
+    QWidget* linkWidget = kvwin::WidgetOf(link.GetSafeHwnd());
     ASSERT_NE(labelWidget, nullptr);
     ASSERT_NE(linkWidget, nullptr);
     // Qt hands an event the label lets through on to the parent, which gets it in its
@@ -203,7 +191,7 @@ public:
     EditScene(DWORD style = 0) {
         edit.Create(WS_VISIBLE | WS_TABSTOP | style, RECT{10, 10, 210, 40}, &panel, 1050);
         edit.SetFocus();
-        widget = WidgetAt(edit.GetSafeHwnd());
+        widget = kvwin::WidgetOf(edit.GetSafeHwnd());
         panel.Log().clear();
     }
     void Type(const QString& text) {
@@ -364,7 +352,7 @@ TEST(ToolTip, ShowsTheToolTextAfterTheDelayAndHidesOnAPress) {
     tip.SetDelayTime(30);
     tip.SetTipBkColor(RGB(0x26, 0x23, 0x21));
     tip.SetTipTextColor(RGB(0x66, 0xFF, 0xFF));
-    QWidget* widget = WidgetAt(shop.GetSafeHwnd());
+    QWidget* widget = kvwin::WidgetOf(shop.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
     // The tool was added with TTF_SUBCLASS: the tip sees the button's moves by itself.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(widget->mapToGlobal(QPoint(5, 5))));
@@ -374,7 +362,7 @@ TEST(ToolTip, ShowsTheToolTextAfterTheDelayAndHidesOnAPress) {
     ASSERT_TRUE(PumpUntil([&] { return !tip.ShownText().empty(); }, 2000));
     EXPECT_EQ(tip.ShownText(), L"进入商城");
     EXPECT_TRUE(tip.IsWindowVisible());
-    QWidget* tipWidget = WidgetAt(tip.GetSafeHwnd());
+    QWidget* tipWidget = kvwin::WidgetOf(tip.GetSafeHwnd());
     ASSERT_NE(tipWidget, nullptr);
     EXPECT_EQ(tipWidget->grab().toImage().pixelColor(2, 2), QColor(0x26, 0x23, 0x21));
     tip.UpdateTipText(L"进行充值", &shop);
@@ -397,7 +385,7 @@ TEST(ToolTip, RelayedMessagesOfARectangleToolShowItsText) {
     const RECT area{100, 100, 200, 150};
     ASSERT_TRUE(tip.AddTool(&panel, L"song", &area, 1, 0));
     tip.SetDelayTime(20);
-    QWidget* widget = WidgetAt(panel.GetSafeHwnd());
+    QWidget* widget = kvwin::WidgetOf(panel.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
     // The page relays moves itself, as the skinned buttons do.
     SendMouse(widget, QEvent::MouseMove, QPoint(120, 120), Qt::NoButton, Qt::NoButton);

@@ -10,6 +10,7 @@
 
 #include "kvwin/queue.h"
 #include "kvwin/styles.h"
+#include "kvwin/qt_access.h"
 #include "kvwin/window_api.h"
 #include "support/kvwin_test_support.h"
 
@@ -19,19 +20,6 @@ using kvwin::test::PumpFor;
 using kvwin::test::PumpUntil;
 using kvwin::test::RecordingWnd;
 using kvwin::test::SendMouse;
-
-QWidget* WidgetAt(HWND hwnd) {
-    RECT rect{};
-    ::GetWindowRect(hwnd, &rect);
-    QWidget* best = nullptr;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->isVisible() && widget->mapToGlobal(QPoint(0, 0)) == QPoint(rect.left, rect.top) &&
-            widget->size() == QSize(rect.right - rect.left, rect.bottom - rect.top)) {
-            best = widget;
-        }
-    }
-    return best;
-}
 
 void SendEnter(QWidget* widget, QPoint where) {
     const QPointF local(where);
@@ -53,8 +41,8 @@ public:
                                       WM_RBUTTONUP, WM_MOUSELEAVE, WM_MOUSEHOVER, WM_CAPTURECHANGED};
         top.LogOnly(mouse);
         child.LogOnly(mouse);
-        topWidget = WidgetAt(top.GetSafeHwnd());
-        childWidget = WidgetAt(child.GetSafeHwnd());
+        topWidget = kvwin::WidgetOf(top.GetSafeHwnd());
+        childWidget = kvwin::WidgetOf(child.GetSafeHwnd());
         top.Log().clear();
         child.Log().clear();
     }

@@ -16,6 +16,7 @@
 #include "kvwin/queue.h"
 #include "kvwin/rect.h"
 #include "kvwin/styles.h"
+#include "kvwin/qt_access.h"
 #include "kvwin/window_api.h"
 #include "support/kvwin_test_support.h"
 
@@ -26,20 +27,6 @@ bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE;
 using kvwin::test::PumpFor;
 using kvwin::test::PumpUntil;
 using kvwin::test::RecordingWnd;
-
-// The Qt widget of a window of this thread, found by its place on screen.
-QWidget* WidgetOf(HWND hwnd) {
-    RECT rect{};
-    ::GetWindowRect(hwnd, &rect);
-    for (QWidget* widget : QApplication::allWidgets()) {
-        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-        if (origin == QPoint(rect.left, rect.top) && widget->size() == QSize(rect.right - rect.left, rect.bottom - rect.top) &&
-            widget->isVisible() == (::IsWindowVisible(hwnd) != FALSE)) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 TEST(WindowPlacement, RectanglesComposeFromParentsInScreenCoordinates) {
     RecordingWnd top;
@@ -70,7 +57,7 @@ TEST(WindowPlacement, RectanglesComposeFromParentsInScreenCoordinates) {
     worker.Join();
     EXPECT_TRUE(SameRect(fromWorker, RECT{111, 72, 116, 77}));
     // The Qt widget is where the window says it is.
-    QWidget* widget = WidgetOf(child.GetSafeHwnd());
+    QWidget* widget = kvwin::WidgetOf(child.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->geometry(), QRect(10, 20, 60, 30));
 
@@ -87,7 +74,7 @@ TEST(WindowPlacement, RectanglesComposeFromParentsInScreenCoordinates) {
 TEST(WindowStyles, TopmostToolAndClickThroughReachTheWidgetAndKeepItShown) {
     RecordingWnd window;
     ASSERT_TRUE(window.CreateEx(0, L"TestStyled", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr));
-    QWidget* widget = WidgetOf(window.GetSafeHwnd());
+    QWidget* widget = kvwin::WidgetOf(window.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->windowFlags() & Qt::FramelessWindowHint);
     ASSERT_TRUE(::SetWindowPos(window.GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
@@ -106,7 +93,7 @@ TEST(WindowStyles, TopmostToolAndClickThroughReachTheWidgetAndKeepItShown) {
     ASSERT_TRUE(captioned.CreateEx(0, L"TestCaption", L"With caption", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                    0, 0, 80, 60, nullptr));
     ::ShowWindow(captioned.GetSafeHwnd(), SW_SHOW);
-    QWidget* framed = WidgetOf(captioned.GetSafeHwnd());
+    QWidget* framed = kvwin::WidgetOf(captioned.GetSafeHwnd());
     ASSERT_NE(framed, nullptr);
     EXPECT_FALSE(framed->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(framed->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -123,8 +110,8 @@ TEST(OwnedWindow, StaysUsableWhileItsOwnerIsDisabledAndGoesWithIt) {
     ASSERT_TRUE(popup->CreateEx(0, L"TestPopup", L"", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, child.GetSafeHwnd()));
     EXPECT_EQ(::GetParent(popup->GetSafeHwnd()), owner.GetSafeHwnd());
     EXPECT_EQ(::GetWindow(popup->GetSafeHwnd(), GW_OWNER), owner.GetSafeHwnd());
-    QWidget* popupWidget = WidgetOf(popup->GetSafeHwnd());
-    QWidget* ownerWidget = WidgetOf(owner.GetSafeHwnd());
+    QWidget* popupWidget = kvwin::WidgetOf(popup->GetSafeHwnd());
+    QWidget* ownerWidget = kvwin::WidgetOf(owner.GetSafeHwnd());
     ASSERT_NE(popupWidget, nullptr);
     ASSERT_NE(ownerWidget, nullptr);
     ASSERT_NE(popupWidget->windowHandle(), nullptr);
@@ -184,7 +171,7 @@ TEST(Painting, HandlersDrawThroughThePainterOfTheirPaintMessage) {
         return false;
     });
     ASSERT_TRUE(window.CreateEx(0, L"TestPaint", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr));
-    QWidget* widget = WidgetOf(window.GetSafeHwnd());
+    QWidget* widget = kvwin::WidgetOf(window.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
     window.Invalidate(TRUE);
     window.UpdateWindow();
@@ -200,7 +187,7 @@ TEST(Painting, HandlersDrawThroughThePainterOfTheirPaintMessage) {
 TEST(CaptionDrag, MovesTheWindowWithThePointerWhenTheWindowManagerCannot) {
     RecordingWnd window;
     ASSERT_TRUE(window.CreateEx(0, L"TestDrag", L"", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60, nullptr));
-    QWidget* widget = WidgetOf(window.GetSafeHwnd());
+    QWidget* widget = kvwin::WidgetOf(window.GetSafeHwnd());
     ASSERT_NE(widget, nullptr);
     window.LogOnly({WM_MOVE, WM_MOUSEMOVE});
     window.SetHandler([&](UINT message, WPARAM, LPARAM, LRESULT*) {

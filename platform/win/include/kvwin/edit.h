@@ -8,6 +8,7 @@
 #include "kvwin/wnd.h"
 
 class QLineEdit;
+class QString;
 
 namespace kvwin {
 
@@ -36,6 +37,8 @@ protected:
 private:
     QLineEdit* LineEdit() const;
     bool TypeCharacter(wchar_t character);
+    // Inserts as much of the text as the limit leaves room for (EN_MAXTEXT when cut).
+    void InsertWithinLimit(QString text);
     void NotifyIfChanged(const std::wstring& before);
     void Notify(WORD code);
 

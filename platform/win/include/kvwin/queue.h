@@ -73,7 +73,8 @@ bool CallOnWindowThread(HWND hwnd, Call&& call) {
 // A send whose answer is collected later, for a thread that must keep serving other work
 // (a listener) while the window's thread handles the message. When the answer is in, the
 // wake descriptor (an eventfd or pipe) is written. The object must stay in place while
-// the send is pending; its destructor waits for the answer.
+// the send is pending and the descriptor open until the object is gone; its destructor
+// waits for the answer.
 class DeferredSend {
 public:
     DeferredSend();

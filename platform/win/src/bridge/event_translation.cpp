@@ -13,6 +13,7 @@
 #include "core/thread_context.h"
 #include "core/wnd_access.h"
 #include "kvwin/messages.h"
+#include "kvwin/qt_access.h"
 #include "kvwin/styles.h"
 
 namespace kvwin::detail {
@@ -148,6 +149,19 @@ HostWidget* HostOf(HWND hwnd) {
 }
 
 HostWidget* HostOf(Wnd& wnd) { return WndAccess::Host(wnd); }
+
+}  // namespace kvwin::detail
+
+namespace kvwin {
+
+QWidget* WidgetOf(HWND hwnd) {
+    detail::HostWidget* host = detail::HostOf(hwnd);
+    return host ? host->Widget() : nullptr;
+}
+
+}  // namespace kvwin
+
+namespace kvwin::detail {
 
 HWND HandleOfWidget(QWidget* widget) {
     for (; widget; widget = widget->parentWidget()) {

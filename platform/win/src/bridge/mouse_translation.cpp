@@ -93,11 +93,6 @@ UINT DownOrDoubleClick(InputState& input, HWND target, const ButtonMessages& mes
     return messages.down;
 }
 
-HWND TopLevelWindowOf(HWND hwnd) {
-    HostWidget* host = HostOf(hwnd);
-    return host ? HandleOfWidget(host->Widget()->window()) : hwnd;
-}
-
 }  // namespace
 
 bool TranslateMouse(HostWidget& host, QMouseEvent* event) {
@@ -148,7 +143,7 @@ bool TranslateMouse(HostWidget& host, QMouseEvent* event) {
     PointerMovedOver(context, target, global);
 
     if (event->type() == QEvent::MouseButtonPress) {
-        const HWND topLevel = TopLevelWindowOf(target);
+        const HWND topLevel = TopLevelWindow(target);
         if (topLevel && topLevel != HandleOfWidget(QApplication::activeWindow())) {
             const LRESULT activate = DispatchToWindow(context, target, WM_MOUSEACTIVATE,
                                                       reinterpret_cast<WPARAM>(topLevel), MAKELPARAM(HTCLIENT, message));

@@ -18,28 +18,28 @@ namespace kvwin {
 
 using detail::WndAccess;
 
-BOOL Wnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
-    if (!GetSafeHwnd()) return FALSE;
-    const DWORD style = (m_style & ~remove) | add;
-    if (style == m_style) return FALSE;
-    detail::OnWindowThread(GetSafeHwnd(), 0, [&](Wnd& wnd) {
-        detail::SetStyles(wnd, style, wnd.GetExStyle());
+namespace {
+
+BOOL ChangeStyles(Wnd& wnd, DWORD style, DWORD exStyle, UINT swpFlags) {
+    if (!wnd.GetSafeHwnd() || (style == wnd.GetStyle() && exStyle == wnd.GetExStyle())) return FALSE;
+    detail::OnWindowThread(wnd.GetSafeHwnd(), 0, [&](Wnd& owner) {
+        detail::SetStyles(owner, style, exStyle);
         return 0;
     });
-    if (swpFlags) ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, 0, 0, swpFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (swpFlags) {
+        ::SetWindowPos(wnd.GetSafeHwnd(), nullptr, 0, 0, 0, 0, swpFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return TRUE;
 }
 
+}  // namespace
+
+BOOL Wnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
+    return ChangeStyles(*this, (m_style & ~remove) | add, m_exStyle, swpFlags);
+}
+
 BOOL Wnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
-    if (!GetSafeHwnd()) return FALSE;
-    const DWORD exStyle = (m_exStyle & ~remove) | add;
-    if (exStyle == m_exStyle) return FALSE;
-    detail::OnWindowThread(GetSafeHwnd(), 0, [&](Wnd& wnd) {
-        detail::SetStyles(wnd, wnd.GetStyle(), exStyle);
-        return 0;
-    });
-    if (swpFlags) ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, 0, 0, swpFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return TRUE;
+    return ChangeStyles(*this, m_style, (m_exStyle & ~remove) | add, swpFlags);
 }
 
 Wnd* Wnd::GetParent() const { return FromHandle(::GetParent(GetSafeHwnd())); }

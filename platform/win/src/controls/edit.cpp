@@ -120,6 +120,16 @@ void Edit::NotifyIfChanged(const std::wstring& before) {
     Notify(EN_CHANGE);
 }
 
+void Edit::InsertWithinLimit(QString text) {
+    QLineEdit* edit = LineEdit();
+    const qsizetype room = static_cast<qsizetype>(m_limit) - (edit->text().size() - edit->selectedText().size());
+    if (text.size() > room) {
+        text = text.left(std::max<qsizetype>(room, 0));
+        Notify(EN_MAXTEXT);
+    }
+    edit->insert(text);
+}
+
 bool Edit::TypeCharacter(wchar_t character) {
     QLineEdit* edit = LineEdit();
     if (!edit) return false;
@@ -151,13 +161,7 @@ bool Edit::TypeCharacter(wchar_t character) {
     if ((style & ES_NUMBER) && !iswdigit(static_cast<wint_t>(character))) return false;
     if (style & ES_UPPERCASE) character = static_cast<wchar_t>(towupper(static_cast<wint_t>(character)));
     if (style & ES_LOWERCASE) character = static_cast<wchar_t>(towlower(static_cast<wint_t>(character)));
-    const int kept = static_cast<int>(edit->text().size()) - static_cast<int>(edit->selectedText().size());
-    const QString typed = QString::fromWCharArray(&character, 1);
-    if (kept + typed.size() > static_cast<qsizetype>(m_limit)) {
-        Notify(EN_MAXTEXT);
-        return false;
-    }
-    edit->insert(typed);
+    InsertWithinLimit(QString::fromWCharArray(&character, 1));
     return true;
 }
 
@@ -283,14 +287,10 @@ LRESULT Edit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_PASTE: {
         if (edit->isReadOnly()) return 0;
-        QString text = QGuiApplication::clipboard()->text();
-        text = text.left(text.indexOf(QLatin1Char('\n')) >= 0 ? text.indexOf(QLatin1Char('\n')) : text.size());
-        const qsizetype room = static_cast<qsizetype>(m_limit) - (edit->text().size() - edit->selectedText().size());
-        if (text.size() > room) {
-            text = text.left(std::max<qsizetype>(room, 0));
-            Notify(EN_MAXTEXT);
-        }
-        edit->insert(text);
+        // A single-line edit takes the first line of what is pasted.
+        const QString text = QGuiApplication::clipboard()->text();
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        InsertWithinLimit(lineEnd >= 0 ? text.left(lineEnd) : text);
         NotifyIfChanged(before);
         return 0;
     }
@@ -323,18 +323,11 @@ LRESULT Edit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (end == from) edit->setCursorPosition(from);
         return 0;
     }
-    case EM_REPLACESEL: {
+    case EM_REPLACESEL:
         if (edit->isReadOnly()) return 0;
-        QString text = ToQString(reinterpret_cast<const wchar_t*>(lParam));
-        const qsizetype room = static_cast<qsizetype>(m_limit) - (edit->text().size() - edit->selectedText().size());
-        if (text.size() > room) {
-            text = text.left(std::max<qsizetype>(room, 0));
-            Notify(EN_MAXTEXT);
-        }
-        edit->insert(text);
+        InsertWithinLimit(ToQString(reinterpret_cast<const wchar_t*>(lParam)));
         NotifyIfChanged(before);
         return 0;
-    }
     case EM_LIMITTEXT:
         m_limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFEu;
         return 0;

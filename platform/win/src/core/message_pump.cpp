@@ -11,6 +11,7 @@
 #include "kvwin/control_codes.h"
 #include "kvwin/input.h"
 #include "kvwin/styles.h"
+#include "kvwin/window_api.h"
 
 namespace kvwin::detail {
 
@@ -70,40 +71,7 @@ LRESULT DispatchSentFromOtherThread(ThreadContext& context, HWND hwnd, UINT mess
     return DispatchToWindow(context, hwnd, message, wParam, lParam, true);
 }
 
-HWND ParentForWalk(HWND hwnd) {
-    if (ThreadContext* context = ThreadContext::CurrentIfAny()) {
-        if (Wnd* wnd = context->FindWindowObject(hwnd)) {
-            const DWORD style = WndAccess::Style(*wnd);
-            if (style & WS_CHILD) return WndAccess::Parent(*wnd);
-            return (style & WS_POPUP) ? WndAccess::Owner(*wnd) : nullptr;
-        }
-    }
-    HWND parent = nullptr;
-    HandleRegistry::Instance().WithRecord(hwnd, [&](const WindowRecord& record) {
-        if (record.style & WS_CHILD) {
-            parent = record.parent;
-        } else if (record.style & WS_POPUP) {
-            parent = record.owner;
-        }
-    });
-    return parent;
-}
-
-namespace {
-
-HWND TopLevelOf(HWND hwnd) {
-    HWND top = hwnd;
-    for (;;) {
-        HWND parent = nullptr;
-        HandleRegistry::Instance().WithRecord(top, [&](const WindowRecord& record) {
-            if (record.style & WS_CHILD) parent = record.parent;
-        });
-        if (!parent) return top;
-        top = parent;
-    }
-}
-
-}  // namespace
+HWND ParentForWalk(HWND hwnd) { return ::GetParent(hwnd); }
 
 BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
     const HWND mainWindow = context.MainWindow();
@@ -120,7 +88,7 @@ BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
     }
     // A window outside the main window's tree (a modeless pop-up of nobody) still lets the
     // main window see its keys, where the application's accelerators live.
-    if (!passedMain && mainWindow && TopLevelOf(message->hwnd) != mainWindow) {
+    if (!passedMain && mainWindow && TopLevelWindow(message->hwnd) != mainWindow) {
         if (Wnd* main = context.FindWindowObject(mainWindow)) return main->PreTranslateMessage(message);
     }
     return FALSE;

@@ -49,4 +49,7 @@ void FlushTranslatedCharacters(ThreadContext& context);
 // The window GetParent names: the parent of a child, the owner of a pop-up, else none.
 HWND ParentForWalk(HWND hwnd);
 
+// The window at the top of hwnd's chain of parents (hwnd itself for a top-level window).
+HWND TopLevelWindow(HWND hwnd);
+
 }  // namespace kvwin::detail

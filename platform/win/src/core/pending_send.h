@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 
 #include "kvwin/types.h"
 
@@ -17,11 +18,17 @@ struct PendingSend {
     LPARAM lParam = 0;
     LRESULT result = 0;            // written by the target before `answered` is set
     int wakeFd = -1;               // eventfd written once the answer is in
-    std::atomic<bool> answered{false};
+    std::atomic<bool> answered{false};   // the result is in; waiters look at this
+    std::atomic<bool> finished{false};   // the answering thread is done with the record and the descriptor
 };
 
-// Stores the result, marks the send answered and wakes its waiter. The sender may
-// release the record as soon as `answered` is visible, so nothing touches it after.
+// Stores the result, marks the send answered and wakes its waiter, then marks it
+// finished. Only `answered` is set before the wake, so a woken waiter always finds the
+// answer; the waiter must not release the record (or let its descriptor close) before
+// `finished`, or the wake could land on a descriptor number reused by then.
 void AnswerSend(PendingSend* send, LRESULT result);
+
+// Waits (briefly: the answering thread is between two stores) until the record is free.
+void WaitUntilFinished(const PendingSend& send);
 
 }  // namespace kvwin::detail

@@ -58,6 +58,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (route == Route::Remote) return remote->Send(message, wParam, lParam);
     if (route != Route::Queued) return 0;
     kvwin::WaitServingSends([&] { return send.answered.load(std::memory_order_acquire); });
+    kvwin::detail::WaitUntilFinished(send);
     return send.result;
 }
 
@@ -146,11 +147,15 @@ struct DeferredSend::State {
 DeferredSend::DeferredSend() : m_state(std::make_unique<State>()) {}
 
 DeferredSend::~DeferredSend() {
-    if (m_state->started) WaitServingSends([this] { return Answered(); });
+    if (m_state->started) {
+        WaitServingSends([this] { return Answered(); });
+        detail::WaitUntilFinished(m_state->send);
+    }
 }
 
 bool DeferredSend::Start(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int wakeFd) {
     if (m_state->started && !Answered()) return false;
+    if (m_state->started) detail::WaitUntilFinished(m_state->send);
     PendingSend& send = m_state->send;
     send.hwnd = hwnd;
     send.message = message;
@@ -159,6 +164,7 @@ bool DeferredSend::Start(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
     send.result = 0;
     send.wakeFd = wakeFd;
     send.answered.store(false, std::memory_order_relaxed);
+    send.finished.store(false, std::memory_order_relaxed);
     bool queued = false;
     HandleRegistry::Instance().WithRecord(hwnd, [&](const WindowRecord& record) {
         if (!record.remote) queued = record.thread->EnqueueSend(&send);

@@ -32,17 +32,21 @@ thread_local ContextHolder t_holder;
 }  // namespace
 
 void AnswerSend(PendingSend* send, LRESULT result) {
-    const int wakeFd = send->wakeFd;
     send->result = result;
     send->answered.store(true, std::memory_order_release);
-    // From here on the record may be gone; only the copied descriptor is used.
-    if (wakeFd >= 0) {
+    if (send->wakeFd >= 0) {
         const uint64_t one = 1;
         ssize_t written;
         do {
-            written = ::write(wakeFd, &one, sizeof one);
+            written = ::write(send->wakeFd, &one, sizeof one);
         } while (written < 0 && errno == EINTR);
     }
+    // From here on the waiter may release the record; nothing touches it after this.
+    send->finished.store(true, std::memory_order_release);
+}
+
+void WaitUntilFinished(const PendingSend& send) {
+    while (!send.finished.load(std::memory_order_acquire)) std::this_thread::yield();
 }
 
 ThreadContext& ThreadContext::Current() { return *CurrentShared(); }

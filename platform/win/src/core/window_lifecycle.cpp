@@ -21,16 +21,6 @@ namespace {
 
 void Erase(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
 
-// The top-level window above hwnd: a pop-up made with a child as parent is owned by
-// that child's top-level window.
-HWND TopLevelAncestor(ThreadContext& context, HWND hwnd) {
-    while (Wnd* wnd = context.FindWindowObject(hwnd)) {
-        if (!(WndAccess::Style(*wnd) & WS_CHILD)) return hwnd;
-        hwnd = WndAccess::Parent(*wnd);
-    }
-    return hwnd;
-}
-
 // Sends WM_DESTROY to the window and then to its children, parents first.
 void SendDestroyMessages(ThreadContext& context, HWND hwnd) {
     Wnd* wnd = context.FindWindowObject(hwnd);
@@ -102,7 +92,8 @@ BOOL CreateWindowFor(Wnd& wnd, const CreateParams& params) {
     } else if (child) {
         record->parent = params.parent;
     } else if (params.parent) {
-        record->owner = TopLevelAncestor(context, params.parent);
+        // A pop-up made with a child as parent is owned by that child's top-level window.
+        record->owner = TopLevelWindow(params.parent);
     }
     record->rect = RECT{params.x, params.y, params.x + params.width, params.y + params.height};
     const HWND hwnd = HandleRegistry::Instance().Add(record);

@@ -6,6 +6,7 @@
 
 #include "core/dispatcher.h"
 #include "core/handle_registry.h"
+#include "core/message_pump.h"
 #include "core/thread_context.h"
 #include "core/wnd_access.h"
 #include "kvwin/remote.h"
@@ -65,6 +66,23 @@ HWND GetParent(HWND hwnd) {
     });
     return parent;
 }
+
+namespace kvwin::detail {
+
+HWND TopLevelWindow(HWND hwnd) {
+    for (HWND current = hwnd;;) {
+        HWND parent = nullptr;
+        if (!HandleRegistry::Instance().WithRecord(current, [&](const WindowRecord& record) {
+                if (record.style & WS_CHILD) parent = record.parent;
+            })) {
+            return current;
+        }
+        if (!parent) return current;
+        current = parent;
+    }
+}
+
+}  // namespace kvwin::detail
 
 int GetClassName(HWND hwnd, wchar_t* buffer, int count) {
     if (!buffer || count <= 0) return 0;

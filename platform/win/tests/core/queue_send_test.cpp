@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "karvo/event.h"
 #include "karvo/worker_thread.h"
@@ -164,6 +166,30 @@ TEST(SendMessageAcrossThreads, QueuedSendIsAnsweredWithZeroWhenTheTargetThreadEn
     sender.Join();
     busy.Join();
     EXPECT_EQ(answer.load(), 0);
+}
+
+TEST(SendMessageAcrossThreads, ShortLivedSendersEachGetTheirAnswerAndEndAtOnce) {
+    // Each sender's thread ends right after its answer; the answering thread must be done
+    // with the sender's wake descriptor before that descriptor can close.
+    RecordingWnd window;
+    window.SetHandler([](UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+        if (message != kAsk) return false;
+        *result = static_cast<LRESULT>(wParam) * 3;
+        return true;
+    });
+    ASSERT_TRUE(window.CreateMessageWindow(L"Busy"));
+    constexpr int kSenders = 40;
+    std::vector<std::unique_ptr<karvo::WorkerThread>> senders;
+    std::atomic<int> right{0};
+    for (int i = 0; i < kSenders; ++i) {
+        senders.push_back(std::make_unique<karvo::WorkerThread>());
+        senders.back()->Start([&, i, target = window.GetSafeHwnd()] {
+            if (::SendMessage(target, kAsk, static_cast<WPARAM>(i), 0) == i * 3) ++right;
+        });
+    }
+    EXPECT_TRUE(PumpUntil([&] { return right.load() == kSenders; }, 10000));
+    for (auto& sender : senders) sender->Join();
+    EXPECT_EQ(right.load(), kSenders);
 }
 
 TEST(WaitServingSends, ReturnsForTheExtraDescriptorOrTheTimeOut) {
