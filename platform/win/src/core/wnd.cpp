@@ -30,15 +30,15 @@ POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 Wnd::Wnd() = default;
 
 Wnd::~Wnd() {
-    if (!GetSafeHwnd()) return;
+    const HWND hwnd = GetSafeHwnd();
+    if (!hwnd) return;
     if (m_thread && m_thread->IsCurrentThread()) {
         detail::DestroyWindowOf(*this);
+        return;
     }
-    // A window object must end on its window's thread; anywhere else it is only cut loose.
-    if (GetSafeHwnd()) {
-        detail::HandleRegistry::Instance().Remove(GetSafeHwnd());
-        m_handle.store(nullptr, std::memory_order_release);
-    }
+    // An object deleted on another thread: its window is destroyed on its own thread,
+    // which must not find the object after this; the deleting thread waits for that.
+    CallOnWindowThread(hwnd, [this] { detail::DestroyWindowOf(*this); });
 }
 
 Wnd* Wnd::FromHandle(HWND hwnd) {

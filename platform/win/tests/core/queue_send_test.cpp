@@ -14,6 +14,7 @@
 #include "karvo/event.h"
 #include "karvo/worker_thread.h"
 #include "kvwin/queue.h"
+#include "kvwin/styles.h"
 #include "kvwin/window_api.h"
 #include "support/kvwin_test_support.h"
 
@@ -190,6 +191,34 @@ TEST(SendMessageAcrossThreads, ShortLivedSendersEachGetTheirAnswerAndEndAtOnce) 
     EXPECT_TRUE(PumpUntil([&] { return right.load() == kSenders; }, 10000));
     for (auto& sender : senders) sender->Join();
     EXPECT_EQ(right.load(), kSenders);
+}
+
+TEST(WindowObject, DeletedOnAnotherThreadHasItsWindowDestroyedOnItsOwnThread) {
+    auto parent = std::make_unique<kvwin::Wnd>();
+    ASSERT_TRUE(parent->CreateMessageWindow(L"Doomed"));
+    const HWND hwnd = parent->GetSafeHwnd();
+    // The child's object lives on, so its WM_DESTROY shows where the parent was destroyed.
+    RecordingWnd child;
+    std::thread::id destroyedOn;
+    child.SetHandler([&](UINT message, WPARAM, LPARAM, LRESULT*) {
+        if (message == WM_DESTROY) destroyedOn = std::this_thread::get_id();
+        return false;
+    });
+    ASSERT_TRUE(child.CreateEx(0, L"Child", L"", WS_CHILD, 0, 0, 1, 1, hwnd, 1));
+    // A message still queued for the object must find nothing once it is gone.
+    ASSERT_TRUE(::PostMessage(hwnd, kAsk, 0, 0));
+    std::atomic<bool> deleted{false};
+    karvo::WorkerThread worker;
+    worker.Start([&] {
+        parent.reset();
+        deleted = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return deleted.load(); }));
+    worker.Join();
+    kvwin::test::PumpFor(10);
+    EXPECT_EQ(destroyedOn, std::this_thread::get_id());
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(child.GetSafeHwnd(), nullptr);
 }
 
 TEST(WaitServingSends, ReturnsForTheExtraDescriptorOrTheTimeOut) {
