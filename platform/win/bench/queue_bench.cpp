@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "karvo/worker_thread.h"
@@ -116,6 +117,7 @@ BENCHMARK(BM_EventfdRoundTripFloor)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);   // no display needed
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     BenchWnd window;

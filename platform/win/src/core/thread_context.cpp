@@ -117,9 +117,12 @@ bool ThreadContext::EnqueueSend(PendingSend* send) {
 }
 
 void ThreadContext::ClearWake() {
+    // One read takes the whole counter of an eventfd.
     uint64_t value;
-    while (::read(m_eventFd, &value, sizeof value) > 0) {
-    }
+    ssize_t got;
+    do {
+        got = ::read(m_eventFd, &value, sizeof value);
+    } while (got < 0 && errno == EINTR);
     // Cleared after the read: whatever is queued from here on writes again, and whatever
     // was queued before is seen by the drain that follows.
     std::lock_guard<std::mutex> lock(m_lock);

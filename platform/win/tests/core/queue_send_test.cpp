@@ -140,6 +140,47 @@ TEST(SendMessageAcrossThreads, ReturnsZeroAtOnceWhenTheWindowOrItsThreadIsGone) 
     }
 }
 
+TEST(SendMessageAcrossThreads, SendsOvertakeMessagesPostedBeforeThem) {
+    // While the window's thread is busy, a worker posts three messages and another then
+    // sends one: the send is answered before the posts are delivered, as on Windows.
+    constexpr UINT kBusy = WM_USER + 12;
+    constexpr UINT kPosted = WM_USER + 13;
+    std::vector<UINT> order;
+    std::atomic<bool> postsQueued{false};
+    std::atomic<bool> sendStarting{false};
+    RecordingWnd window;
+    window.SetHandler([&](UINT message, WPARAM, LPARAM, LRESULT*) {
+        if (message == kBusy) {
+            while (!sendStarting.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the send is queued by now
+            return true;
+        }
+        if (message == kPosted || message == kAsk) {
+            order.push_back(message);
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(window.CreateMessageWindow(L"Busy"));
+    const HWND target = window.GetSafeHwnd();
+    ASSERT_TRUE(::PostMessage(target, kBusy, 0, 0));
+    karvo::WorkerThread poster;
+    poster.Start([&] {
+        for (int i = 0; i < 3; ++i) ::PostMessage(target, kPosted, 0, 0);
+        postsQueued = true;
+    });
+    karvo::WorkerThread sender;
+    sender.Start([&] {
+        while (!postsQueued.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sendStarting = true;
+        ::SendMessage(target, kAsk, 0, 0);
+    });
+    EXPECT_TRUE(PumpUntil([&] { return order.size() == 4; }));
+    poster.Join();
+    sender.Join();
+    EXPECT_EQ(order, (std::vector<UINT>{kAsk, kPosted, kPosted, kPosted}));
+}
+
 TEST(SendMessageAcrossThreads, QueuedSendIsAnsweredWithZeroWhenTheTargetThreadEnds) {
     // The target thread has a window but never looks at its queue before it ends.
     karvo::Event windowMade(karvo::Event::Reset::Manual);

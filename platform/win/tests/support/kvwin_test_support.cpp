@@ -6,10 +6,13 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
+#include "kvwin/qt_access.h"
 #include "kvwin/queue.h"
+#include "kvwin/styles.h"
 #include "kvwin/window_api.h"
 
 namespace kvwin::test {
@@ -59,6 +62,22 @@ LRESULT RecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (m_handler && m_handler(message, wParam, lParam, &result)) return result;
     return Wnd::WindowProc(message, wParam, lParam);
+}
+
+Panel::Panel() {
+    CreateEx(0, L"#32770", L"Panel", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr);
+    LogOnly({WM_COMMAND});
+    PumpUntil([this] {
+        QWidget* widget = kvwin::WidgetOf(GetSafeHwnd());
+        return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
+    });
+    Log().clear();
+}
+
+Notices Panel::Notifications() {
+    Notices seen;
+    for (const Seen& entry : Log()) seen.emplace_back(LOWORD(entry.wParam), HIWORD(entry.wParam));
+    return seen;
 }
 
 WindowThread::WindowThread(RecordingWnd::Handler handler) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "karvo/event.h"
@@ -62,6 +63,16 @@ private:
     std::shared_ptr<std::vector<Seen>> m_log;
     std::vector<UINT> m_filter;
     Handler m_handler;
+};
+
+// A visible pop-up that records the notifications of its controls (WM_COMMAND) as
+// (id, code); it is shown and exposed when made, so its controls paint.
+using Notices = std::vector<std::pair<WORD, WORD>>;
+
+class Panel : public RecordingWnd {
+public:
+    Panel();
+    Notices Notifications();
 };
 
 // A thread that makes a message-only window, runs its message loop and ends when Stop()
