@@ -183,7 +183,6 @@ private:
     HWND m_owner = nullptr;                            // top-level windows only
     std::vector<HWND> m_children;                      // in creation order
     std::vector<HWND> m_owned;
-    bool m_messageOnly = false;
     bool m_destroying = false;
     detail::HostWidget* m_host = nullptr;              // the Qt widget, GUI-thread windows only
     POINT m_reportedOrigin{INT32_MIN, INT32_MIN};      // last WM_MOVE, so Qt's echo is not sent twice

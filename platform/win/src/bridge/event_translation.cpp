@@ -31,12 +31,11 @@ void TranslateFocusIn(HostWidget& host) {
     SendToHost(host, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous != host.Handle() ? previous : nullptr), 0);
 }
 
+// The focus record keeps this window, so the next WM_SETFOCUS names it as the window
+// that lost the focus.
 void TranslateFocusOut(HostWidget& host) {
-    InputState& input = ThreadContext::Current().Input();
     // Qt has already moved its focus: the new focus window is known, as on Windows.
     const HWND next = HandleOfWidget(QApplication::focusWidget());
-    // input.focus stays this window: the next WM_SETFOCUS names it as the window that lost it.
-    (void)input;
     SendToHost(host, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next != host.Handle() ? next : nullptr), 0);
 }
 

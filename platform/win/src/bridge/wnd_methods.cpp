@@ -156,7 +156,6 @@ BOOL Wnd::SubclassWindow(HWND hwnd) {
     m_owner = previous->m_owner;
     m_children = std::move(previous->m_children);
     m_owned = std::move(previous->m_owned);
-    m_messageOnly = previous->m_messageOnly;
     m_host = previous->m_host;
     m_reportedOrigin = previous->m_reportedOrigin;
     m_reportedSize = previous->m_reportedSize;

@@ -1,7 +1,6 @@
 #include "core/message_pump.h"
 
 #include <atomic>
-#include <vector>
 
 #include "bridge/input_state.h"
 #include "core/handle_registry.h"
@@ -39,14 +38,11 @@ MSG MakeQueuedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void RelayToToolTips(ThreadContext& context, const MSG& message) {
     const auto& subscriptions = context.Input().tipSubscriptions;
-    if (subscriptions.empty()) return;
-    std::vector<HWND> tips;
-    for (const auto& [tool, tip] : subscriptions) {
-        if (tool == message.hwnd) tips.push_back(tip);
-    }
-    for (HWND tip : tips) {
+    // By index: a tip may add or remove tools while it handles the relay.
+    for (size_t i = 0; i < subscriptions.size(); ++i) {
+        if (subscriptions[i].first != message.hwnd) continue;
         MSG copy = message;
-        DispatchToWindow(context, tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
+        DispatchToWindow(context, subscriptions[i].second, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
     }
 }
 

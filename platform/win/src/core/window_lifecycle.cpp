@@ -107,15 +107,14 @@ BOOL CreateWindowFor(Wnd& wnd, const CreateParams& params) {
     WndAccess::Id(wnd) = record->id;
     WndAccess::Parent(wnd) = child ? params.parent : nullptr;
     WndAccess::Owner(wnd) = record->owner;
-    WndAccess::MessageOnly(wnd) = messageOnly;
     context.AddWindow(hwnd, &wnd);
     if (child) WndAccess::Children(*context.FindWindowObject(params.parent)).push_back(hwnd);
     if (Wnd* owner = context.FindWindowObject(record->owner)) WndAccess::Owned(*owner).push_back(hwnd);
 
     wnd.PreSubclassWindow();
     if (!messageOnly) {
+        // A child of a message-only window gets no widget either.
         CreateHost(wnd, params.x, params.y, params.width, params.height);
-        if (!WndAccess::Host(wnd)) WndAccess::MessageOnly(wnd) = true;
         if (HostWidget* host = WndAccess::Host(wnd); host && host->Widget()->isWindow()) {
             host->Widget()->setWindowTitle(QString::fromWCharArray(record->title.data(), static_cast<qsizetype>(record->title.size())));
         }

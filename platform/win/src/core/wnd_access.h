@@ -18,7 +18,6 @@ public:
     static HWND& Owner(Wnd& wnd) { return wnd.m_owner; }
     static std::vector<HWND>& Children(Wnd& wnd) { return wnd.m_children; }
     static std::vector<HWND>& Owned(Wnd& wnd) { return wnd.m_owned; }
-    static bool& MessageOnly(Wnd& wnd) { return wnd.m_messageOnly; }
     static bool& Destroying(Wnd& wnd) { return wnd.m_destroying; }
     static HostWidget*& Host(Wnd& wnd) { return wnd.m_host; }
     static POINT& ReportedOrigin(Wnd& wnd) { return wnd.m_reportedOrigin; }
