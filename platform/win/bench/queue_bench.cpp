@@ -52,8 +52,8 @@ void BM_PostToHandlerLatency(benchmark::State& state) {
     for (auto _ : state) {
         ++sequence;
         ::PostMessage(target, kBenchPost, static_cast<WPARAM>(sequence), 0);
-        while (g_window->handled.load(std::memory_order_acquire) != sequence) {
-        }
+        // Yielding, so a window thread that shares this core still runs.
+        while (g_window->handled.load(std::memory_order_acquire) != sequence) std::this_thread::yield();
     }
 }
 BENCHMARK(BM_PostToHandlerLatency)->UseRealTime();
@@ -65,8 +65,7 @@ void BM_PostBurstPerMessage(benchmark::State& state) {
     uint64_t sequence = g_window->handled.load();
     for (auto _ : state) {
         for (int i = 0; i < burst; ++i) ::PostMessage(target, kBenchPost, static_cast<WPARAM>(++sequence), 0);
-        while (g_window->handled.load(std::memory_order_acquire) != sequence) {
-        }
+        while (g_window->handled.load(std::memory_order_acquire) != sequence) std::this_thread::yield();
     }
     state.SetItemsProcessed(state.iterations() * burst);
 }

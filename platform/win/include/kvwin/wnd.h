@@ -25,7 +25,9 @@ class HostWidget;
 class Wnd {
 public:
     Wnd();
-    virtual ~Wnd();   // destroys a window that still exists
+    // Destroys a window that still exists, on the window's own thread (waiting for it
+    // when the object is deleted elsewhere).
+    virtual ~Wnd();
     Wnd(const Wnd&) = delete;
     Wnd& operator=(const Wnd&) = delete;
 
