@@ -18,7 +18,7 @@ using kvwin::test::RecordingWnd;
 
 constexpr UINT kRunModal = WM_USER + 20;
 constexpr UINT kPing = WM_USER + 21;
-constexpr UINT kAsk = WM_USER + 22;
+constexpr UINT kModalAsk = WM_USER + 22;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT_PTR kEndTimer = 8;
 
@@ -39,7 +39,7 @@ TEST(ModalLoop, TimersPostsAndSendsKeepRunningInsideANestedLoop) {
         case kPing:
             ++pings;
             return true;
-        case kAsk:
+        case kModalAsk:
             ++sends;
             *result = 3;
             return true;
@@ -59,7 +59,7 @@ TEST(ModalLoop, TimersPostsAndSendsKeepRunningInsideANestedLoop) {
     karvo::WorkerThread worker;
     worker.Start([&, target = other.GetSafeHwnd()] {
         for (int i = 0; i < 100; ++i) ::PostMessage(target, kPing, 0, 0);
-        sendAnswer = ::SendMessage(target, kAsk, 0, 0);
+        sendAnswer = ::SendMessage(target, kModalAsk, 0, 0);
     });
     EXPECT_TRUE(PumpUntil([&] { return modalResult != 0; }, 10000));
     worker.Join();
@@ -79,10 +79,10 @@ TEST(ModalLoop, AnOuterLoopEndedFromAnInnerOneReturnsAfterTheInner) {
     inner.SetHandler([&](UINT message, WPARAM, LPARAM, LRESULT*) {
         if (message == kPing) {
             EXPECT_TRUE(kvwin::EndModalLoop(outer.GetSafeHwnd(), 11));
-            inner.PostMessage(kAsk);   // ends the inner loop a little later
+            inner.PostMessage(kModalAsk);   // ends the inner loop a little later
             return true;
         }
-        if (message == kAsk) {
+        if (message == kModalAsk) {
             EXPECT_TRUE(kvwin::EndModalLoop(inner.GetSafeHwnd(), 22));
             return true;
         }
@@ -128,10 +128,10 @@ TEST(ModalLoop, QuitEndsEveryLoopAfterEarlierPostsAndLaterLoopsAtOnce) {
     EXPECT_TRUE(postBeforeQuitHandled);
     // The thread's own loop takes the quit and its code; loops run normally again.
     EXPECT_EQ(kvwin::RunMessageLoop(), 3);
-    window.PostMessage(kAsk);
+    window.PostMessage(kModalAsk);
     window.SetHandler([&](UINT message, WPARAM, LPARAM, LRESULT*) {
-        if (message == kAsk) kvwin::EndModalLoop(window.GetSafeHwnd(), 9);
-        return message == kAsk;
+        if (message == kModalAsk) kvwin::EndModalLoop(window.GetSafeHwnd(), 9);
+        return message == kModalAsk;
     });
     EXPECT_EQ(kvwin::RunModalLoop(window.GetSafeHwnd()), 9);
 }
