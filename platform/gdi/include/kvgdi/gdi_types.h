@@ -4,36 +4,11 @@
 
 #include <cstdint>
 
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = unsigned int;
-using LONG = std::int32_t;
-using BOOL = int;
+// The scalar types, colours, points, sizes and rectangles are the window layer's own, so
+// that code drawing in a window sees one set of them.
+#include "kvwin/types.h"
+
 using WCHAR = wchar_t;
-using COLORREF = DWORD;   // 0x00BBGGRR
-
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
-
-struct POINT {
-    LONG x = 0;
-    LONG y = 0;
-};
-
-struct SIZE {
-    LONG cx = 0;
-    LONG cy = 0;
-};
-
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-};
 
 // A GDI font description. Heights: negative = character (em) height in pixels, positive =
 // cell height (ascent + descent), 0 = the default size.
@@ -56,16 +31,12 @@ struct LOGFONTW {
 
 // Handles point at the objects behind them (gdi_objects.h); the window layer names the
 // same opaque types.
-struct HDC__;
-struct HFONT__;
 struct HBITMAP__;
 struct HBRUSH__;
 namespace kvgdi {
 struct GdiObject;
 }  // namespace kvgdi
 
-using HDC = HDC__*;
-using HFONT = HFONT__*;
 using HBITMAP = HBITMAP__*;
 using HBRUSH = HBRUSH__*;
 using HGDIOBJ = kvgdi::GdiObject*;
