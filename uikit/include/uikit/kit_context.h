@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "kvwin/types.h"
 
 class UIDefinitionTable;
+class CKarvoFoundationDlg;
+class CListBase;
 
 namespace uikit {
 
@@ -48,5 +53,44 @@ const std::wstring& GetSkinPictureFolder();
 // The application's UI definition table (owned by the application).
 void SetUIDefinitionTable(UIDefinitionTable* table);
 UIDefinitionTable* GetUIDefinitionTable();
+
+// A stack of pages that open on top of each other (the player's menu stacks): pages on a
+// stack close and cancel through it.
+class PageStack {
+public:
+    virtual ~PageStack() = default;
+    virtual CListBase* Top() const = 0;
+    virtual void HideTop() = 0;
+    // Destroys and deletes the top page.
+    virtual void PopTop() = 0;
+    virtual void ShowTop() = 0;
+};
+
+// The program's windows the kit places pages by and reports to.
+struct KitHost {
+    // The main dialog, once its window initialised: windows whose LEFT or TOP is -1 centre
+    // on its record, and pages sit in its content band.
+    CKarvoFoundationDlg* mainDialog = nullptr;
+    // The main dialog's content origin (screen coordinates): pages are placed from it.
+    POINT contentOrigin{0, 0};
+    // The two menu stacks whose top pages a page places as it shows (main menu, sing menu).
+    PageStack* menuStacks[2] = {nullptr, nullptr};
+    // The singing engine's play state (1 while a song plays): idle pages hide only then.
+    int (*playState)() = nullptr;
+};
+
+KitHost& GetKitHost();
+
+// The application's accelerator table in force (null: none, while a modal page runs), and
+// the main table it returns to.
+void SetAcceleratorTable(HACCEL table);
+HACCEL GetAcceleratorTable();
+void SetMainAcceleratorTable(HACCEL table);
+HACCEL GetMainAcceleratorTable();
+
+// The open skinned windows, in the order they initialised.
+void AddOpenSkinnedWindow(HWND hwnd);
+void RemoveOpenSkinnedWindow(HWND hwnd);
+const std::vector<HWND>& OpenSkinnedWindows();
 
 }  // namespace uikit

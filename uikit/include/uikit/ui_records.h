@@ -11,9 +11,13 @@
 #include "kvgdi/image.h"
 
 struct UIElement;
+class CxSkinButton;
 
 namespace kvgdi {
 class Graphics;
+}
+namespace kvwin {
+class Wnd;
 }
 
 struct UIBackgroundDef {
@@ -33,6 +37,17 @@ struct UIBackgroundDef {
 };
 
 struct UIButtonDef {
+    UIButtonDef();
+    ~UIButtonDef();   // destroys the button's window with the button
+    UIButtonDef(UIButtonDef&& other) noexcept;
+    UIButtonDef& operator=(UIButtonDef&& other) noexcept;
+
+    // Makes the record's button in the dialog: its window (caption, id, rectangle), the
+    // shared skin font, the kit's caption colours, its pictures from the picture store,
+    // enabled by the record's flag, shown.
+    static void Create(UIButtonDef& record, kvwin::Wnd& dialog);
+
+    std::unique_ptr<CxSkinButton> button;   // made by Create
     int resId = 0;
     std::wstring normalImage;    // NORMAL_IMAGE_RESID
     std::wstring downImage;      // DOWN_IMAGE_RESID
