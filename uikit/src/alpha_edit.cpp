@@ -54,14 +54,13 @@ std::wstring CAlphaEdit::DrawnText() const {
 }
 
 int CAlphaEdit::CaretIndex() const {
-    // The line edit tracks the insertion point; the caret stands where it is.
+    // Without a selection the insertion point is its place; with one, the caret stands
+    // where the line edit shows it.
+    int start = 0;
+    int end = 0;
+    GetSel(start, end);
     POINT caret{};
-    if (::GetFocus() != GetSafeHwnd() || !::GetCaretPos(&caret)) {
-        int start = 0;
-        int end = 0;
-        GetSel(start, end);
-        return end;
-    }
+    if (start == end || ::GetFocus() != GetSafeHwnd() || !::GetCaretPos(&caret)) return end;
     return CharFromPos(caret);
 }
 

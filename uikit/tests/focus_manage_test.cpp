@@ -4,12 +4,16 @@
 
 #include <vector>
 
+#include "kvwin/keys.h"
+
 namespace {
 
-constexpr int L = CFocusManage::kLeft;
-constexpr int U = CFocusManage::kUp;
-constexpr int R = CFocusManage::kRight;
-constexpr int D = CFocusManage::kDown;
+// Dialogs move the grid by the arrow key's code minus VK_LEFT.
+constexpr int L = VK_LEFT - VK_LEFT;
+constexpr int U = VK_UP - VK_LEFT;
+constexpr int R = VK_RIGHT - VK_LEFT;
+constexpr int D = VK_DOWN - VK_LEFT;
+static_assert(L == CFocusManage::kLeft && U == CFocusManage::kUp && R == CFocusManage::kRight && D == CFocusManage::kDown);
 
 struct Layout {
     const char* name;

@@ -23,10 +23,15 @@ public:
         return result;
     }
     const QImage* Image() const { return MemoryImage().GetImage(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (onMessage) onMessage(message, wParam, lParam);
+        return CListBase::WindowProc(message, wParam, lParam);
+    }
 
     std::vector<int> clicks;
     std::function<void(kvgdi::Graphics*)> drawContent;
     std::function<void(TestPage&)> onInit;
+    std::function<void(UINT, WPARAM, LPARAM)> onMessage;
 };
 
 }  // namespace uikit::test
