@@ -8,6 +8,7 @@ packages=(
     clang libclang-rt-dev            # fuzz targets and sanitizer runtimes
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
+    libtinyxml-dev                   # the lyric file (TinyXML 1)
     qt6-base-dev qt6-image-formats-plugins   # drawing and pictures (KvGdi): Qt Gui, TIFF and more decoders
     fonts-noto-cjk fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core   # the CJK families the programs ask for
     xvfb xauth xcompmgr imagemagick   # scripts/screenshot.sh: a real display server, a compositor, the capture
