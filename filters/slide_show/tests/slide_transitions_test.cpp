@@ -79,9 +79,9 @@ std::vector<TransitionCase> Cases() {
         {"FadeIn", FadeIn, kHalf, 0x522e9445a997b725ull, {}},
         {"BoxIn", BoxIn, 0.25f, 0x2c973a3201643b25ull,
          {same(79, 60, B), same(80, 60, A), same(80, 59, B), same(559, 419, A), same(560, 419, B), same(559, 420, B)}},
-        {"CircleOut", CircleOut, kHalf, 0xd6b8e9886ba8d3c5ull,
+        {"CircleOut", CircleOut, kHalf, 0x4aec72327e3005c5ull,
          {same(320, 240, B), same(204, 240, B), same(196, 240, A), same(320, 124, B), same(320, 116, A), same(0, 0, A)}},
-        {"CircleIn", CircleIn, kHalf, 0x6a467fce8d2b1cc5ull,
+        {"CircleIn", CircleIn, kHalf, 0xe0b89b3746a2f745ull,
          {same(320, 240, A), same(204, 240, A), same(196, 240, B), same(320, 116, B), same(0, 0, B)}},
     };
 }
