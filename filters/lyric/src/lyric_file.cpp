@@ -249,7 +249,9 @@ std::string LyricXmlText(const CLyricsData& document) {
 }
 
 bool ReadLyricXml(std::string_view text, CLyricsData& document) {
-    if (text.size() > kLyricFileCap || !IsPlainXml(text, kLyricFileMaxDepth)) return false;
+    // The format nests five deep and has a handful of attributes an element; a song has a
+    // few thousand elements.
+    if (text.size() > kLyricFileCap || !IsPlainXml(text, XmlShapeLimits{})) return false;
     const std::string normalized = NormalizeLineEnds(text);
     TiXmlDocument xml;
     // Every byte was checked to be UTF-8, whatever the declaration names.

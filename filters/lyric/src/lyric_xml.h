@@ -9,8 +9,6 @@
 
 // Files larger than this are refused unread; a song's lyrics take a few hundred KiB.
 inline constexpr size_t kLyricFileCap = size_t{4} << 20;
-// The format nests five deep; anything deeper is not a lyric file.
-inline constexpr int kLyricFileMaxDepth = 16;
 
 // The document in the file's layout: TinyXML's printing, four spaces a level, CR LF.
 std::string LyricXmlText(const CLyricsData& document);

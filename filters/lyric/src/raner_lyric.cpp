@@ -123,10 +123,15 @@ void CRanerLyric::MeasureCharacters(kvgdi::Graphics& graphics) {
     m_spans.assign(static_cast<size_t>(length), CharacterSpan{});
     const kvgdi::RectF layout(0, 0, static_cast<kvgdi::REAL>(m_rect.Width), static_cast<kvgdi::REAL>(m_rect.Height));
     kvgdi::StringFormat format(&m_format);
+    // Only the characters on the lines the row shows can lie anywhere: a line of text
+    // far longer than a row costs no more than the row holds.
+    kvgdi::RectF box;
+    int shown = 0;
+    if (graphics.MeasureString(m_cachedText.c_str(), length, m_font, layout, &format, &box, &shown) != kvgdi::Ok) return;
     std::array<kvgdi::CharacterRange, kvgdi::StringFormat::kMaxCharacterRanges> ranges;
     std::array<kvgdi::Region, kvgdi::StringFormat::kMaxCharacterRanges> regions;
-    for (int first = 0; first < length; first += static_cast<int>(ranges.size())) {
-        const int count = std::min(length - first, static_cast<int>(ranges.size()));
+    for (int first = 0; first < shown; first += static_cast<int>(ranges.size())) {
+        const int count = std::min(shown - first, static_cast<int>(ranges.size()));
         for (int i = 0; i < count; ++i) ranges[static_cast<size_t>(i)] = kvgdi::CharacterRange(first + i, 1);
         format.SetMeasurableCharacterRanges(count, ranges.data());
         if (graphics.MeasureCharacterRanges(m_cachedText.c_str(), length, m_font, layout, &format, count, regions.data()) !=

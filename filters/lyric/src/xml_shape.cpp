@@ -52,7 +52,7 @@ bool IsCleanUtf8(std::string_view bytes) {
 
 class ShapeReader {
 public:
-    ShapeReader(std::string_view text, int maxDepth) : m_text(text), m_maxDepth(maxDepth) {}
+    ShapeReader(std::string_view text, const XmlShapeLimits& limits) : m_text(text), m_limits(limits) {}
 
     bool Read() {
         static constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -138,12 +138,14 @@ private:
         }
     }
 
+    bool Counted() { return ++m_items <= m_limits.maxItems; }
+
     // A start tag after its '<': name, attributes, then '>' (opened) or "/>" (empty).
     bool ReadStartTag(std::string_view& name, bool& empty) {
         ++m_at;
         name = ReadName();
-        if (name.empty()) return false;
-        for (;;) {
+        if (name.empty() || !Counted()) return false;
+        for (int attributes = 0;; ++attributes) {
             const size_t before = m_at;
             SkipBlanks();
             if (AtEnd()) return false;
@@ -157,7 +159,8 @@ private:
                 empty = true;
                 return true;
             }
-            if (m_at == before || !ReadAttribute(false)) return false;
+            if (m_at == before || attributes >= m_limits.maxAttributesPerElement || !Counted() || !ReadAttribute(false))
+                return false;
         }
     }
 
@@ -173,7 +176,7 @@ private:
     // One top-level element with everything inside it, walked with an explicit stack.
     bool ReadElementTree() {
         std::array<std::string_view, 64> open{};
-        if (m_maxDepth < 1 || static_cast<size_t>(m_maxDepth) > open.size()) return false;
+        if (m_limits.maxDepth < 1 || static_cast<size_t>(m_limits.maxDepth) > open.size()) return false;
         int depth = 0;
         do {
             if (depth > 0) {
@@ -193,7 +196,7 @@ private:
                 bool empty = false;
                 if (!ReadStartTag(name, empty)) return false;
                 if (!empty) {
-                    if (depth >= m_maxDepth) return false;
+                    if (depth >= m_limits.maxDepth) return false;
                     open[static_cast<size_t>(depth++)] = name;
                 }
             } else {
@@ -205,12 +208,13 @@ private:
 
     std::string_view m_text;
     size_t m_at = 0;
-    const int m_maxDepth;
+    const XmlShapeLimits m_limits;
+    int m_items = 0;
 };
 
 }  // namespace
 
-bool IsPlainXml(std::string_view bytes, int maxDepth) {
+bool IsPlainXml(std::string_view bytes, const XmlShapeLimits& limits) {
     if (!IsCleanUtf8(bytes)) return false;
-    return ShapeReader(bytes, maxDepth).Read();
+    return ShapeReader(bytes, limits).Read();
 }

@@ -152,6 +152,12 @@ TEST(LyricFileRead, RefusesDamagedFilesAndLeavesTheDocumentAsItWas) {
     std::string deep;
     for (int i = 0; i < 100; ++i) deep += "<a>";
     for (int i = 0; i < 100; ++i) deep += "</a>";
+    std::string crowded = "<LyricsData";
+    for (int i = 0; i < 65; ++i) crowded += " a" + std::to_string(i) + "=''";
+    crowded += "/>";
+    std::string many = "<LyricsData>";
+    for (int i = 0; i < 200000; ++i) many += "<a/>";
+    many += "</LyricsData>";
     struct Case {
         const char* what;
         std::string text;
@@ -164,6 +170,8 @@ TEST(LyricFileRead, RefusesDamagedFilesAndLeavesTheDocumentAsItWas) {
         {"crossed", "<LyricsData><Lyrics></LyricsData></Lyrics>"},
         {"unclosed", "<LyricsData><Lyrics>"},
         {"too deep", deep},
+        {"65 attributes on an element", crowded},
+        {"200,001 elements", many},
         {"NUL byte", std::string("<LyricsData SongName='a") + '\0' + "b'/>"},
         {"cut UTF-8", "<LyricsData SongName='\xE6\x9C'/>"},
         {"overlong UTF-8", "<LyricsData SongName='\xC0\xAF'/>"},

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kvgdi/region.h"
 #include "kvgdi/surface.h"
+#include "lyric_measure.h"
 #include "support/pixels.h"
 
 namespace {
@@ -44,24 +44,11 @@ protected:
         m_renderer.Draw(canvas, text, sung, length, fraction);
     }
 
-    // Where the characters [first, first + count) of the text lie in the image, measured
-    // independently of the renderer.
+    // Where the characters [first, first + count) of the text lie in the image.
     std::pair<float, float> Measure(std::wstring_view text, int first, int count, kvgdi::StringAlignment align) {
-        QImage scratch = kvgdi::MakeArgbImage(8, 8);
-        kvgdi::Graphics graphics(&scratch);
-        kvgdi::StringFormat format;
-        format.SetAlignment(align);
-        format.SetLineAlignment(kvgdi::StringAlignmentCenter);
-        const kvgdi::CharacterRange range(first, count);
-        format.SetMeasurableCharacterRanges(1, &range);
-        kvgdi::Region region;
         const kvgdi::Rect& rect = m_renderer.GetRect();
-        graphics.MeasureCharacterRanges(text.data(), static_cast<int>(text.size()), &m_font,
-                                        kvgdi::RectF(0, 0, static_cast<float>(rect.Width), static_cast<float>(rect.Height)),
-                                        &format, 1, &region);
-        kvgdi::RectF bounds;
-        region.GetBounds(&bounds, &graphics);
-        return {static_cast<float>(rect.X) + bounds.X, static_cast<float>(rect.X) + bounds.GetRight()};
+        const auto [left, right] = lyric_test::MeasureCharacters(m_font, rect.Width, rect.Height, text, first, count, align);
+        return {static_cast<float>(rect.X) + left, static_cast<float>(rect.X) + right};
     }
 
     kvgdi::Font m_font;

@@ -8,10 +8,8 @@
 
 #include "karvo/lyric/lyrics_data.h"
 #include "kvgdi/font.h"
-#include "kvgdi/graphics.h"
-#include "kvgdi/region.h"
-#include "kvgdi/surface.h"
 #include "lyric_builders.h"
+#include "lyric_measure.h"
 #include "lyric_graph.h"
 
 namespace {
@@ -71,21 +69,9 @@ int RowHeightOf(const QFont& font) { return static_cast<int>(kvgdi::Font(font).G
 // Where characters [first, first + count) of a row's text lie in the frame.
 std::pair<float, float> MeasureInRow(const QFont& qfont, const QRect& row, const std::wstring& text, int first, int count,
                                      kvgdi::StringAlignment align) {
-    const kvgdi::Font font(qfont);
-    QImage scratch = kvgdi::MakeArgbImage(8, 8);
-    kvgdi::Graphics graphics(&scratch);
-    kvgdi::StringFormat format;
-    format.SetAlignment(align);
-    format.SetLineAlignment(kvgdi::StringAlignmentCenter);
-    const kvgdi::CharacterRange range(first, count);
-    format.SetMeasurableCharacterRanges(1, &range);
-    kvgdi::Region region;
-    graphics.MeasureCharacterRanges(text.c_str(), static_cast<int>(text.size()), &font,
-                                    kvgdi::RectF(0, 0, static_cast<float>(row.width()), static_cast<float>(row.height())),
-                                    &format, 1, &region);
-    kvgdi::RectF bounds;
-    region.GetBounds(&bounds, &graphics);
-    return {static_cast<float>(row.x()) + bounds.X, static_cast<float>(row.x()) + bounds.GetRight()};
+    const auto [left, right] = lyric_test::MeasureCharacters(kvgdi::Font(qfont), row.width(), row.height(), text, first,
+                                                             count, align);
+    return {static_cast<float>(row.x()) + left, static_cast<float>(row.x()) + right};
 }
 
 QImage QuarterImage() {
