@@ -1,6 +1,5 @@
-// Test access to a filter plug-in module: opened with dlopen from the test's program
-// folder (where the build puts the modules), its four exports, objects made by class id,
-// and the names it exports.
+// Test access to a filter plug-in module: opened with dlopen, its four exports, objects
+// made by class id, and the names it exports.
 #pragma once
 
 #include <dlfcn.h>
@@ -10,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "kvcom/plugin_module.h"
+#include "kvcom/unknown.h"
 
 namespace filter_test {
 
@@ -19,7 +18,7 @@ public:
     using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
     using PlainFunction = HRESULT (*)();
 
-    explicit FilterModule(const char* fileName) : m_path(kvcom::ProgramFolder() + "/" + fileName) {
+    explicit FilterModule(std::string path) : m_path(std::move(path)) {
         // Never closed, as the programs never unload a module.
         m_handle = ::dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle) return;

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QImage>
 
-#include "filter_module.h"
+#include "lyric_graph.h"
 #include "karvo/filters/lyric_overlay.h"
 #include "karvo/lyric/lyrics_data.h"
 #include "karvo/media/interfaces.h"
@@ -16,10 +16,7 @@ namespace {
 
 int FixedLyricTime() { return 1000 * 1024; }
 
-filter_test::FilterModule& Module() {
-    static filter_test::FilterModule module(kLyricBlendFilterModule);
-    return module;
-}
+filter_test::FilterModule& Module() { return lyric_graph_test::LyricBlendModule(); }
 
 TEST(LyricBlendModule, ExportsTheFourFunctionsOnly) {
     ASSERT_TRUE(Module().Loaded()) << Module().Path();

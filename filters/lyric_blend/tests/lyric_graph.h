@@ -21,6 +21,7 @@
 #include "karvo/media/testing/barcode.h"
 #include "karvo/media/testing/synthetic_source.h"
 #include "karvo/media/transform_in_place.h"
+#include "kvcom/plugin_module.h"
 
 namespace lyric_graph_test {
 
@@ -56,8 +57,9 @@ struct CapturedFrame {
     std::vector<uint8_t> bytes;
 };
 
+// The module beside the tests, where the player's component loader would find it too.
 inline filter_test::FilterModule& LyricBlendModule() {
-    static filter_test::FilterModule module(kLyricBlendFilterModule);
+    static filter_test::FilterModule module(kvcom::ProgramFolder() + "/" + kLyricBlendFilterModule);
     return module;
 }
 

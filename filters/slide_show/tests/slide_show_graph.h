@@ -16,7 +16,7 @@
 namespace slide_test {
 
 inline filter_test::FilterModule& SlideModule() {
-    static filter_test::FilterModule module(kSlideShowFilterModule);
+    static filter_test::FilterModule module(KARVO_SLIDE_SHOW_MODULE);
     return module;
 }
 
