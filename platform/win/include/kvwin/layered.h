@@ -16,13 +16,13 @@ inline constexpr DWORD LWA_ALPHA = 0x00000002;
 // as the window's picture, blended as flags and blend say (ULW_ALPHA with the source's
 // alpha when blend has AC_SRC_ALPHA and its constant alpha; ULW_COLORKEY makes pixels of
 // colorKey vanish; ULW_OPAQUE ignores alpha). position (screen) and size move and resize
-// the window when given; null keeps them. A null source changes only the place.
+// the window when given; null keeps them. A null source (with a null size) only moves.
 // Any thread may call it: the picture is copied at once, the window shows the newest one
 // when its own thread paints, and the caller never waits for that thread.
 // The destination device context is not used (Windows accepts null too).
 // FALSE for a window that is not layered, a stale handle, a window whose attributes were
-// set with SetLayeredWindowAttributes, ULW_ALPHA without blend, or a part outside the
-// source; the picture shown stays as it was.
+// set with SetLayeredWindowAttributes, ULW_ALPHA without blend, a size without a source,
+// or a part outside the source; the picture shown stays as it was.
 BOOL UpdateLayeredWindow(HWND hwnd, HDC destination, const POINT* position, const SIZE* size, HDC source,
                          const POINT* sourceOrigin, COLORREF colorKey, const BLENDFUNCTION* blend, DWORD flags);
 

@@ -94,6 +94,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC /*destination*/, const POINT* position, 
     if ((flags & ~(ULW_COLORKEY | ULW_ALPHA | ULW_OPAQUE)) != 0) return FALSE;
     if ((flags & ULW_ALPHA) && !blend) return FALSE;
     if (size && (size->cx <= 0 || size->cy <= 0)) return FALSE;
+    // The size is the picture's: without a picture there is nothing to size the window by.
+    if (size && !source) return FALSE;
     const kvwin::detail::LayeredTarget target = kvwin::detail::FindLayeredTarget(hwnd);
     if (!target.surface || target.surface->CurrentMode() == LayeredSurface::Mode::Attributes) return FALSE;
     const QRect place(position ? QPoint(position->x, position->y) : target.rect.topLeft(),

@@ -66,6 +66,12 @@ TEST(LayeredWindow, ShowsThePresentedPictureWithItsAlphaAtThePresentedPlace) {
     EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}), (std::vector<LONG>{120, 90, 180, 120}));
     EXPECT_EQ(kvwin::WidgetOf(window)->geometry(), QRect(120, 90, 60, 30));
     EXPECT_TRUE(ShowsBands(window));
+
+    // Without a picture the window only moves, and keeps showing the one it has.
+    const POINT elsewhere{5, 6};
+    ASSERT_TRUE(UpdateLayeredWindow(window, nullptr, &elsewhere, nullptr, nullptr, nullptr, 0, &blend, ULW_ALPHA));
+    EXPECT_EQ(kvwin::WidgetOf(window)->geometry(), QRect(5, 6, 60, 30));
+    EXPECT_TRUE(ShowsBands(window));
 }
 
 TEST(UpdateLayeredWindow, RefusesWhatWindowsRefusesAndKeepsThePictureShown) {
@@ -92,21 +98,24 @@ TEST(UpdateLayeredWindow, RefusesWhatWindowsRefusesAndKeepsThePictureShown) {
         const char* name;
         HWND hwnd;
         const SIZE* size;
+        HDC source;
         const POINT* from;
         const BLENDFUNCTION* blend;
         DWORD flags;
     };
+    const HDC dc = picture.GetDC();
     const Case cases[] = {
-        {"a window that is not layered", plain, &size, &from, &blend, ULW_ALPHA},
-        {"a destroyed window", stale, &size, &from, &blend, ULW_ALPHA},
-        {"alpha blending without a blend function", layered, &size, &from, nullptr, ULW_ALPHA},
-        {"an unknown flag", layered, &size, &from, &blend, ULW_ALPHA | 0x8},
-        {"an empty size", layered, &empty, &from, &blend, ULW_ALPHA},
-        {"a part reaching past the source", layered, &size, &tooFarRight, &blend, ULW_ALPHA},
+        {"a window that is not layered", plain, &size, dc, &from, &blend, ULW_ALPHA},
+        {"a destroyed window", stale, &size, dc, &from, &blend, ULW_ALPHA},
+        {"alpha blending without a blend function", layered, &size, dc, &from, nullptr, ULW_ALPHA},
+        {"an unknown flag", layered, &size, dc, &from, &blend, ULW_ALPHA | 0x8},
+        {"an empty size", layered, &empty, dc, &from, &blend, ULW_ALPHA},
+        {"a new size without a picture", layered, &size, nullptr, &from, &blend, ULW_ALPHA},
+        {"a part reaching past the source", layered, &size, dc, &tooFarRight, &blend, ULW_ALPHA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(UpdateLayeredWindow(c.hwnd, nullptr, nullptr, c.size, picture.GetDC(), c.from, 0, c.blend, c.flags));
+        EXPECT_FALSE(UpdateLayeredWindow(c.hwnd, nullptr, nullptr, c.size, c.source, c.from, 0, c.blend, c.flags));
     }
     EXPECT_TRUE(ShowsBands(layered));
     EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 255, LWA_ALPHA));
