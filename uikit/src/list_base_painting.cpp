@@ -6,6 +6,7 @@
 #include "kvwin/paint.h"
 #include "kvwin/queue.h"
 #include "kvwin/gdi_bridge.h"
+#include "kvwin/layered.h"
 #include "kvwin/rect.h"
 #include "kvwin/window_api.h"
 #include "uikit/image_res_manager.h"
@@ -91,15 +92,19 @@ LRESULT CListBase::OnPaintChildBackground(WPARAM wParam) {
 }
 
 LRESULT CListBase::OnLayeredRedraw() {
-    if (m_layered == 1 && m_memory.IsValid()) PresentImage();
+    if (m_memory.IsValid()) PresentImage();
     return 0;
 }
 
 void CListBase::PresentImage() {
-    // The window layer has no per-pixel-alpha windows yet: the page shows its image through
-    // its own paint, opaque (the image starts from opaque black, so only pictures with
-    // transparent parts look different).
-    Invalidate(FALSE);
+    // A page that is not layered refuses the update; it shows its image through its paint.
+    RECT window{};
+    GetWindowRect(&window);
+    const POINT position{window.left, window.top};
+    const SIZE size{window.right - window.left, window.bottom - window.top};
+    const POINT origin{0, 0};
+    ::UpdateLayeredWindow(GetSafeHwnd(), nullptr, &position, &size, m_memory.GetDC(), &origin, m_colorKey, &m_blend,
+                          ULW_ALPHA);
 }
 
 BOOL CListBase::OnEraseBkgnd(HDC /*dc*/) {
@@ -113,8 +118,9 @@ BOOL CListBase::OnEraseBkgnd(HDC /*dc*/) {
 void CListBase::OnPaint() {
     PAINTSTRUCT paint{};
     ::BeginPaint(GetSafeHwnd(), &paint);
-    if (m_memory.IsValid()) {
-        if (m_layered != 1) {
+    // A layered page's picture reaches the screen through its layered updates only.
+    if (m_layered != 1 && m_memory.IsValid()) {
+        {
             kvgdi::Graphics graphics(m_memory.GetDC());
             DrawContent(&graphics);
         }

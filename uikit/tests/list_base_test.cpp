@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "kvgdi/brush.h"
 #include "kvgdi/graphics.h"
 #include "kvwin/keys.h"
@@ -70,6 +72,12 @@ TEST_F(LayeredPage, ComposesItsBackgroundPicturesTextsContentAndButtonsIntoItsIm
     for (int left : {20, 140, 260}) EXPECT_EQ(PixelAt(image, left + 3, 203), uikit::test::kNormalColor) << left;
     EXPECT_GT(InkOf(image, QRect(100, 10, 200, 50), 0xFFFFFFFF), 20);   // the text
     EXPECT_GT(InkOf(image, QRect(20, 200, 100, 40), 0xFFFFFFFF), 10);   // a caption in the normal colour
+    // The window shows the image through its layered updates, with the buttons in it.
+    const QImage shown = kvwin::WidgetOf(page.GetSafeHwnd())->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(400, 300));
+    EXPECT_EQ(PixelAt(&shown, 5, 5), uikit::test::kPageColor);
+    EXPECT_EQ(PixelAt(&shown, 305, 25), 0xFF112233u);
+    EXPECT_EQ(PixelAt(&shown, 143, 203), uikit::test::kNormalColor);
 }
 
 TEST_F(LayeredPage, ButtonsShowTheirStateAndNeverTheDownPicture) {

@@ -9,8 +9,6 @@
 #include <string>
 
 #include "karvo/text_codec.h"
-#include "kvgdi/window_dc.h"
-#include "kvwin/gdi_bridge.h"
 #include "uikit/alpha_edit.h"
 #include "uikit/bitmap_slider.h"
 #include "uikit/image_res_manager.h"
@@ -84,8 +82,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: uikit_gallery_demo --skin FOLDER [--seconds N]\n");
         return 2;
     }
-    kvwin::SetPaintDcHooks({&kvgdi::OpenPainterDc, &kvgdi::ClosePainterDc});
-    kvwin::SetFontResolver(&kvgdi::ResolveGdiFont);
     uikit::SetApplicationFontName(L"微软雅黑");
     const std::wstring folder = karvo::Utf8ToWide(skin);
     if (CImageResManager::GetInstance()->Load(folder + L"/KarvoSkin.kvsk", folder + L"/Data/UIXML/ImageRes.xml") != 1) {

@@ -1,7 +1,5 @@
 #include "support/kit_window_fixture.h"
 
-#include "kvgdi/window_dc.h"
-#include "kvwin/gdi_bridge.h"
 #include "support/kvwin_test_support.h"
 #include "uikit/image_res_manager.h"
 #include "uikit/kit_context.h"
@@ -34,8 +32,6 @@ void KitWindowTest::SetUp() {
     GetKitHost() = KitHost{};
     SetAcceleratorTable(nullptr);
     SetMainAcceleratorTable(nullptr);
-    kvwin::SetPaintDcHooks({&kvgdi::OpenPainterDc, &kvgdi::ClosePainterDc});
-    kvwin::SetFontResolver(&kvgdi::ResolveGdiFont);
     CImageResManager* store = CImageResManager::GetInstance();
     store->SetImage(L"Page\\BK", Solid(16, 16, kPageColor));
     store->SetImage(L"Logo", Solid(8, 8, kLogoColor));

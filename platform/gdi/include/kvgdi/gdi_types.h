@@ -1,14 +1,10 @@
-// The plain Win32 value types and handles that drawing code is written against. They live
-// in the global namespace, as the code that uses them expects; the window layer uses them too.
+// The GDI value types and handles that drawing code is written against, beyond the
+// Windows scalar names, points, rectangles and colours of kvwin/types.h (their one
+// definition, shared with the window and component layers). They live in the global
+// namespace, as the code that uses them expects.
 #pragma once
 
-#include <cstdint>
-
-// The scalar types, colours, points, sizes and rectangles are the window layer's own, so
-// that code drawing in a window sees one set of them.
 #include "kvwin/types.h"
-
-using WCHAR = wchar_t;
 
 // A GDI font description. Heights: negative = character (em) height in pixels, positive =
 // cell height (ascent + descent), 0 = the default size.
@@ -29,8 +25,8 @@ struct LOGFONTW {
     WCHAR lfFaceName[32] = {};
 };
 
-// Handles point at the objects behind them (gdi_objects.h); the window layer names the
-// same opaque types.
+// Handles point at the objects behind them (gdi_objects.h); HDC and HFONT are declared
+// with the window layer's types, which names the same opaque structures.
 struct HBITMAP__;
 struct HBRUSH__;
 namespace kvgdi {
@@ -40,3 +36,18 @@ struct GdiObject;
 using HBITMAP = HBITMAP__*;
 using HBRUSH = HBRUSH__*;
 using HGDIOBJ = kvgdi::GdiObject*;
+
+// How a layered window's picture is blended, as the layered-window calls describe it.
+struct BLENDFUNCTION {
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+inline constexpr BYTE AC_SRC_OVER = 0x00;
+inline constexpr BYTE AC_SRC_ALPHA = 0x01;
+
+// How UpdateLayeredWindow combines its picture: colour key, alpha blending, or opaque.
+inline constexpr DWORD ULW_COLORKEY = 0x00000001;
+inline constexpr DWORD ULW_ALPHA = 0x00000002;
+inline constexpr DWORD ULW_OPAQUE = 0x00000004;
