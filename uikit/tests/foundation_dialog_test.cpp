@@ -9,6 +9,7 @@
 #include "kvwin/window_api.h"
 #include "support/kit_window_fixture.h"
 #include "support/pixels.h"
+#include "uikit/image_res_manager.h"
 #include "uikit/kit_accelerators.h"
 #include "uikit/kit_context.h"
 #include "uikit/skin_button.h"
@@ -152,6 +153,39 @@ TEST_F(FoundationDialog, PaintsItsBackgroundTitleAndShownTexts) {
     again.Create(nullptr, 400, 200);
     dialog.PaintBackground(again.GetDC());
     EXPECT_EQ(kvgdi::test::InkCount(*again.GetImage(), QRect(200, 60, 200, 50), uikit::test::kPageColor), 0);
+}
+
+TEST_F(FoundationDialog, RebuildsFromTheDefinitionInForceAndReloadsItsBackgroundOnRequest) {
+    Define(kDialogDefinition);
+    RecordingFoundation dialog(0, L"CDlgOkCancel", nullptr);
+    ASSERT_TRUE(dialog.Create());
+    CImageResManager* store = CImageResManager::GetInstance();
+    EXPECT_EQ(dialog.BackgroundRecord().picture, store->GetImage(L"Page\\BK"));
+
+    // The reload takes the store's picture of the name as it is now.
+    auto replacement = std::make_unique<kvgdi::Bitmap>(4, 4);
+    kvgdi::Bitmap* const fresh = replacement.get();
+    store->SetImage(L"Page\\BK", std::move(replacement));
+    dialog.SendMessage(uikit::GetKitProfile().messages.reloadBackground);
+    EXPECT_EQ(dialog.BackgroundRecord().picture, fresh);
+
+    // A rebuild from a definition without BACKGROUND keeps the window record and replaces
+    // the buttons, whose old windows go.
+    Define(R"(<CDlgOkCancel><BUTTON RESID="55" LEFT="0" TOP="0" WIDTH="80" HEIGHT="40"/></CDlgOkCancel>)");
+    dialog.SendMessage(uikit::GetKitProfile().messages.rebuildUi);
+    EXPECT_EQ(dialog.BackgroundRecord().width, 400);
+    EXPECT_EQ(dialog.BackgroundRecord().title, L"Title");
+    for (int id : {3, 101, 7}) EXPECT_EQ(dialog.GetDlgItemHandle(id), nullptr) << id;
+    ASSERT_NE(dialog.GetDlgItemHandle(55), nullptr);
+    EXPECT_EQ(dialog.FocusGrid().GetFocusId(), 55);
+    EXPECT_EQ(dialog.FindString(1000), nullptr);
+    EXPECT_TRUE(Messages().empty());
+
+    // Without a definition the rebuild reports it and keeps what the window has.
+    Define("<Other/>");
+    dialog.SendMessage(uikit::GetKitProfile().messages.rebuildUi);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{L"初始化窗口CDlgOkCancel的UI失败!"});
+    EXPECT_NE(dialog.GetDlgItemHandle(55), nullptr);
 }
 
 TEST_F(FoundationDialog, OffersKeysToTheAcceleratorTableAndConsumesEveryKeyDown) {

@@ -33,8 +33,20 @@ struct KitProfile {
     double sliderThumbScale;      // a slider's thumb is drawn at this share of its picture
 };
 
+// The player's numbers of the kit's messages; other programs set their own in their profile.
+inline constexpr UINT UM_LAYERED_REDRAW = 5123;
+inline constexpr UINT UM_PAINT_PARENT_BACKGROUND = 5124;   // wParam: PaintParentBackgroundRecord*
+inline constexpr UINT UM_REDRAW_ALL = 5125;
+inline constexpr UINT UM_RELOAD_BACKGROUND = 5126;
+inline constexpr UINT UM_REBUILD_UI = 5127;
+
 // The player's kit: design coordinates of a 1280-pixel-wide layout on an 800-pixel band.
-inline constexpr KitProfile kPlayerKitProfile{0.625, {5123, 5124, 5125, 5126, 5127}, 255, 18.75f, 0.625};
+inline constexpr KitProfile kPlayerKitProfile{
+    0.625,
+    {UM_LAYERED_REDRAW, UM_PAINT_PARENT_BACKGROUND, UM_REDRAW_ALL, UM_RELOAD_BACKGROUND, UM_REBUILD_UI},
+    255,
+    18.75f,
+    0.625};
 
 // Set before the first skinned window; the player's profile until then.
 void SetKitProfile(const KitProfile& profile);
