@@ -144,7 +144,7 @@ void CListBase::OnPressFocused() {
 BOOL CListBase::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
     case kCommandBack:
-        OnCancel();
+        OnBackCommand();
         return TRUE;
     case kCommandPressFocused:
         OnPressFocused();

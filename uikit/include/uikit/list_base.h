@@ -73,7 +73,9 @@ protected:
     void OnPaint() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void RepaintArea(const RECT& rect) override;
-    // Backspace: cancel; P: press the focused control.
+    // Backspace (command 32785): cancel.
+    void OnBackCommand() { OnCancel(); }
+    // P (command 32798): press the focused control.
     void OnPressFocused();
 
     int m_autoHide = 1;
