@@ -35,7 +35,8 @@ void CreateFlashWindow(const RECT& rect, HWND owner, HWND& window, const std::ws
     }
     window = nullptr;
     auto* flash = new FlashWindow;
-    if (!flash->CreateEx(WS_EX_LAYERED, kFlashWindowClass, L"", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
+    // No movie plays, so the window lets the mouse through to what is seen under it.
+    if (!flash->CreateEx(WS_EX_LAYERED | WS_EX_TRANSPARENT, kFlashWindowClass, L"", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
                          rect.right - rect.left, rect.bottom - rect.top, owner)) {
         delete flash;
         return;

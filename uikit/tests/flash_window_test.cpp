@@ -25,6 +25,7 @@ TEST(FlashWindow, ReplacesTheHoldersWindowWithATopmostMovieWindowThatGoesWithIts
     const DWORD exStyle = DWORD(::GetWindowLong(holder, GWL_EXSTYLE));
     EXPECT_NE(exStyle & WS_EX_LAYERED, 0u);
     EXPECT_NE(exStyle & WS_EX_TOPMOST, 0u);
+    EXPECT_NE(exStyle & WS_EX_TRANSPARENT, 0u);   // shows nothing, so takes no clicks
     EXPECT_TRUE(::IsWindowVisible(holder));
     RECT placed{};
     ::GetWindowRect(holder, &placed);

@@ -18,6 +18,7 @@ struct FlashMovieRecord {
 // Destroys the window the holder names when it is one, then makes a movie window over the
 // rectangle (screen coordinates), owned by owner (none when null), stores its handle in the
 // holder (null when it cannot be made), keeps it above other windows and gives it the movie.
+// The mouse passes through it, as nothing shows there.
 // The window deletes itself when it or its owner is destroyed.
 void CreateFlashWindow(const RECT& rect, HWND owner, HWND& window, const std::wstring& moviePath);
 
