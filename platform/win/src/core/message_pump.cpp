@@ -94,6 +94,11 @@ BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
 void DeliverQueuedMessage(ThreadContext& context, MSG& message) {
     if (!context.FindWindowObject(message.hwnd)) return;   // destroyed before delivery
     context.SetLastMessageTime(message.time);
+    if (message.message == kMessageRaiseFromPeer) {
+        ::BringWindowToTop(message.hwnd);
+        ::SetForegroundWindow(message.hwnd);
+        return;
+    }
     if ((message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) || message.message == WM_MOUSELEAVE) {
         RelayToToolTips(context, message);
         if (!context.FindWindowObject(message.hwnd)) return;

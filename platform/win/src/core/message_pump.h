@@ -16,6 +16,9 @@ class ThreadContext;
 // window's thread (lParam points to a CallRequest).
 inline constexpr UINT kMessageCallOnThread = 0x03F1;
 
+// The layer's own message: raise and activate the window (another process asked).
+inline constexpr UINT kMessageRaiseFromPeer = 0x03F2;
+
 struct CallRequest {
     void (*call)(void*);
     void* context;
