@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "karvo/worker_thread.h"
@@ -67,11 +69,11 @@ void Notify(const DeviceClassId& classId, bool arrived, const std::string& node)
     }
 }
 
-std::vector<std::string> CardsIn(const std::string& folder) {
-    std::vector<std::string> cards;
+std::set<std::string> CardsIn(const std::string& folder) {
+    std::set<std::string> cards;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
-            if (StartsWith(entry->d_name, "controlC")) cards.emplace_back(entry->d_name);
+            if (StartsWith(entry->d_name, "controlC")) cards.emplace(entry->d_name);
         }
         ::closedir(dir);
     }
@@ -84,10 +86,12 @@ struct Watches {
     int fd = -1;
     int root = -1;
     int sound = -1;
+    std::set<std::string> cards;   // present before the watches stood
 };
 
 Watches OpenWatches(const std::string& root) {
     Watches watches;
+    watches.cards = CardsIn(root + "/snd");
     watches.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watches.fd < 0) return watches;
     watches.root = ::inotify_add_watch(watches.fd, root.c_str(), kWatchedEvents);
@@ -100,6 +104,7 @@ void Run(std::string root, Watches watches) {
     const int rootWatch = watches.root;
     int soundWatch = watches.sound;
     const std::string soundFolder = root + "/snd";
+    std::set<std::string> cards = std::move(watches.cards);   // the cards present
     alignas(inotify_event) char buffer[8192];
     for (;;) {
         pollfd wait{fd, POLLIN, 0};
@@ -116,14 +121,23 @@ void Run(std::string root, Watches watches) {
             const bool arrived = (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0;
             if (event->wd == rootWatch && std::strcmp(event->name, "snd") == 0 && arrived && soundWatch < 0) {
                 soundWatch = ::inotify_add_watch(fd, soundFolder.c_str(), kWatchedEvents);
-                // Cards that came with the folder, before its watch stood.
-                for (const std::string& card : CardsIn(soundFolder)) Notify(KSCATEGORY_AUDIO, true, soundFolder + "/" + card);
+                // Cards that came with the folder, before its watch stood (their events
+                // may follow too: the set of known cards tells them apart).
+                for (const std::string& card : CardsIn(soundFolder)) {
+                    if (cards.insert(card).second) Notify(KSCATEGORY_AUDIO, true, soundFolder + "/" + card);
+                }
             } else if (event->wd == rootWatch && StartsWith(event->name, "video")) {
                 Notify(KSCATEGORY_VIDEO, arrived, root + "/" + event->name);
             } else if (event->wd == soundWatch && StartsWith(event->name, "controlC")) {
                 // One control node per card: one notice per card, not per stream node.
-                Notify(KSCATEGORY_AUDIO, arrived, soundFolder + "/" + event->name);
+                const bool changed = arrived ? cards.insert(event->name).second : cards.erase(event->name) > 0;
+                if (changed) Notify(KSCATEGORY_AUDIO, arrived, soundFolder + "/" + event->name);
             }
+        }
+        // A sound folder that went took its cards with it.
+        if (soundWatch < 0) {
+            for (const std::string& card : cards) Notify(KSCATEGORY_AUDIO, false, soundFolder + "/" + card);
+            cards.clear();
         }
     }
     ::close(fd);
@@ -141,10 +155,12 @@ HDEVNOTIFY RegisterDeviceNotification(HWND window, const void* filter, DWORD fla
     DeviceWatch& watch = Watch();
     std::lock_guard<std::mutex> lock(watch.lock);
     if (!watch.started) {
-        const Watches watches = OpenWatches(watch.root);
+        Watches watches = OpenWatches(watch.root);
         if (watches.fd < 0) return nullptr;
-        if (!watch.thread.Start([root = watch.root, watches] { Run(root, watches); }, kWatchStackBytes)) {
-            ::close(watches.fd);
+        const int fd = watches.fd;
+        if (!watch.thread.Start([root = watch.root, watches = std::move(watches)]() mutable { Run(root, std::move(watches)); },
+                                kWatchStackBytes)) {
+            ::close(fd);
             return nullptr;
         }
         watch.started = true;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,11 +58,20 @@ DEV_BROADCAST_DEVICEINTERFACE Filter(const DeviceClassId& classId) {
 void Touch(const fs::path& path) { std::ofstream(path) << ""; }
 
 TEST(DeviceNotification, CardsAndCamerasReachTheWindowsOfTheirClassUntilUnregistered) {
-    char pattern[] = "/tmp/kvwin-dev-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    // The watch keeps its folder for the life of the process: one folder for every run.
+    // (A plain array, so it still stands when the folder is removed at exit.)
+    static char made[] = "/tmp/kvwin-dev-XXXXXX";
+    static const fs::path root = [] {
+        if (!::mkdtemp(made)) return fs::path();
+        kvwin::detail::SetDeviceRootForTests(made);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(made, ignored);
+        });
+        return fs::path(made);
+    }();
+    ASSERT_FALSE(root.empty());
     fs::create_directory(root / "snd");
-    kvwin::detail::SetDeviceRootForTests(root.string());
 
     DeviceWindow sound, video;
     const DEV_BROADCAST_DEVICEINTERFACE audioFilter = Filter(KSCATEGORY_AUDIO);
@@ -115,7 +125,7 @@ TEST(DeviceNotification, CardsAndCamerasReachTheWindowsOfTheirClassUntilUnregist
     PumpFor(100);
     EXPECT_EQ(sound.notices.size(), 3u);
     EXPECT_TRUE(UnregisterDeviceNotification(videoNotify));
-    fs::remove_all(root);
+    fs::remove_all(root / "snd");
 }
 
 }  // namespace
