@@ -12,7 +12,6 @@
 #include <map>
 #include <utility>
 
-#include "bridge/host_lifecycle.h"
 #include "core/gui_thread_call.h"
 #include "desktop/icons.h"
 #include "kvwin/messages.h"
@@ -111,7 +110,6 @@ BOOL NotifyOnGuiThread(DWORD message, const NOTIFYICONDATAW& data) {
 
 BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAW* data) {
     if (!data) return FALSE;
-    if (kvwin::detail::IsGuiThread()) return NotifyOnGuiThread(message, *data);
     BOOL done = FALSE;
     kvwin::detail::CallOnGuiThread([&] { done = NotifyOnGuiThread(message, *data); });
     return done;
