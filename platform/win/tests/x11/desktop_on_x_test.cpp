@@ -32,7 +32,9 @@ TEST(DesktopOnX, TheDesktopCasesPassOnARealDisplayServer) {
                                            QStringLiteral("bash"), QStringLiteral("-c"), session, QStringLiteral("desktop"),
                                            QStringLiteral(KVWIN_DESKTOP_TESTS)});
     ASSERT_TRUE(run.waitForFinished(240000)) << "the cases did not finish in four minutes";
-    const QByteArray output = run.readAll();
+    // The inner cases' own "skipped" marks would make the test runner count a failure
+    // here as a skip.
+    const QByteArray output = run.readAll().replace("[  SKIPPED ]", "(skipped)");
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
 }
