@@ -14,7 +14,6 @@
 #include "desktop/device_watch.h"
 #include "kvwin/devices.h"
 #include "kvwin/messages.h"
-#include "kvwin/styles.h"
 #include "support/kvwin_test_support.h"
 
 namespace {
@@ -42,7 +41,7 @@ public:
             *result = TRUE;
             return true;
         });
-        CreateEx(0, L"DeviceWatcher", L"DeviceWatcher", WS_POPUP, 0, 0, 10, 10, nullptr);
+        CreateMessageWindow(L"DeviceWatcher");
     }
     std::vector<Notice> notices;
 };
