@@ -1,0 +1,106 @@
+#include "core/client_processes.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/delete_list.h"
+#include "core/program_start.h"
+#include "support/updater_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace testing_support;
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A copy of sleep under another name, running for a minute.
+class NamedProcess {
+public:
+    NamedProcess(const std::filesystem::path& folder, const std::string& name) : m_name(name) {
+        std::filesystem::path program = folder / name;
+        std::filesystem::copy_file("/bin/sleep", program);
+        std::string path = program.string();
+        char seconds[] = "60";
+        char* argv[] = {path.data(), seconds, nullptr};
+        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) m_pid = -1;
+    }
+    ~NamedProcess() {
+        if (m_pid > 0 && !m_reaped) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // True when the process ended within the time-out; it is reaped then.
+    bool Ended(int timeoutMs) {
+        return WaitFor([&] { return m_reaped || (m_reaped = waitpid(m_pid, nullptr, WNOHANG) == m_pid); }, timeoutMs);
+    }
+    bool Running() { return !Ended(0); }
+    // True once the process runs the copy (and no longer the test that spawned it).
+    bool Execed() {
+        std::error_code error;
+        auto target = std::filesystem::read_symlink("/proc/" + std::to_string(m_pid) + "/exe", error);
+        return !error && target.filename() == m_name;
+    }
+
+private:
+    std::string m_name;
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+};
+
+class ClientProcessTest : public UpdaterFolderTest {};
+
+TEST_F(ClientProcessTest, EndsOnlyProcessesWhoseWholeNameIsTheClients) {
+    NamedProcess upper(m_temp.Path(), "KARVOCLIENT");
+    NamedProcess longer(m_temp.Path(), "karvoclient2");
+    NamedProcess prefixed(m_temp.Path(), "mykarvoclient");
+    ASSERT_TRUE(WaitFor([&] { return upper.Execed() && longer.Execed() && prefixed.Execed(); }));
+
+    EXPECT_EQ(updater::KillClientProcesses("karvoclient"), 1);
+    EXPECT_TRUE(upper.Ended(10000));
+    EXPECT_TRUE(longer.Running());
+    EXPECT_TRUE(prefixed.Running());
+    EXPECT_EQ(updater::KillClientProcesses(""), 0);
+}
+
+TEST_F(ClientProcessTest, StartsAProgramDirectlyInTheUpdaterFolderAndTheDeleteListRemovesItLater) {
+    // Every character here would mean something to a shell.
+    const std::string name = "set up; touch hacked $(x) & `y`.exe";
+    std::filesystem::create_directories(m_temp.Path() / "sys");
+    WriteScript(m_temp.Path() / "sys" / name);
+    std::filesystem::path program = m_temp.Path() / "sys" / name;
+
+    ASSERT_TRUE(updater::StartProgram(program, m_temp.Path()));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile("started.txt") == program.string() + "\n"; }));
+    EXPECT_FALSE(Exists("hacked"));
+    EXPECT_FALSE(updater::StartProgram(m_temp.Path() / "sys" / "missing.exe", m_temp.Path()));
+    WriteFile("not-a-program.exe", "just text");
+    EXPECT_FALSE(updater::StartProgram(m_temp.Path() / "not-a-program.exe", m_temp.Path()));
+
+    WriteFile("other.exe", "x");
+    updater::AddToDeleteList(m_paths, program);
+    updater::AddToDeleteList(m_paths, m_temp.Path() / "other.exe");
+    updater::AddToDeleteList(m_paths, m_temp.Path() / "sys");   // a folder is passed over
+    EXPECT_EQ(ReadFile("delete.list"), program.string() + "\r\n" + m_temp.File("other.exe") + "\r\n" + m_temp.File("sys") + "\r\n");
+    updater::ApplyDeleteList(m_paths);
+    EXPECT_FALSE(Exists("sys/" + name));
+    EXPECT_FALSE(Exists("other.exe"));
+    EXPECT_TRUE(Exists("sys"));
+    EXPECT_FALSE(Exists("delete.list"));
+}
+
+}  // namespace
