@@ -20,6 +20,7 @@ std::string_view VersionListFrame::Feed(std::string_view bytes) {
             // Checked per digit, so a long run of digits can neither wrap nor pass the cap.
             if (m_length > kVersionListByteCap) {
                 m_state = State::Refused;
+                m_length = 0;
                 return {};
             }
             --m_digitsLeft;

@@ -27,6 +27,7 @@ public:
     std::string_view Feed(std::string_view bytes);
 
     State GetState() const { return m_state; }
+    // The announced length L once known (0 when refused).
     uint64_t Length() const { return m_length; }
     uint64_t BodyBytesSeen() const { return m_bodySeen; }
 

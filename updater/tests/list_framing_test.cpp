@@ -61,9 +61,7 @@ TEST(VersionListFrame, JudgesTheLengthPrefix) {
         VersionListFrame frame;
         frame.Feed(c.reply);
         EXPECT_EQ(frame.GetState(), c.state);
-        if (c.state != State::Refused) {
-            EXPECT_EQ(frame.Length(), c.length);
-        }
+        EXPECT_EQ(frame.Length(), c.length);
     }
 }
 
