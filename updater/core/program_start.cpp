@@ -3,6 +3,7 @@
 #include "core/program_start.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,16 @@ bool StartProgram(const std::filesystem::path& program, const std::filesystem::p
         }
         pid_t grandchild = ::fork();
         if (grandchild != 0) ::_exit(grandchild < 0 ? 127 : 0);
+        // The program gets no descriptor of ours but the standard three (the report pipe
+        // closes on exec), and the signal state a program expects at its start.
+        if (report[1] > 3) ::close_range(3, static_cast<unsigned>(report[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(report[1]) + 1, ~0u, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &standard, nullptr);
         ::execve(path.c_str(), argv, environ);
         int failure = errno;
         (void)!::write(report[1], &failure, sizeof failure);

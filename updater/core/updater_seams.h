@@ -21,7 +21,8 @@ public:
 };
 
 // The progress window as the work drives it. Calls may come from any thread; the window
-// layer carries them to the window's thread.
+// layer carries them to the window's thread. A download sets the bar and the texts after
+// every piece it receives, so the layer may fold a run of them into the newest.
 class ProgressView {
 public:
     virtual ~ProgressView() = default;

@@ -42,10 +42,11 @@ bool UpdaterSession::Start() {
     // programs on that list may just have been started by it.
     if (!m_desktop.HoldSingleInstance()) return false;
 
-    m_steps.Start([this] {
+    auto workOffDeleteList = [this] {
         ApplyDeleteList(m_paths);
         m_deleteListDone.Set();
-    });
+    };
+    if (!m_steps.Start(workOffDeleteList)) workOffDeleteList();   // the comparison waits for it
     FreeQueue();
     m_finishedBytes = 0;
     m_totalBytes = 0;

@@ -1,5 +1,6 @@
 #include "core/client_processes.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -90,6 +91,15 @@ TEST_F(ClientProcessTest, StartsAProgramDirectlyInTheUpdaterFolderAndTheDeleteLi
     EXPECT_FALSE(updater::StartProgram(m_temp.Path() / "sys" / "missing.exe", m_temp.Path()));
     WriteFile("not-a-program.exe", "just text");
     EXPECT_FALSE(updater::StartProgram(m_temp.Path() / "not-a-program.exe", m_temp.Path()));
+
+    // A descriptor the updater left open does not reach the program.
+    int open = ::open("/dev/null", O_RDONLY);   // no close-on-exec
+    ASSERT_GE(open, 3);
+    WriteFile("fds.exe", "#!/bin/sh\n[ -e /proc/$$/fd/" + std::to_string(open) + " ] && echo leaked > leak.txt\necho done > fds.txt\n");
+    ASSERT_TRUE(updater::StartProgram(m_temp.Path() / "fds.exe", m_temp.Path()));
+    ::close(open);
+    ASSERT_TRUE(WaitFor([&] { return Exists("fds.txt"); }));
+    EXPECT_FALSE(Exists("leak.txt"));
 
     WriteFile("other.exe", "x");
     updater::AddToDeleteList(m_paths, program);
