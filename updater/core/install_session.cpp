@@ -36,11 +36,6 @@ const char* CheckName(SignatureCheck check) {
     return "";
 }
 
-struct PromptMessage {
-    uint32_t message;
-    void (InstallSession::*handler)();
-};
-
 }  // namespace
 
 InstallSession::InstallSession(UpdaterSession& owner, std::shared_ptr<MessagePort> promptPort,
@@ -48,16 +43,12 @@ InstallSession::InstallSession(UpdaterSession& owner, std::shared_ptr<MessagePor
     : m_owner(owner), m_port(std::move(promptPort)), m_view(std::move(promptView)) {}
 
 bool InstallSession::OnMessage(uint32_t message) {
-    static const PromptMessage kPromptMessages[] = {
+    // What the prompt's work answers; other messages are the prompt's own.
+    static const StepMessage<InstallSession> kPromptMessages[] = {
         {UM_UPDATE_SETUPS_LISTED, &InstallSession::OnSetupsListed},
         {UM_UPDATE_RUN_NEXT, &InstallSession::OnRunNextSetup},
     };
-    for (const PromptMessage& entry : kPromptMessages) {
-        if (entry.message != message) continue;
-        (this->*entry.handler)();
-        return true;
-    }
-    return false;
+    return DispatchStepMessage(*this, kPromptMessages, message);
 }
 
 void InstallSession::OnUpdateNow() {

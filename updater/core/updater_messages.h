@@ -2,6 +2,7 @@
 // two windows, and the controls whose texts the work sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace updater {
@@ -37,5 +38,23 @@ constexpr int kIdcPromptText = 1015;
 constexpr int kIdcPromptPicture = 1016;
 constexpr int kIdcInstallPicture = 1017;
 constexpr int kIdcPromptPage = 1018;
+
+// One line of a table of the private messages an object handles.
+template <class Owner>
+struct StepMessage {
+    uint32_t message;
+    void (Owner::*handler)();
+};
+
+// Calls the table's handler of message; false when the table has none.
+template <class Owner, size_t N>
+bool DispatchStepMessage(Owner& owner, const StepMessage<Owner> (&table)[N], uint32_t message) {
+    for (const StepMessage<Owner>& entry : table) {
+        if (entry.message != message) continue;
+        (owner.*entry.handler)();
+        return true;
+    }
+    return false;
+}
 
 }  // namespace updater

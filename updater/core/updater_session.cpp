@@ -18,12 +18,6 @@ namespace {
 constexpr const wchar_t* kConfigMissingText = L"配置文件丢失，升级失败!为了保证软件正常\n使用，请重新下载最新客户端程序";
 constexpr const wchar_t* kAppCaption = L"Updater";
 
-// What the progress window's work answers; other messages are the window's own.
-struct SessionMessage {
-    uint32_t message;
-    void (UpdaterSession::*handler)();
-};
-
 }  // namespace
 
 UpdaterSession::UpdaterSession(UpdaterPaths paths, std::shared_ptr<MessagePort> mainPort,
@@ -76,7 +70,8 @@ bool UpdaterSession::Start() {
 }
 
 bool UpdaterSession::OnMessage(uint32_t message) {
-    static const SessionMessage kSessionMessages[] = {
+    // What the progress window's work answers; other messages are the window's own.
+    static const StepMessage<UpdaterSession> kSessionMessages[] = {
         {UM_UPDATE_LIST_READY, &UpdaterSession::OnListReady},
         {UM_UPDATE_LOAD_QUEUE, &UpdaterSession::OnLoadQueue},
         {UM_UPDATE_START_DOWNLOADS, &UpdaterSession::OnStartDownloads},
@@ -84,12 +79,7 @@ bool UpdaterSession::OnMessage(uint32_t message) {
         {UM_UPDATE_FAILED, &UpdaterSession::OnFailed},
         {UM_UPDATE_PROMPT, &UpdaterSession::OnPrompt},
     };
-    for (const SessionMessage& entry : kSessionMessages) {
-        if (entry.message != message) continue;
-        (this->*entry.handler)();
-        return true;
-    }
-    return false;
+    return DispatchStepMessage(*this, kSessionMessages, message);
 }
 
 void UpdaterSession::OnListReady() {

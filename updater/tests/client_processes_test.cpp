@@ -19,15 +19,6 @@ namespace {
 
 using namespace testing_support;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // A copy of sleep under another name, running for a minute.
 class NamedProcess {
 public:

@@ -14,15 +14,6 @@ namespace {
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 class UpdaterSessionTest : public UpdaterFolderTest {
 protected:
     void SetUp() override {

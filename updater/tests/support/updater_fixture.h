@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,10 @@
 #include "support/temp_folder.h"
 
 namespace testing_support {
+
+// Polls until done() holds; false after timeoutMs. For effects of other processes, which
+// send nothing to wait on.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
 
 // The reply body the update service frames a list with: one byte n, n digits, the list.
 std::string FramedList(const std::string& list);
