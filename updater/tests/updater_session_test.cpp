@@ -64,6 +64,7 @@ TEST_F(UpdaterSessionTest, EndsWithoutShowingAnythingWhenEverythingIsCurrent) {
     SessionHarness harness(m_paths);
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());
+    harness.Finish();
 
     // The delete list was worked off before the folders were looked at, so nothing waited.
     EXPECT_FALSE(Exists("delete.list"));
@@ -87,6 +88,7 @@ TEST_F(UpdaterSessionTest, FetchesInstallsInFolderOrderAndRestartsTheClientAfter
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed(90000));
     Clock::time_point closed = Clock::now();
+    harness.Finish();
 
     // No ini for the player: a new component, so the clients were told and the window shown.
     EXPECT_EQ(harness.desktop.CloseRequests().front(), L"Karvona 2012");
@@ -131,8 +133,9 @@ TEST_F(UpdaterSessionTest, ProgramsOfTheUpdateFolderComeLastAndTakeOverWithoutAR
     EXPECT_TRUE(harness.promptView->record.Closed());
     ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
     EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("sys/a_setup.exe"), m_temp.File("update/next_updater.exe")}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a restart due at once would have come
     EXPECT_FALSE(ClientStarted());
+    harness.Finish();
     EXPECT_EQ(ReadFile("delete.list"),
               m_temp.File("sys/a_setup.exe") + "\r\n" + m_temp.File("update/next_updater.exe") + "\r\n");
 }
@@ -149,6 +152,7 @@ TEST_F(UpdaterSessionTest, RunsOnlyTrustedProgramsButListsEveryStartedOneForDele
     SessionHarness harness(m_paths, {0});
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());
+    harness.Finish();
 
     ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
     EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("resource/good.exe"), m_temp.File("karvoclient")}));
@@ -159,6 +163,7 @@ TEST_F(UpdaterSessionTest, RunsOnlyTrustedProgramsButListsEveryStartedOneForDele
     SessionHarness next(m_paths);
     ASSERT_TRUE(next.session->Start());
     ASSERT_TRUE(next.RunUntilClosed());
+    next.Finish();
     EXPECT_FALSE(Exists("delete.list"));
     EXPECT_EQ(next.view->promptsRun.load(), 0);
     EXPECT_FALSE(Exists("resource"));
@@ -171,6 +176,7 @@ TEST_F(UpdaterSessionTest, AnsweringLaterKeepsTheProgramsForTheNextRun) {
     harness.answer = SessionHarness::Answer::UpdateLater;
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());
+    harness.Finish();
     EXPECT_EQ(harness.view->promptsRun.load(), 1);
     EXPECT_EQ(harness.desktop.CloseRequests(), (std::vector<std::wstring>{L"Karvona 2012", L"Karvona Player"}));
     EXPECT_TRUE(Exists("records/rec_setup.exe"));
@@ -187,7 +193,7 @@ TEST_F(UpdaterSessionTest, SaysSoWhenTheProgramsAreGoneByTheTimeTheMemberAgrees)
     ASSERT_TRUE(harness.RunUntilClosed());
     EXPECT_EQ(harness.promptView->record.Boxes(),
               (std::vector<std::pair<std::wstring, std::wstring>>{{L"     更新成功!", L"       Success!        "}}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a restart due at once would have come
     EXPECT_FALSE(ClientStarted());
 }
 
@@ -221,6 +227,7 @@ TEST_F(UpdaterSessionTest, AMissingConfigurationIsShownAndEndsTheUpdater) {
     SessionHarness harness(m_paths);
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());
+    harness.Finish();
     ASSERT_EQ(harness.view->record.Boxes().size(), 1u);
     EXPECT_EQ(harness.view->record.Boxes()[0].first,
               L"配置文件丢失，升级失败!为了保证软件正常\n使用，请重新下载最新客户端程序");

@@ -93,7 +93,9 @@ SessionHarness::SessionHarness(const updater::UpdaterPaths& paths, updater::Sess
     };
 }
 
-SessionHarness::~SessionHarness() {
+SessionHarness::~SessionHarness() { Finish(); }
+
+void SessionHarness::Finish() {
     thread.Stop();
     session->Shutdown();
 }

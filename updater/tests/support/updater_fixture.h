@@ -64,6 +64,8 @@ public:
 
     // Pumps until the progress window closes; false after timeoutMs.
     bool RunUntilClosed(int timeoutMs = 60000);
+    // The windows are gone: every step ends and its thread is joined, so the files are final.
+    void Finish();
 
     FakeWindowThread thread;
     std::shared_ptr<FakeProgressView> view = std::make_shared<FakeProgressView>();
