@@ -9,6 +9,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
     libcurl4-openssl-dev openssl     # the updater's HTTP; its signing tests also run the openssl tool
+    qt6-base-dev qt6-image-formats-plugins   # drawing and pictures (KvGdi): Qt Gui, TIFF and more decoders
+    fonts-noto-cjk fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core   # the CJK families the programs ask for
+    xvfb xauth xcompmgr imagemagick   # scripts/screenshot.sh: a real display server, a compositor, the capture
+    libfluidsynth-dev timgm6mb-soundfont libaubio-dev   # the singing engine: synthesis, the tests' soundfont, pitch checks
 )
 
 missing=()
