@@ -1,6 +1,8 @@
 // Reading update.cfg.
 #include "core/update_config.h"
 
+#include <algorithm>
+
 #include "core/file_names.h"
 #include "core/text_lines.h"
 
@@ -22,11 +24,12 @@ std::string StarredValue(std::string_view line) {
 std::optional<UpdateConfig> ReadUpdateConfig(const UpdaterPaths& paths) {
     std::optional<std::vector<std::string>> lines = ReadTextLines(paths.ConfigFile(), kConfigByteCap);
     if (!lines) return std::nullopt;
-    lines->resize(std::max<size_t>(lines->size(), 3));
+    lines->resize(std::max<size_t>(lines->size(), 4));
     UpdateConfig config;
     config.listAddress = StarredValue((*lines)[0]);
     config.downloadPrefix = StarredValue((*lines)[1]);
     config.clientProgram = PlainFileName(StarredValue((*lines)[2])).value_or(std::string());
+    config.advertAddress = StarredValue((*lines)[3]);
     return config;
 }
 

@@ -1,5 +1,6 @@
 // update.cfg: three lines whose values stand between their first and last '*': the
-// version list address, the download address prefix and the client program to restart.
+// version list address, the download address prefix and the client program to restart;
+// a fourth line may give the address the update prompt's page links to.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,7 @@ struct UpdateConfig {
     std::string listAddress;      // line 1, ANSI bytes used as the URL
     std::string downloadPrefix;   // line 2, the file query is appended to it
     std::string clientProgram;    // line 3 as a UTF-8 plain file name; empty when it is not one
+    std::string advertAddress;    // line 4, may be missing
 };
 
 // The text between the first and the last '*' of a line; empty when the line has fewer
