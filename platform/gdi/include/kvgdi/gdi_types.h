@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "kvwin/types.h"
+
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
@@ -13,27 +15,8 @@ using BOOL = int;
 using WCHAR = wchar_t;
 using COLORREF = DWORD;   // 0x00BBGGRR
 
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
-
-struct POINT {
-    LONG x = 0;
-    LONG y = 0;
-};
-
-struct SIZE {
-    LONG cx = 0;
-    LONG cy = 0;
-};
-
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-};
+// RGB, POINT, SIZE, RECT and the handles both layers name are the window layer's
+// (kvwin/types.h), one definition for every program that draws in its windows.
 
 // A GDI font description. Heights: negative = character (em) height in pixels, positive =
 // cell height (ascent + descent), 0 = the default size.

@@ -37,20 +37,20 @@ using LRESULT = LONG_PTR;
 using COLORREF = DWORD;   // 0x00BBGGRR
 
 struct POINT {
-    LONG x;
-    LONG y;
+    LONG x = 0;
+    LONG y = 0;
 };
 
 struct SIZE {
-    LONG cx;
-    LONG cy;
+    LONG cx = 0;
+    LONG cy = 0;
 };
 
 struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
 };
 
 // A queued message as the pre-translation walk and the accelerators see it.
