@@ -20,13 +20,16 @@ bool StepThreads::Start(std::function<void()> body) {
     return true;   // the finished threads are joined as `finished` goes, outside the lock
 }
 
-void StepThreads::JoinAll() {
+void StepThreads::JoinAll(const std::function<void(karvo::WorkerThread&)>& join) {
     std::vector<std::unique_ptr<karvo::WorkerThread>> threads;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         threads.swap(m_threads);
     }
-    for (auto& thread : threads) thread->Join();
+    for (auto& thread : threads) {
+        if (join) join(*thread);
+        thread->Join();
+    }
 }
 
 }  // namespace updater

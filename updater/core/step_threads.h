@@ -24,9 +24,9 @@ public:
     // Runs body on a new thread; false when no thread could be made.
     bool Start(std::function<void()> body);
 
-    // Waits for every step to end. The steps must have been told to stop, and the windows
-    // they report to must answer at once (be gone), or this waits for them.
-    void JoinAll();
+    // Waits for every step to end (with join, when given, in place of a plain join). The
+    // steps must have been told to stop.
+    void JoinAll(const std::function<void(karvo::WorkerThread&)>& join = {});
 
 private:
     std::mutex m_lock;

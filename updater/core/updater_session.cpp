@@ -232,7 +232,7 @@ void UpdaterSession::Shutdown() {
     m_ending = true;
     m_endingEvent.Set();
     FreeQueue();
-    m_steps.JoinAll();
+    m_steps.JoinAll(m_options.joinStep);
 }
 
 std::shared_ptr<InstallSession> UpdaterSession::BeginInstall(std::shared_ptr<MessagePort> promptPort,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +27,9 @@ inline constexpr int kRestartDelayMs = 8000;
 
 struct SessionOptions {
     int restartDelayMs = kRestartDelayMs;
+    // How the end of the session waits for a step's thread. A window thread must keep
+    // answering the sends of the step meanwhile, so the windows give their serving join.
+    std::function<void(karvo::WorkerThread&)> joinStep;
 };
 
 class UpdaterSession {

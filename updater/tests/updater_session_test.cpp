@@ -125,7 +125,7 @@ TEST_F(UpdaterSessionTest, ProgramsOfTheUpdateFolderComeLastAndTakeOverWithoutAR
     WriteFile("update/next_updater.exe", SignedProgram("next_updater.exe"));
     WriteFile("sys/a_setup.exe", SignedProgram("a_setup.exe"));
     ServeListAndFiles("", {});
-    SessionHarness harness(m_paths, {0});
+    SessionHarness harness(m_paths, RestartAtOnce());
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());
 
@@ -149,7 +149,7 @@ TEST_F(UpdaterSessionTest, RunsOnlyTrustedProgramsButListsEveryStartedOneForDele
     WriteFile("resource/good.exe", SignedProgram("good.exe"));
     WriteFile("resource/readme.txt", "not a program");
     ServeListAndFiles("", {});
-    SessionHarness harness(m_paths, {0});
+    SessionHarness harness(m_paths, RestartAtOnce());
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());
     harness.Finish();
@@ -172,7 +172,7 @@ TEST_F(UpdaterSessionTest, RunsOnlyTrustedProgramsButListsEveryStartedOneForDele
 TEST_F(UpdaterSessionTest, AnsweringLaterKeepsTheProgramsForTheNextRun) {
     WriteFile("records/rec_setup.exe", SignedProgram("rec_setup.exe"));
     ServeListAndFiles("", {});
-    SessionHarness harness(m_paths, {0});
+    SessionHarness harness(m_paths, RestartAtOnce());
     harness.answer = SessionHarness::Answer::UpdateLater;
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());
@@ -187,7 +187,7 @@ TEST_F(UpdaterSessionTest, AnsweringLaterKeepsTheProgramsForTheNextRun) {
 TEST_F(UpdaterSessionTest, SaysSoWhenTheProgramsAreGoneByTheTimeTheMemberAgrees) {
     WriteFile("sys/gone_setup.exe", SignedProgram("gone_setup.exe"));
     ServeListAndFiles("", {});
-    SessionHarness harness(m_paths, {0});
+    SessionHarness harness(m_paths, RestartAtOnce());
     harness.beforeAnswer = [&] { std::filesystem::remove(m_temp.Path() / "sys" / "gone_setup.exe"); };
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());

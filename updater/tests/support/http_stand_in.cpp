@@ -170,6 +170,13 @@ void HttpStandIn::ServeConnection(int handle) {
         answer = answerFor(request);
     }
 
+    if (answer.action == HttpAnswer::Action::Reply && answer.holdAfterSending) {
+        std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " Stand-in\r\nConnection: close\r\n" +
+                            "Content-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n" +
+                            answer.body.substr(0, std::min(answer.sendBytes, answer.body.size()));
+        SendAll(handle, reply);
+        answer.action = HttpAnswer::Action::Hang;
+    }
     if (answer.action == HttpAnswer::Action::Hang) {
         std::unique_lock<std::mutex> hold(m_lock);
         m_changed.wait(hold, [&] { return m_stopping.load(); });

@@ -30,6 +30,7 @@ struct HttpAnswer {
     int64_t announcedLength = -1;   // Content-Length sent; -1: the body's size
     bool closeDelimited = false;    // no Content-Length: the body ends when the connection closes
     size_t sendBytes = SIZE_MAX;    // send at most this many body bytes, then close
+    bool holdAfterSending = false;  // keep the connection open (silent) until the stand-in stops
 
     static HttpAnswer Ok(std::string body);
     static HttpAnswer Status(int status, std::string body = {});

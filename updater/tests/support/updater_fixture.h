@@ -22,6 +22,13 @@ namespace testing_support {
 // send nothing to wait on.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
 
+// Session options whose client restart comes at once after the last set-up program.
+inline updater::SessionOptions RestartAtOnce() {
+    updater::SessionOptions options;
+    options.restartDelayMs = 0;
+    return options;
+}
+
 // The reply body the update service frames a list with: one byte n, n digits, the list.
 std::string FramedList(const std::string& list);
 

@@ -1,0 +1,199 @@
+// The two windows on the window layer, offscreen: the prompt answered with the mouse only,
+// the installing look, the progress window's texts and bar during a download, and the way
+// to and from the notification area.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+#include <kvwin/control_codes.h>
+#include <kvwin/dialog.h>
+#include <kvwin/keys.h>
+#include <kvwin/qt_access.h>
+#include <kvwin/queue.h>
+#include <kvwin/window_api.h>
+
+#include "core/updater_messages.h"
+#include "support/fake_window_services.h"
+#include "support/kvwin_test_support.h"
+#include "support/updater_fixture.h"
+#include "ui/updater_look.h"
+#include "windows/dialog_templates.h"
+#include "windows/drawing_hooks.h"
+#include "windows/updater_dlg.h"
+
+namespace {
+
+using namespace testing_support;
+using updater::CUpdaterDlg;
+
+// Runs a step of the test's script every 20 ms while the dialogs run their modal loops.
+class Watcher : public kvwin::test::RecordingWnd {
+public:
+    explicit Watcher(std::function<void()> tick) {
+        CreateEx(0, L"Watcher", L"", WS_POPUP, 0, 0, 1, 1, nullptr);
+        SetHandler([tick = std::move(tick)](UINT message, WPARAM, LPARAM, LRESULT*) {
+            if (message == WM_TIMER) tick();
+            return message == WM_TIMER;
+        });
+        SetTimer(1, 20);
+    }
+};
+
+std::wstring ItemText(HWND dialog, int id) {
+    wchar_t text[256] = {};
+    ::GetDlgItemText(dialog, id, text, 256);
+    return text;
+}
+
+QRgb PixelOf(HWND window, int x, int y) {
+    QWidget* widget = kvwin::WidgetOf(window);
+    return widget ? widget->grab().toImage().pixel(x, y) : 0;
+}
+
+class UpdaterWindowTest : public UpdaterFolderTest {
+protected:
+    void SetUp() override {
+        updater::ConnectDrawingToWindows();
+        WriteConfig("karvoclient");
+        WriteScript(m_temp.Path() / "karvoclient");
+        m_services.desktop = &m_desktop;
+        m_services.tray = &m_tray;
+        m_services.messageBox = m_boxes.Function();
+    }
+
+    FakeDesktop m_desktop;
+    FakeTray m_tray;
+    FakeMessageBoxes m_boxes;
+    updater::WindowServices m_services;
+};
+
+TEST_F(UpdaterWindowTest, ThePromptTakesNoKeysAndInstallsWhenTheMemberClicks) {
+    TestSigner signer = TrustNewSigner();
+    std::filesystem::create_directories(m_temp.Path() / "sys");
+    signer.WriteSignedScript(m_temp.Path() / "sys" / "player_setup.exe");
+    ServeListAndFiles("", {});
+
+    CUpdaterDlg dialog(m_paths, m_services, RestartAtOnce());
+    HWND prompt = nullptr;
+    int stage = 0;
+    int ticks = 0;
+    QRgb pageGround = 0, buttonFace = 0, bandAfter = 0;
+    bool buttonVisibleAfter = true;
+    std::wstring askText, laterText;
+    Watcher watcher([&] {
+        ++ticks;
+        if (stage == 0) {
+            prompt = ::FindWindow(nullptr, updater::kPromptWindowTitle);
+            if (prompt == nullptr || !::IsWindowVisible(prompt)) return;
+            askText = ItemText(prompt, updater::kIdcPromptText);
+            ::PostMessage(prompt, WM_KEYDOWN, VK_ESCAPE, 0);
+            ::PostMessage(prompt, WM_KEYDOWN, VK_RETURN, 0);
+            ::PostMessage(prompt, WM_KEYDOWN, VK_SPACE, 0);
+            stage = 1;
+            ticks = 0;
+        } else if (stage == 1 && ticks > 5) {
+            ASSERT_TRUE(::IsWindow(prompt)) << "a key answered the prompt";
+            pageGround = PixelOf(prompt, 3, 3);
+            buttonFace = PixelOf(prompt, 127 + 8, 280 + 19);
+            ::SendMessage(::GetDlgItem(prompt, updater::kIdcUpdateNowButton), BM_CLICK, 0, 0);
+            laterText = ItemText(prompt, updater::kIdcUpdateLaterButton);
+            buttonVisibleAfter = ::IsWindowVisible(::GetDlgItem(prompt, updater::kIdcUpdateNowButton));
+            bandAfter = PixelOf(prompt, 3, 320);
+            stage = 2;
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+
+    EXPECT_EQ(askText, L"Karvona Player有新版本,马上更新？");
+    EXPECT_EQ(pageGround, updater::kGroundColour);
+    EXPECT_EQ(buttonFace, updater::kAccentColour);
+    EXPECT_EQ(laterText, L"退出更新");
+    EXPECT_FALSE(buttonVisibleAfter);
+    EXPECT_NE(bandAfter, 0u);
+    EXPECT_TRUE(m_boxes.Shown().empty());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile("started.txt").find("karvoclient") != std::string::npos; }));
+    EXPECT_NE(ReadFile("started.txt").find("player_setup.exe"), std::string::npos);
+}
+
+TEST_F(UpdaterWindowTest, TheProgressWindowShowsTheDownloadAsItComes) {
+    std::string content(4000, 'x');
+    m_desktop.windowTitles = {L"Karvona 2012"};
+    m_server.Serve([&](const HttpRequestSeen& request) {
+        if (request.path == "/list") return HttpAnswer::Ok(FramedList("big_setup.exe,4000,3,sys\r\n"));
+        HttpAnswer half = HttpAnswer::Ok(content);
+        half.sendBytes = 2000;
+        half.holdAfterSending = true;
+        return half;
+    });
+    CUpdaterDlg dialog(m_paths, m_services);
+    HWND self = nullptr;
+    std::wstring name, position, size;
+    int bar = -1;
+    bool shownWhereItStood = false;
+    Watcher watcher([&] {
+        self = dialog.GetSafeHwnd();
+        if (self == nullptr || dialog.ProgressPos() != 50) return;
+        RECT now{};
+        ::GetWindowRect(self, &now);
+        const RECT& start = dialog.StartRect();
+        shownWhereItStood = ::IsWindowVisible(self) && now.left == start.left && now.top == start.top &&
+                            (::GetWindowLong(self, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+        name = ItemText(self, updater::kIdcFileNameText);
+        position = ItemText(self, updater::kIdcFileCountText);
+        size = ItemText(self, updater::kIdcSizeText);
+        bar = dialog.ProgressPos();
+        ::PostMessage(self, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(shownWhereItStood);
+    EXPECT_EQ(name, L"正在下载 big_setup.exe");
+    EXPECT_EQ(position, L"1 / 1");
+    EXPECT_EQ(size, L"(0.0MB,共0.0MB)");
+    EXPECT_EQ(bar, 50);
+    EXPECT_EQ(ReadFile("sys/big_setup.exe").size(), 2000u);   // kept for the next run
+}
+
+TEST_F(UpdaterWindowTest, TheNotificationIconHidesAndBringsBackTheWindowAndItsMenuEndsTheUpdater) {
+    m_server.Serve([](const HttpRequestSeen&) {
+        HttpAnswer hang;
+        hang.action = HttpAnswer::Action::Hang;
+        return hang;
+    });
+    CUpdaterDlg dialog(m_paths, m_services);
+    int stage = 0;
+    bool hiddenInTray = false, backWhereItStood = false;
+    Watcher watcher([&] {
+        HWND self = dialog.GetSafeHwnd();
+        if (self == nullptr || !m_server.Requests().size()) return;
+        if (stage == 0) {
+            ::SendMessage(self, WM_COMMAND, updater::kIdcMinimizeButton, 0);
+            hiddenInTray = !::IsWindowVisible(self) && m_tray.created == 1;
+            ::PostMessage(self, updater::UM_UPDATE_TRAY, updater::kTrayIconId, WM_LBUTTONDBLCLK);
+            stage = 1;
+        } else if (stage == 1) {
+            RECT now{};
+            ::GetWindowRect(self, &now);
+            backWhereItStood = ::IsWindowVisible(self) && now.left == dialog.StartRect().left &&
+                               now.top == dialog.StartRect().top && m_tray.removed == 1;
+            ::SendMessage(self, WM_COMMAND, updater::kIdcMinimizeButton, 0);
+            m_tray.menuAnswer = updater::kCommandExit;
+            ::PostMessage(self, updater::UM_UPDATE_TRAY, updater::kTrayIconId, WM_RBUTTONUP);
+            stage = 2;
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(hiddenInTray);
+    EXPECT_TRUE(backWhereItStood);
+    EXPECT_EQ(m_tray.tip, L"Karvona Player升级");
+    EXPECT_EQ(m_tray.id, 129u);
+    EXPECT_EQ(m_tray.callbackMessage, updater::UM_UPDATE_TRAY);
+    ASSERT_EQ(m_tray.menu.size(), 2u);
+    EXPECT_EQ(m_tray.menu[0].text, L"更新进度");
+    EXPECT_TRUE(m_tray.menu[0].isDefault);
+    EXPECT_EQ(m_tray.menu[1].text, L"退出");
+}
+
+}  // namespace
