@@ -135,7 +135,8 @@ TEST_F(UpdaterWindowTest, TheProgressWindowShowsTheDownloadAsItComes) {
     bool shownWhereItStood = false;
     Watcher watcher([&] {
         self = dialog.GetSafeHwnd();
-        if (self == nullptr || dialog.ProgressPos() != 50) return;
+        // The bar, then the size text, are set per piece: look once both show the half.
+        if (self == nullptr || dialog.ProgressPos() != 50 || ItemText(self, updater::kIdcSizeText).empty()) return;
         RECT now{};
         ::GetWindowRect(self, &now);
         const RECT& start = dialog.StartRect();
