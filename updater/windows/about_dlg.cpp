@@ -63,6 +63,9 @@ BOOL CAboutDlg::OnInitDialog() {
         m_promptPicture.Create(kPromptBandResource, place, visible, this, kIdcPromptPicture);
     if (TakePlaceholder(*this, kIdcInstallPicture, &place, &visible))
         m_installPicture.Create(kInstallBandResource, place, visible, this, kIdcInstallPicture);
+    for (const ZPicture* picture : {&m_promptPicture.Picture(), &m_installPicture.Picture()})
+        if (!picture->Loaded() && m_progress.Services().messageBox)
+            m_progress.Services().messageBox(self, picture->FailureText(), kPictureErrorCaption);
     // The pictures were made last; the texts and buttons go back above them.
     for (size_t i = 0; i < std::size(kTextIds); ++i) {
         m_texts[i].SubclassDlgItem(kTextIds[i], this);
@@ -70,7 +73,8 @@ BOOL CAboutDlg::OnInitDialog() {
         ::SetWindowPos(m_texts[i].GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     m_updateNow.SubclassDlgItem(kIdcUpdateNowButton, this);
-    m_updateNow.SetBitmap(kUpdateButtonResource, kButtonTransparent);
+    if (!m_updateNow.SetBitmap(kUpdateButtonResource, kButtonTransparent) && m_progress.Services().messageBox)
+        m_progress.Services().messageBox(self, m_updateNow.Strip().Picture().FailureText(), kPictureErrorCaption);
     m_updateLater.SubclassDlgItem(kIdcUpdateLaterButton, this);
     for (HWND button : {m_updateNow.GetSafeHwnd(), m_updateLater.GetSafeHwnd()})
         ::SetWindowPos(button, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -15,6 +15,7 @@ public:
     // While set, the button shows its disabled slice and takes no left button press.
     void SetDisabledMark(bool disabled);
     bool Over() const { return m_over; }
+    const CQplBmp& Strip() const { return m_strip; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
