@@ -123,11 +123,7 @@ BOOL CAboutDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CAboutDlg::OnEraseBkgnd(HDC dc) {
-    RECT client{};
-    GetClientRect(&client);
-    kvgdi::Graphics graphics(dc);
-    kvgdi::SolidBrush ground{kvgdi::Color(kGroundColour)};
-    graphics.FillRectangle(&ground, kvgdi::Rect(0, 0, client.right, client.bottom));
+    FillWithGround(*this, dc);
     return TRUE;
 }
 

@@ -42,6 +42,14 @@ bool TakePlaceholder(kvwin::Wnd& dialog, UINT id, RECT* rect, bool* visible) {
     return true;
 }
 
+void FillWithGround(kvwin::Wnd& window, HDC dc) {
+    RECT client{};
+    window.GetClientRect(&client);
+    kvgdi::Graphics graphics(dc);
+    kvgdi::SolidBrush ground{kvgdi::Color(kGroundColour)};
+    graphics.FillRectangle(&ground, kvgdi::Rect(0, 0, client.right, client.bottom));
+}
+
 LRESULT SuiteText::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_PAINT) return Static::DefWindowProc(message, wParam, lParam);
     std::wstring text = GetWindowText();

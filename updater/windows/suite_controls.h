@@ -14,6 +14,9 @@ namespace updater {
 // was visible; the placeholder is destroyed, so a control of the program's own takes its id.
 bool TakePlaceholder(kvwin::Wnd& dialog, UINT id, RECT* rect, bool* visible);
 
+// Fills the window's client area with the suite's dark ground (its background erase).
+void FillWithGround(kvwin::Wnd& window, HDC dc);
+
 // A text control that draws its text in the suite's colours and lets what lies below show.
 class SuiteText : public kvwin::Static {
 public:

@@ -115,11 +115,7 @@ BOOL CUpdaterDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CUpdaterDlg::OnEraseBkgnd(HDC dc) {
-    RECT client{};
-    GetClientRect(&client);
-    kvgdi::Graphics graphics(dc);
-    kvgdi::SolidBrush ground{kvgdi::Color(kGroundColour)};
-    graphics.FillRectangle(&ground, kvgdi::Rect(0, 0, client.right, client.bottom));
+    FillWithGround(*this, dc);
     return TRUE;
 }
 
