@@ -13,7 +13,6 @@
 
 #include "support/fake_window_services.h"
 #include "support/updater_fixture.h"
-#include "windows/drawing_hooks.h"
 #include "windows/updater_dlg.h"
 
 namespace {
@@ -36,7 +35,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
     QApplication application(argc, argv);
-    updater::ConnectDrawingToWindows();
 
     TempFolder folder;
     testing_support::HttpStandIn server;

@@ -21,7 +21,6 @@
 #include "support/updater_fixture.h"
 #include "ui/updater_look.h"
 #include "windows/dialog_templates.h"
-#include "windows/drawing_hooks.h"
 #include "windows/updater_dlg.h"
 
 namespace {
@@ -56,7 +55,6 @@ QRgb PixelOf(HWND window, int x, int y) {
 class UpdaterWindowTest : public UpdaterFolderTest {
 protected:
     void SetUp() override {
-        updater::ConnectDrawingToWindows();
         WriteConfig("karvoclient");
         WriteScript(m_temp.Path() / "karvoclient");
         m_services.desktop = &m_desktop;
