@@ -1,0 +1,150 @@
+// Tray icons: added, changed and removed per (window, id), clicks posted to the window as
+// its callback message, from the GUI thread and from workers alike.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QSystemTrayIcon>
+
+#include <atomic>
+#include <cwchar>
+
+#include "desktop/tray_icons.h"
+#include "karvo/worker_thread.h"
+#include "kvwin/messages.h"
+#include "kvwin/styles.h"
+#include "kvwin/tray.h"
+#include "support/kvwin_test_support.h"
+
+namespace {
+
+using kvwin::test::PumpUntil;
+using kvwin::test::RecordingWnd;
+
+constexpr UINT kTrayNotify = WM_USER + 4131;
+
+HICON TestIcon() {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+    return kvwin::LoadIconData(png.constData(), static_cast<size_t>(png.size()));
+}
+
+NOTIFYICONDATAW IconData(HWND window, UINT id, HICON icon, const wchar_t* tip) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = id;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = kTrayNotify;
+    data.hIcon = icon;
+    std::wcsncpy(data.szTip, tip, 127);
+    return data;
+}
+
+class TrayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.CreateEx(0, L"TrayOwner", L"TrayOwner", WS_POPUP, 0, 0, 50, 50, nullptr));
+        window.LogOnly({kTrayNotify});
+        icon = TestIcon();
+        ASSERT_NE(icon, nullptr);
+    }
+    void TearDown() override { DestroyIcon(icon); }
+
+    RecordingWnd window;
+    HICON icon = nullptr;
+};
+
+TEST_F(TrayTest, WithoutANotificationAreaTheProgramGoesOnWithoutItsIcon) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a notification area";
+    NOTIFYICONDATAW data = IconData(window.GetSafeHwnd(), 140, icon, L"Karvona 2012");
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &data));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &data));
+}
+
+TEST_F(TrayTest, AddsChangesAndRemovesOneIconPerWindowAndId) {
+    kvwin::detail::AssumeNotificationAreaForTests();
+    const HWND hwnd = window.GetSafeHwnd();
+    NOTIFYICONDATAW data = IconData(hwnd, 140, icon, L"Karvona 2012");
+    NOTIFYICONDATAW other = IconData(hwnd, 150, icon, L"Other");
+    NOTIFYICONDATAW nowhere = IconData(reinterpret_cast<HWND>(0x7FFF0001), 140, icon, L"Nowhere");
+
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &nowhere));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data));
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &data));   // the same icon twice
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &other));
+
+    QSystemTrayIcon* shown = kvwin::detail::TrayIconOf(hwnd, 140);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->toolTip(), QString::fromUtf8("Karvona 2012"));
+    EXPECT_FALSE(shown->icon().isNull());
+    EXPECT_EQ(shown->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+
+    // A tip of the full 128 units without its terminator stays within the field.
+    NOTIFYICONDATAW tip = data;
+    tip.uFlags = NIF_TIP;
+    std::wmemset(tip.szTip, L'x', 128);
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &tip));
+    EXPECT_EQ(shown->toolTip(), QString(128, QLatin1Char('x')));
+
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
+    EXPECT_EQ(kvwin::detail::TrayIconOf(hwnd, 140), nullptr);
+    EXPECT_NE(kvwin::detail::TrayIconOf(hwnd, 150), nullptr);
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &data));
+    // The login window adds its icon again after a log-off.
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &other));
+    EXPECT_FALSE(Shell_NotifyIcon(0x77, &data));
+}
+
+TEST_F(TrayTest, ClicksArePostedToTheWindowAsItsCallbackMessage) {
+    kvwin::detail::AssumeNotificationAreaForTests();
+    const HWND hwnd = window.GetSafeHwnd();
+    NOTIFYICONDATAW data = IconData(hwnd, 150, icon, L"Karvona 2012");
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    QSystemTrayIcon* shown = kvwin::detail::TrayIconOf(hwnd, 150);
+    ASSERT_NE(shown, nullptr);
+
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        LPARAM mouse;
+    } clicks[] = {
+        {QSystemTrayIcon::DoubleClick, WM_LBUTTONDBLCLK},
+        {QSystemTrayIcon::Context, WM_RBUTTONUP},
+        {QSystemTrayIcon::Trigger, WM_LBUTTONUP},
+        {QSystemTrayIcon::MiddleClick, WM_MBUTTONUP},
+    };
+    for (const auto& click : clicks) {
+        window.Log().clear();
+        emit shown->activated(click.reason);
+        ASSERT_TRUE(PumpUntil([&] { return !window.Log().empty(); }, 5000));
+        EXPECT_EQ(window.Log().front(), (kvwin::test::Seen{hwnd, kTrayNotify, 150, click.mouse}));
+    }
+    // A click after the window is gone removes the icon and posts nothing.
+    window.DestroyWindow();
+    emit shown->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(kvwin::detail::TrayIconOf(hwnd, 150), nullptr);
+}
+
+TEST_F(TrayTest, WorkersAddAndRemoveIconsThroughTheGuiThread) {
+    kvwin::detail::AssumeNotificationAreaForTests();
+    const HWND hwnd = window.GetSafeHwnd();
+    std::atomic<int> added{-1}, removed{-1};
+    karvo::WorkerThread worker;
+    worker.Start([&] {
+        NOTIFYICONDATAW data = IconData(hwnd, 140, icon, L"Karvona 2012");
+        added = Shell_NotifyIcon(NIM_ADD, &data);
+        removed = Shell_NotifyIcon(NIM_DELETE, &data);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return removed.load() != -1; }, 5000));
+    worker.Join();
+    EXPECT_EQ(added.load(), TRUE);
+    EXPECT_EQ(removed.load(), TRUE);
+}
+
+}  // namespace
