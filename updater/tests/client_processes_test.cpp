@@ -2,18 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <thread>
 
 #include "core/delete_list.h"
 #include "core/program_start.h"
+#include "support/child_process.h"
 #include "support/updater_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -22,36 +15,19 @@ using namespace testing_support;
 // A copy of sleep under another name, running for a minute.
 class NamedProcess {
 public:
-    NamedProcess(const std::filesystem::path& folder, const std::string& name) : m_name(name) {
-        std::filesystem::path program = folder / name;
-        std::filesystem::copy_file("/bin/sleep", program);
-        std::string path = program.string();
-        char seconds[] = "60";
-        char* argv[] = {path.data(), seconds, nullptr};
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) m_pid = -1;
-    }
-    ~NamedProcess() {
-        if (m_pid > 0 && !m_reaped) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // True when the process ended within the time-out; it is reaped then.
-    bool Ended(int timeoutMs) {
-        return WaitFor([&] { return m_reaped || (m_reaped = waitpid(m_pid, nullptr, WNOHANG) == m_pid); }, timeoutMs);
-    }
-    bool Running() { return !Ended(0); }
-    // True once the process runs the copy (and no longer the test that spawned it).
-    bool Execed() {
-        std::error_code error;
-        auto target = std::filesystem::read_symlink("/proc/" + std::to_string(m_pid) + "/exe", error);
-        return !error && target.filename() == m_name;
-    }
+    NamedProcess(const std::filesystem::path& folder, const std::string& name)
+        : m_name(name), m_process(CopyOfSleep(folder / name), {"60"}) {}
+    bool Ended(int timeoutMs) { return m_process.Ended(timeoutMs); }
+    bool Running() { return m_process.Running(); }
+    bool Execed() const { return m_process.Runs(m_name); }
 
 private:
+    static std::filesystem::path CopyOfSleep(const std::filesystem::path& program) {
+        std::filesystem::copy_file("/bin/sleep", program);
+        return program;
+    }
     std::string m_name;
-    pid_t m_pid = -1;
-    bool m_reaped = false;
+    ChildProcess m_process;
 };
 
 class ClientProcessTest : public UpdaterFolderTest {};

@@ -3,6 +3,7 @@
 
 #include <kvgdi/graphics.h>
 #include <kvwin/keys.h>
+#include <kvwin/msgbox.h>
 #include <kvwin/queue.h>
 #include <kvwin/window_api.h>
 
@@ -65,7 +66,7 @@ BOOL CAboutDlg::OnInitDialog() {
         m_installPicture.Create(kInstallBandResource, place, visible, this, kIdcInstallPicture);
     for (const ZPicture* picture : {&m_promptPicture.Picture(), &m_installPicture.Picture()})
         if (!picture->Loaded() && m_progress.Services().messageBox)
-            m_progress.Services().messageBox(self, picture->FailureText(), kPictureErrorCaption);
+            m_progress.Services().messageBox(self, picture->FailureText(), kPictureErrorCaption, MB_OK | MB_ICONERROR);
     // The pictures were made last; the texts and buttons go back above them.
     for (size_t i = 0; i < std::size(kTextIds); ++i) {
         m_texts[i].SubclassDlgItem(kTextIds[i], this);
@@ -74,7 +75,8 @@ BOOL CAboutDlg::OnInitDialog() {
     }
     m_updateNow.SubclassDlgItem(kIdcUpdateNowButton, this);
     if (!m_updateNow.SetBitmap(kUpdateButtonResource, kButtonTransparent) && m_progress.Services().messageBox)
-        m_progress.Services().messageBox(self, m_updateNow.Strip().Picture().FailureText(), kPictureErrorCaption);
+        m_progress.Services().messageBox(self, m_updateNow.Strip().Picture().FailureText(), kPictureErrorCaption,
+                                         MB_OK | MB_ICONERROR);
     m_updateLater.SubclassDlgItem(kIdcUpdateLaterButton, this);
     for (HWND button : {m_updateNow.GetSafeHwnd(), m_updateLater.GetSafeHwnd()})
         ::SetWindowPos(button, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

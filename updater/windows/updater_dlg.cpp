@@ -128,7 +128,7 @@ void CUpdaterDlg::SetProgressPos(int percent) { m_progress.SetPos(percent); }
 void CUpdaterDlg::RestoreFromTray() {
     m_shown = true;
     if (m_prompt == nullptr) {
-        ShowWindow(SW_SHOW);
+        ShowWindow(SW_SHOWNORMAL);   // also out of the task bar, where it went without a tray
         if (m_trayIcon && m_services.tray) m_services.tray->Remove();
         m_trayIcon = false;
     } else {
@@ -141,7 +141,9 @@ void CUpdaterDlg::RestoreFromTray() {
 void CUpdaterDlg::MinimizeToTray() {
     if (m_services.tray && !m_trayIcon)
         m_trayIcon = m_services.tray->Create(GetSafeHwnd(), UM_UPDATE_TRAY, kTrayTip, kIconResource, kTrayIconId);
-    ShowWindow(SW_HIDE);
+    // Without a notification area a hidden window could never be brought back (nor closed,
+    // and it would keep every later updater out): it goes to the task bar instead.
+    ShowWindow(m_trayIcon ? SW_HIDE : SW_MINIMIZE);
 }
 
 void CUpdaterDlg::HideForPrompt() {

@@ -29,8 +29,10 @@ public:
     virtual UINT TrackMenu(HWND window, const std::vector<MenuItem>& items) = 0;
 };
 
-// A modal box with an OK button over the owner; callable from any thread.
-using MessageBoxFunction = std::function<void(HWND owner, const std::wstring& text, const std::wstring& caption)>;
+// A modal box with an OK button over the owner, with the icon of type (MB_ICON...);
+// callable from any thread.
+using MessageBoxFunction =
+    std::function<void(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
 
 struct WindowServices {
     Desktop* desktop = nullptr;

@@ -1,6 +1,7 @@
 // Carrying the work's calls to the windows' thread.
 #include "windows/window_views.h"
 
+#include <kvwin/msgbox.h>
 #include <kvwin/queue.h>
 #include <kvwin/window_api.h>
 
@@ -41,7 +42,7 @@ void ProgressWindowView::RunPrompt() {
 }
 
 void ProgressWindowView::ShowMessageBox(const std::wstring& text, const std::wstring& caption) {
-    if (m_messageBox) m_messageBox(m_window, text, caption);
+    if (m_messageBox) m_messageBox(m_window, text, caption, MB_OK);
 }
 
 void ProgressWindowView::Close() { ::PostMessage(m_window, WM_CLOSE, 0, 0); }
@@ -55,7 +56,7 @@ void PromptWindowView::ShowInstalling() {
 }
 
 void PromptWindowView::ShowMessageBox(const std::wstring& text, const std::wstring& caption) {
-    if (m_messageBox) m_messageBox(m_window, text, caption);
+    if (m_messageBox) m_messageBox(m_window, text, caption, MB_OK);
 }
 
 void PromptWindowView::Close() { ::PostMessage(m_window, WM_CLOSE, 0, 0); }

@@ -8,7 +8,7 @@ bool FakeTray::Create(HWND, UINT message, const std::wstring& tipText, int icon,
     tip = tipText;
     iconResource = icon;
     id = iconId;
-    return true;
+    return !noNotificationArea;
 }
 
 UINT FakeTray::TrackMenu(HWND, const std::vector<MenuItem>& items) {
@@ -17,7 +17,7 @@ UINT FakeTray::TrackMenu(HWND, const std::vector<MenuItem>& items) {
 }
 
 updater::MessageBoxFunction FakeMessageBoxes::Function() {
-    return [this](HWND, const std::wstring& text, const std::wstring& caption) {
+    return [this](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_shown.emplace_back(text, caption);
     };

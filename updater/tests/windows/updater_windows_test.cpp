@@ -195,4 +195,37 @@ TEST_F(UpdaterWindowTest, TheNotificationIconHidesAndBringsBackTheWindowAndItsMe
     EXPECT_EQ(m_tray.menu[1].text, L"退出");
 }
 
+TEST_F(UpdaterWindowTest, WithoutANotificationAreaTheWindowGoesToTheTaskBarInsteadOfOutOfReach) {
+    m_server.Serve([](const HttpRequestSeen&) {
+        HttpAnswer hang;
+        hang.action = HttpAnswer::Action::Hang;
+        return hang;
+    });
+    m_tray.noNotificationArea = true;
+    CUpdaterDlg dialog(m_paths, m_services);
+    bool minimised = false, backAgain = false;
+    int stage = 0, ticks = 0;
+    Watcher watcher([&] {
+        HWND self = dialog.GetSafeHwnd();
+        if (self == nullptr || m_server.Requests().empty()) return;
+        if (++ticks > 500) ::PostMessage(self, WM_CLOSE, 0, 0);   // ten seconds: the state never came
+        if (stage == 0) {
+            ::SendMessage(self, WM_COMMAND, updater::kCommandShowProgress, 0);
+            ::SendMessage(self, WM_COMMAND, updater::kIdcMinimizeButton, 0);
+            stage = 1;
+        } else if (stage == 1 && ::IsIconic(self)) {
+            minimised = ::IsWindowVisible(self) != FALSE;
+            ::SendMessage(self, WM_COMMAND, updater::kCommandShowProgress, 0);
+            stage = 2;
+        } else if (stage == 2 && !::IsIconic(self)) {
+            backAgain = ::IsWindowVisible(self) != FALSE;
+            ::PostMessage(self, WM_CLOSE, 0, 0);
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(minimised);
+    EXPECT_TRUE(backAgain);
+    EXPECT_EQ(m_tray.created, 1);
+}
+
 }  // namespace
