@@ -54,7 +54,7 @@ TEST(CQplBmp, DrawsOneSliceWithWhiteLeftTransparent) {
         int slice;
         kvgdi::ARGB middleNear;   // a pixel left of the text, inside the button
     };
-    const Case cases[] = {{0, updater::kAccentColour}, {3, 0xFF4A4D57}};
+    const Case cases[] = {{0, updater::kAccentColour}, {1, 0xFFF0628F}, {2, 0xFFB8325F}, {3, 0xFF4A4D57}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slice);
         QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
@@ -67,6 +67,11 @@ TEST(CQplBmp, DrawsOneSliceWithWhiteLeftTransparent) {
         EXPECT_EQ(kvgdi::test::Stored(image, 4, 20), ground) << "nothing left of the slice";
         EXPECT_EQ(kvgdi::test::Stored(image, 8, 19), c.middleNear);
         EXPECT_EQ(kvgdi::test::Stored(image, 112, 20), ground) << "nothing of the next slice";
+        // The face, its text included, has no pixel of the transparent colour.
+        int holes = 0;
+        for (int y = 3; y < 36; ++y)
+            for (int x = 6; x < 110; ++x) holes += kvgdi::test::Stored(image, x, y) == ground;
+        EXPECT_EQ(holes, 0);
     }
 }
 
