@@ -20,6 +20,8 @@ packages=(
     ffmpeg                           # ffprobe checks the WMV files the tests write
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion
     qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
+    xdg-utils                        # the desktop's opener of web addresses (xdg-open)
+    dbus-daemon                      # a private session bus for the screen saver test
 )
 
 missing=()

@@ -119,7 +119,7 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAW* data) {
 
 namespace kvwin::detail {
 
-void AssumeNotificationAreaForTests() { g_assumeNotificationArea = true; }
+void AssumeNotificationAreaForTests(bool assume) { g_assumeNotificationArea = assume; }
 
 QSystemTrayIcon* TrayIconOf(HWND window, UINT id) {
     auto it = Entries().find({window, id});

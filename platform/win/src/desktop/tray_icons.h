@@ -8,7 +8,7 @@ class QSystemTrayIcon;
 namespace kvwin::detail {
 
 // Lets icons be added where the desktop has no notification area (tests run offscreen).
-void AssumeNotificationAreaForTests();
+void AssumeNotificationAreaForTests(bool assume = true);
 // The icon (hWnd, id) as Qt holds it; null when there is none. GUI thread only.
 QSystemTrayIcon* TrayIconOf(HWND window, UINT id);
 

@@ -60,6 +60,7 @@ protected:
 
 TEST_F(TrayTest, WithoutANotificationAreaTheProgramGoesOnWithoutItsIcon) {
     if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a notification area";
+    kvwin::detail::AssumeNotificationAreaForTests(false);
     NOTIFYICONDATAW data = IconData(window.GetSafeHwnd(), 140, icon, L"Karvona 2012");
     EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &data));
     EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &data));
