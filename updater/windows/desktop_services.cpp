@@ -7,6 +7,7 @@
 #include <kvwin/messages.h>
 #include <kvwin/msgbox.h>
 #include <kvwin/queue.h>
+#include <kvwin/shell.h>
 #include <kvwin/single_instance.h>
 #include <kvwin/tray.h>
 #include <kvwin/window_api.h>
@@ -44,7 +45,9 @@ bool WindowLayerDesktop::SendCloseRequest(const std::wstring& title, int timeout
     return true;
 }
 
-bool WindowLayerDesktop::OpenAddress(const std::string&) { return false; }
+bool WindowLayerDesktop::OpenAddress(const std::string& address) {
+    return kvwin::OpenWebAddress(karvo::Utf8ToWide(address).c_str());
+}
 
 WindowLayerTray::~WindowLayerTray() { Remove(); }
 

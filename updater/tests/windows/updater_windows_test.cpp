@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include <kvwin/control_codes.h>
@@ -20,7 +22,9 @@
 #include "support/kvwin_test_support.h"
 #include "support/updater_fixture.h"
 #include "ui/updater_look.h"
+#include "windows/desktop_services.h"
 #include "windows/dialog_templates.h"
+#include "windows/html_ctrl.h"
 #include "windows/updater_dlg.h"
 
 namespace {
@@ -226,6 +230,59 @@ TEST_F(UpdaterWindowTest, WithoutANotificationAreaTheWindowGoesToTheTaskBarInste
     EXPECT_TRUE(minimised);
     EXPECT_TRUE(backAgain);
     EXPECT_EQ(m_tray.created, 1);
+}
+
+// The desktop of the program for the browser; the lock stays the test's own business.
+class BrowserDesktop : public updater::WindowLayerDesktop {
+public:
+    bool HoldSingleInstance() override { return true; }
+};
+
+TEST_F(UpdaterWindowTest, TheLinkOnThePromptsPageOpensInTheBrowserAsOneArgument) {
+    // A stand-in for the desktop's opener, first on the PATH, writing down what it was given.
+    TempFolder opener;
+    const std::filesystem::path opened = opener.Path() / "opened.txt";
+    {
+        std::ofstream script(opener.Path() / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << opened.string() << ".tmp\"\nmv \""
+               << opened.string() << ".tmp\" \"" << opened.string() << "\"\n";
+    }
+    std::filesystem::permissions(opener.Path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (opener.Path().string() + ":" + path).c_str(), 1);
+
+    const std::string advert = "https://ads.example/new?a=1&b=$(touch${IFS}x);y`z`";
+    WriteFile("update.cfg", ReadFile("update.cfg") + "advert *" + advert + "*\r\n");
+    WriteFile("sys/player_setup.exe", "waiting");
+    ServeListAndFiles("", {});
+    BrowserDesktop desktop;
+    m_services.desktop = &desktop;
+
+    CUpdaterDlg dialog(m_paths, m_services);
+    bool clicked = false;
+    int ticks = 0;
+    Watcher watcher([&] {
+        HWND prompt = ::FindWindow(nullptr, updater::kPromptWindowTitle);
+        if (prompt == nullptr) return;
+        if (++ticks > 500) ::PostMessage(prompt, WM_CLOSE, 0, 0);   // ten seconds: nothing was opened
+        auto* page = dynamic_cast<updater::CHtmlCtrl*>(
+            kvwin::Wnd::FromHandle(::GetDlgItem(prompt, updater::kIdcPromptPage)));
+        if (page == nullptr) return;
+        if (!clicked) {
+            for (int y = 0; y < 225 && !clicked; ++y)
+                for (int x = 0; x < 362 && !clicked; x += 2)
+                    if (!page->Page().LinkAt(x, y).empty()) {
+                        ::SendMessage(page->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+                        clicked = true;
+                    }
+        } else if (std::filesystem::exists(opened)) {
+            ::SendMessage(::GetDlgItem(prompt, updater::kIdcUpdateLaterButton), BM_CLICK, 0, 0);
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(FileText(opened), "1|" + advert);
 }
 
 }  // namespace
