@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include "core/delete_list.h"
 #include "core/program_start.h"
@@ -33,12 +36,16 @@ private:
 class ClientProcessTest : public UpdaterFolderTest {};
 
 TEST_F(ClientProcessTest, EndsOnlyProcessesWhoseWholeNameIsTheClients) {
-    NamedProcess upper(m_temp.Path(), "KARVOCLIENT");
-    NamedProcess longer(m_temp.Path(), "karvoclient2");
-    NamedProcess prefixed(m_temp.Path(), "mykarvoclient");
+    // A name of this test's own: tests running beside it end their clients by name too.
+    const std::string client = "kvclient" + std::to_string(::getpid());
+    std::string upperName = client;
+    for (char& c : upperName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    NamedProcess upper(m_temp.Path(), upperName);
+    NamedProcess longer(m_temp.Path(), client + "2");
+    NamedProcess prefixed(m_temp.Path(), "my" + client);
     ASSERT_TRUE(WaitFor([&] { return upper.Execed() && longer.Execed() && prefixed.Execed(); }));
 
-    EXPECT_EQ(updater::KillClientProcesses("karvoclient"), 1);
+    EXPECT_EQ(updater::KillClientProcesses(client), 1);
     EXPECT_TRUE(upper.Ended(10000));
     EXPECT_TRUE(longer.Running());
     EXPECT_TRUE(prefixed.Running());

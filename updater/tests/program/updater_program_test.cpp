@@ -2,6 +2,7 @@
 // one instance at a time, the close request to the client windows of another process, and
 // the prompt and boxes of a whole installation answered from outside, as a member would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,8 +41,11 @@ protected:
     void SetUp() override {
         // The updater works in the folder of its executable.
         std::filesystem::copy_file(UPDATER_PROGRAM, m_temp.Path() / "Updater");
-        WriteConfig("karvoclient");
+        WriteConfig(m_client);
     }
+
+    // A client name of this test's own: tests running beside it end their clients by name.
+    const std::string m_client = "lobby" + std::to_string(::getpid());
 
     std::unique_ptr<ChildProcess> StartUpdater() const {
         return std::make_unique<ChildProcess>(m_temp.Path() / "Updater");
@@ -108,8 +112,8 @@ TEST_F(UpdaterProgramTest, TellsTheClientsToCloseAndInstallsWhatItFetchedWhenThe
         *result = TRUE;
         return true;
     });
-    std::filesystem::copy_file("/bin/sleep", m_temp.Path() / "karvoclient");
-    ChildProcess client(m_temp.Path() / "karvoclient", {"60"});
+    std::filesystem::copy_file("/bin/sleep", m_temp.Path() / m_client);
+    ChildProcess client(m_temp.Path() / m_client, {"60"});
 
     std::unique_ptr<ChildProcess> updater = StartUpdater();
     using kvwin::test::PumpUntil;
@@ -133,7 +137,7 @@ TEST_F(UpdaterProgramTest, TellsTheClientsToCloseAndInstallsWhatItFetchedWhenThe
     ASSERT_TRUE(WaitFor([&] { return ReadFile("started.txt").find("new_updater.exe") != std::string::npos; }));
     const std::string started = ReadFile("started.txt");
     EXPECT_LT(started.find("sys/player_setup.exe"), started.find("update/new_updater.exe"));
-    EXPECT_EQ(started.find("karvoclient"), std::string::npos) << "the new updater takes over; no restart";
+    EXPECT_EQ(started.find(m_client), std::string::npos) << "the new updater takes over; no restart";
     EXPECT_EQ(ReadFile("delete.list"),
               m_temp.File("sys/player_setup.exe") + "\r\n" + m_temp.File("update/new_updater.exe") + "\r\n");
     EXPECT_EQ(closeRequests.size(), 2u);
