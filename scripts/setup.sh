@@ -22,6 +22,7 @@ packages=(
     qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
     xdg-utils                        # the desktop's opener of web addresses (xdg-open)
     dbus-daemon                      # a private session bus for the screen saver test
+    trayer xdotool                   # a notification area and real clicks for the tray test under Xvfb
 )
 
 missing=()

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "bridge/host_lifecycle.h"
 #include "core/gui_thread_call.h"
 
 namespace {
@@ -74,11 +73,7 @@ BOOL EnumDisplaySettings(const wchar_t* /*device*/, DWORD modeNumber, DEVMODEW* 
     if (!mode || (modeNumber != 0 && modeNumber != ENUM_CURRENT_SETTINGS)) return FALSE;
     if (!QGuiApplication::instance()) return FALSE;
     bool read = false;
-    if (kvwin::detail::IsGuiThread()) {
-        read = ReadPrimaryMode(mode);
-    } else {
-        kvwin::detail::CallOnGuiThread([&] { read = ReadPrimaryMode(mode); });
-    }
+    kvwin::detail::CallOnGuiThread([&] { read = ReadPrimaryMode(mode); });
     return read ? TRUE : FALSE;
 }
 

@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "bridge/host_lifecycle.h"
 #include "core/gui_thread_call.h"
 #include "core/message_pump.h"
 #include "kvwin/messages.h"
@@ -56,11 +55,7 @@ INT_PTR FileDialog::DoModal() {
         return true;
     };
     bool chosen = false;
-    if (detail::IsGuiThread()) {
-        chosen = run();
-    } else {
-        detail::CallOnGuiThread([&] { chosen = run(); });
-    }
+    detail::CallOnGuiThread([&] { chosen = run(); });
     return chosen ? IDOK : IDCANCEL;
 }
 

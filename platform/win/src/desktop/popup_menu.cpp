@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QMenu>
 
-#include "bridge/host_lifecycle.h"
 #include "core/gui_thread_call.h"
 #include "desktop/menu_registry.h"
 #include "kvwin/messages.h"
@@ -62,13 +61,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND
     const std::optional<std::vector<kvwin::detail::MenuItemView>> items = kvwin::detail::ViewOfMenu(menu);
     if (!items) return FALSE;
     UINT chosen = 0;
-    bool shown = false;
-    if (kvwin::detail::IsGuiThread()) {
-        chosen = ShowOnGuiThread(*items, flags, x, y, window);
-        shown = true;
-    } else {
-        shown = kvwin::detail::CallOnGuiThread([&] { chosen = ShowOnGuiThread(*items, flags, x, y, window); });
-    }
+    const bool shown = kvwin::detail::CallOnGuiThread([&] { chosen = ShowOnGuiThread(*items, flags, x, y, window); });
     if (!shown) return FALSE;
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen == 0) return FALSE;

@@ -12,7 +12,6 @@
 #include <map>
 #include <utility>
 
-#include "bridge/host_lifecycle.h"
 #include "core/gui_thread_call.h"
 #include "desktop/icons.h"
 #include "kvwin/messages.h"
@@ -67,6 +66,17 @@ void Apply(QSystemTrayIcon& icon, TrayEntry& entry, const NOTIFYICONDATAW& data)
     }
 }
 
+// Icons still added when the application ends go first: the application deletes every
+// widget on its way out, the icon's own among them, and an icon deleted after that
+// would delete its widget a second time.
+void RemoveAllIcons() {
+    while (!Entries().empty()) {
+        auto it = Entries().begin();
+        delete it->second.icon.data();
+        Entries().erase(it);
+    }
+}
+
 BOOL NotifyOnGuiThread(DWORD message, const NOTIFYICONDATAW& data) {
     const std::pair<HWND, UINT> key{data.hWnd, data.uID};
     auto it = Entries().find(key);
@@ -78,6 +88,11 @@ BOOL NotifyOnGuiThread(DWORD message, const NOTIFYICONDATAW& data) {
     case NIM_ADD: {
         if (it != Entries().end() || !::IsWindow(data.hWnd)) return FALSE;
         if (!QSystemTrayIcon::isSystemTrayAvailable() && !g_assumeNotificationArea.load()) return FALSE;
+        static const bool cleanupRegistered = [] {
+            qAddPostRoutine(&RemoveAllIcons);
+            return true;
+        }();
+        (void)cleanupRegistered;
         auto* icon = new QSystemTrayIcon(QApplication::instance());
         TrayEntry& entry = Entries()[key];
         entry.icon = icon;
@@ -111,7 +126,6 @@ BOOL NotifyOnGuiThread(DWORD message, const NOTIFYICONDATAW& data) {
 
 BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAW* data) {
     if (!data) return FALSE;
-    if (kvwin::detail::IsGuiThread()) return NotifyOnGuiThread(message, *data);
     BOOL done = FALSE;
     kvwin::detail::CallOnGuiThread([&] { done = NotifyOnGuiThread(message, *data); });
     return done;

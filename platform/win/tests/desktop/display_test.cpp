@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -35,6 +36,13 @@ TEST(DisplaySettings, ThePrimaryScreensModeIsTheOnlyOne) {
     EXPECT_EQ(current.dmPelsHeight, static_cast<DWORD>(screen->geometry().height()));
     EXPECT_EQ(current.dmBitsPerPel, static_cast<DWORD>(screen->depth()));
     EXPECT_EQ(current.dmFields & (DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL), DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL);
+    // On a screen of known size (Xvfb's), the mode is that screen's.
+    if (const char* expected = std::getenv("KVWIN_EXPECT_SCREEN")) {
+        char seen[48];
+        std::snprintf(seen, sizeof seen, "%lux%lux%lu", static_cast<unsigned long>(current.dmPelsWidth),
+                      static_cast<unsigned long>(current.dmPelsHeight), static_cast<unsigned long>(current.dmBitsPerPel));
+        EXPECT_STREQ(seen, expected);
+    }
     ASSERT_TRUE(EnumDisplaySettings(nullptr, 0, &first));
     EXPECT_EQ(first.dmPelsWidth, current.dmPelsWidth);
     EXPECT_FALSE(EnumDisplaySettings(nullptr, 1, &none));   // the list ends

@@ -4,9 +4,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
 #include <QSystemTrayIcon>
 
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 
 #include "desktop/tray_icons.h"
@@ -146,6 +148,56 @@ TEST_F(TrayTest, WorkersAddAndRemoveIconsThroughTheGuiThread) {
     worker.Join();
     EXPECT_EQ(added.load(), TRUE);
     EXPECT_EQ(removed.load(), TRUE);
+}
+
+// A program may end with its icon still there; it ends cleanly all the same (the X test
+// runs this where the icon is really embedded, and checks the program's exit).
+TEST_F(TrayTest, AnIconLeftAtTheEndGoesWithTheProgram) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) kvwin::detail::AssumeNotificationAreaForTests();
+    NOTIFYICONDATAW data = IconData(window.GetSafeHwnd(), 150, icon, L"Karvona 2012");
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    kvwin::test::PumpFor(200);
+}
+
+// On a desktop with a notification area (the X test starts one), a real double click and
+// a real right click on the icon reach the window.
+TEST_F(TrayTest, RealClicksOnTheDesktopsIconReachTheWindow) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (std::getenv("KVWIN_TRAY_HOST")) FAIL() << "the desktop's notification area is missing";
+        GTEST_SKIP() << "this desktop has no notification area";
+    }
+    kvwin::detail::AssumeNotificationAreaForTests(false);
+    const HWND hwnd = window.GetSafeHwnd();
+    NOTIFYICONDATAW data = IconData(hwnd, 140, icon, L"Karvona 2012");
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    QSystemTrayIcon* shown = kvwin::detail::TrayIconOf(hwnd, 140);
+    ASSERT_NE(shown, nullptr);
+    // The X test's notification area stands at the screen's top right.
+    ASSERT_TRUE(PumpUntil([&] { return shown->geometry().x() > 0; }, 5000)) << "the icon was not embedded";
+    kvwin::test::PumpFor(300);   // the area lays its icons out anew
+    const QPoint at = shown->geometry().center();
+
+    auto click = [&](const char* button, const char* repeat) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                                  QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                                  QLatin1String(repeat), QStringLiteral("--delay"), QStringLiteral("80"),
+                                                  QLatin1String(button)});
+        return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    };
+    auto seen = [&](LPARAM mouse) {
+        for (const kvwin::test::Seen& entry : window.Log()) {
+            if (entry.wParam == 140 && entry.lParam == mouse) return true;
+        }
+        return false;
+    };
+    window.Log().clear();
+    ASSERT_TRUE(click("1", "2")) << "xdotool is missing or failed";
+    EXPECT_TRUE(PumpUntil([&] { return seen(WM_LBUTTONDBLCLK); }, 5000));
+
+    ASSERT_TRUE(click("3", "1"));
+    EXPECT_TRUE(PumpUntil([&] { return seen(WM_RBUTTONUP); }, 5000));
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
 }
 
 }  // namespace
