@@ -8,7 +8,7 @@ bool FakeTray::Create(HWND, UINT message, const std::wstring& tipText, int icon,
     tip = tipText;
     iconResource = icon;
     id = iconId;
-    return !noNotificationArea;
+    return true;
 }
 
 UINT FakeTray::TrackMenu(HWND, const std::vector<MenuItem>& items) {

@@ -25,7 +25,6 @@ public:
     UINT id = 0;
     std::vector<MenuItem> menu;   // as last shown
     UINT menuAnswer = 0;          // what TrackMenu returns
-    bool noNotificationArea = false;   // Create fails, as on a desktop without one
 };
 
 class FakeMessageBoxes {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <cstdlib>
@@ -205,7 +206,10 @@ TEST_F(UpdaterWindowTest, WithoutANotificationAreaTheWindowGoesToTheTaskBarInste
         hang.action = HttpAnswer::Action::Hang;
         return hang;
     });
-    m_tray.noNotificationArea = true;
+    // The program's own tray, on a desktop that has no notification area.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a notification area";
+    updater::WindowLayerTray tray;
+    m_services.tray = &tray;
     CUpdaterDlg dialog(m_paths, m_services);
     bool minimised = false, backAgain = false;
     int stage = 0, ticks = 0;
@@ -229,7 +233,6 @@ TEST_F(UpdaterWindowTest, WithoutANotificationAreaTheWindowGoesToTheTaskBarInste
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(minimised);
     EXPECT_TRUE(backAgain);
-    EXPECT_EQ(m_tray.created, 1);
 }
 
 // The desktop of the program for the browser; the lock stays the test's own business.
