@@ -8,6 +8,7 @@ packages=(
     clang libclang-rt-dev            # fuzz targets and sanitizer runtimes
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
+    libcurl4-openssl-dev openssl     # the updater's HTTP; its signing tests also run the openssl tool
     libtinyxml-dev                   # the lyric file (TinyXML 1)
     libpulse-dev pulseaudio pulseaudio-utils   # sound devices and volumes; the tests' private daemon and pactl
     libasound2-dev libasound2-plugins          # the ALSA mixer, and its PulseAudio plug-in for the tests
