@@ -1,11 +1,9 @@
 #include "graph/graph_hooks.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 
 #include "karvo/media/null_renderer.h"
-#include "karvo/text_codec.h"
+#include "source/file_source.h"
 
 namespace karvo::media {
 
@@ -66,9 +64,7 @@ HRESULT OpenFileSource(const wchar_t* path, IBaseFilter** filter) {
         opener = TheHooks().fileSourceOpener;
     }
     if (opener) return opener(path, filter);
-    struct stat info;
-    if (stat(WideToUtf8(path).c_str(), &info) != 0) return HRESULT_FROM_WIN32(2);   // ERROR_FILE_NOT_FOUND
-    return MEDIA_E_UNKNOWN_FILE_TYPE;
+    return FileSource::Open(path, filter);
 }
 
 }  // namespace karvo::media

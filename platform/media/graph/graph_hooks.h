@@ -15,8 +15,8 @@ void PostNotify(OAHWND window, long message, LONG_PTR instance);
 // clocked null renderer.
 HRESULT MakeVideoRenderer(IBaseFilter** renderer);
 
-// Opens a source filter for a file (one reference). The file source registers itself;
-// until then a file that exists is an unknown type.
+// Opens a source filter for a file (one reference): the file source, unless a test put
+// an opener of its own in its place.
 using FileSourceOpener = std::function<HRESULT(const wchar_t* path, IBaseFilter** filter)>;
 void SetFileSourceOpener(FileSourceOpener opener);
 HRESULT OpenFileSource(const wchar_t* path, IBaseFilter** filter);
