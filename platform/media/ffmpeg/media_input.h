@@ -89,8 +89,11 @@ public:
     // True until the first read after opening (a read from the start needs no seek).
     bool AtStart() const;
 
-    // What the input holds (ffmpeg/media_input_state.h; private to the input's sources).
+    // What the input holds (ffmpeg/media_input_state.h), for the FFmpeg code of this
+    // folder that works on the demuxer itself.
     struct State;
+    State& Internals() { return *m_state; }
+    const State& Internals() const { return *m_state; }
 
 private:
     explicit MediaInput(std::unique_ptr<State> state);
