@@ -98,6 +98,12 @@ int64_t SeekInputFile(void* opaque, int64_t offset, int whence) {
 REFERENCE_TIME FrameDurationOf(const AVStream* stream) {
     AVRational rate = stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
+    // Devices time their frames in frames: a time base of a plausible frame is one.
+    const AVRational tick = stream->time_base;
+    if ((rate.num <= 0 || rate.den <= 0) && tick.num > 0 && tick.den > 0 && av_cmp_q(tick, AVRational{1, 240}) >= 0 &&
+        av_cmp_q(tick, AVRational{1, 1}) <= 0) {
+        rate = av_inv_q(tick);
+    }
     if (rate.num <= 0 || rate.den <= 0) return kDefaultFrame;
     return std::clamp<REFERENCE_TIME>(av_rescale(10000000, rate.den, rate.num), kShortestFrame, kLongestFrame);
 }

@@ -1,5 +1,7 @@
 #include "graph/builtin_filters.h"
+#include "graph/capture_graph_builder.h"
 #include "graph/colour_converter.h"
+#include "graph/device_enumerator.h"
 #include "graph/filter_graph.h"
 #include "graph/smart_tee.h"
 #include "karvo/media/null_renderer.h"
@@ -21,6 +23,8 @@ const kvcom::ClassTemplate kBuiltinClasses[] = {
     {L"Colour Space Converter", CLSID_Colour, &kvcom::CreateObject<ColourConverter>},
     {L"Null Renderer", CLSID_NullRenderer, &CreateClockedNullRenderer},
     {L"WM ASF Writer", CLSID_WMAsfWriter, &kvcom::CreateObject<AsfWriter>},
+    {L"System Device Enumerator", CLSID_SystemDeviceEnum, &kvcom::CreateObject<DeviceEnumerator>},
+    {L"Capture Graph Builder", CLSID_CaptureGraphBuilder2, &kvcom::CreateObject<CaptureGraphBuilder>},
 };
 
 }  // namespace

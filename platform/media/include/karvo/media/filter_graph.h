@@ -24,7 +24,8 @@ void SetVideoRendererFactory(VideoRendererFactory factory);
 HRESULT CreateFilterGraph(IUnknown* outer, REFIID iid, void** object);
 
 // The built-in classes by class id: the graph, the Smart Tee, the colour converter, the
-// ASF writer and the null renderer. CLASS_E_CLASSNOTAVAILABLE for any other class.
+// ASF writer, the null renderer, the system device enumerator and the capture graph
+// builder. CLASS_E_CLASSNOTAVAILABLE for any other class.
 HRESULT CreateBuiltin(REFCLSID clsid, IUnknown* outer, REFIID iid, void** object);
 
 // Lets CoCreateInstance make the built-in classes; programs call it once at start-up.
