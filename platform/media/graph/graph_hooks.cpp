@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "karvo/media/null_renderer.h"
+#include "render/video_renderer.h"
 #include "source/file_source.h"
 
 namespace karvo::media {
@@ -13,6 +13,7 @@ struct Hooks {
     NotifyPoster poster;                    // guarded by lock
     VideoRendererFactory rendererFactory;   // guarded by lock
     FileSourceOpener fileSourceOpener;      // guarded by lock
+    VideoSurfaceFactory surfaceFactory;     // guarded by lock
 };
 
 Hooks& TheHooks() {
@@ -47,8 +48,22 @@ HRESULT MakeVideoRenderer(IBaseFilter** renderer) {
         factory = TheHooks().rendererFactory;
     }
     if (factory) return factory(renderer);
-    *renderer = NullRenderer::Create(true);
+    *renderer = VideoRenderer::Create();
     return S_OK;
+}
+
+void SetVideoSurfaceFactory(VideoSurfaceFactory factory) {
+    std::lock_guard<std::mutex> lock(TheHooks().lock);
+    TheHooks().surfaceFactory = std::move(factory);
+}
+
+std::unique_ptr<VideoSurface> MakeVideoSurface(OAHWND owner, std::shared_ptr<VideoPicture> picture) {
+    VideoSurfaceFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(TheHooks().lock);
+        factory = TheHooks().surfaceFactory;
+    }
+    return factory ? factory(owner, std::move(picture)) : nullptr;
 }
 
 void SetFileSourceOpener(FileSourceOpener opener) {
