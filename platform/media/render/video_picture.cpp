@@ -15,6 +15,8 @@ void VideoPicture::Configure(int width, int height, int bytesPerPixel) {
     m_stride = stride;
     m_front.assign(bytes, 0);
     m_back.assign(bytes, 0);
+    m_painted = bytesPerPixel == 3 ? QImage(width, height, QImage::Format_RGB32) : QImage();
+    m_paintedCurrent = false;
     m_hasPicture = false;
     m_source.reset();
 }
@@ -35,14 +37,22 @@ void VideoPicture::Present(const FrameView& frame) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_front.swap(m_back);
     m_hasPicture = true;
+    m_paintedCurrent = false;
 }
 
 void VideoPicture::Paint(QPainter& painter, const QRect& window) const {
     std::lock_guard<std::mutex> lock(m_lock);
     painter.fillRect(window, Qt::black);
     if (!m_hasPicture) return;
-    const QImage image(m_front.data(), m_width, m_height, m_stride,
-                       m_bytesPerPixel == 3 ? QImage::Format_BGR888 : QImage::Format_RGB32);
+    if (m_bytesPerPixel == 3 && !m_paintedCurrent && !m_painted.isNull()) {
+        for (int y = 0; y < m_height; ++y) {
+            const uint8_t* in = m_front.data() + static_cast<size_t>(y) * static_cast<size_t>(m_stride);
+            auto* out = reinterpret_cast<QRgb*>(m_painted.scanLine(y));
+            for (int x = 0; x < m_width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+        }
+        m_paintedCurrent = true;
+    }
+    const QImage image = m_bytesPerPixel == 3 ? m_painted : QImage(m_front.data(), m_width, m_height, m_stride, QImage::Format_RGB32);
     const QRect source = m_source.value_or(QRect(0, 0, m_width, m_height));
     const QRect target = m_destination ? m_destination->translated(window.topLeft()) : window;
     painter.save();

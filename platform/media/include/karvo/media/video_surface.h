@@ -46,6 +46,10 @@ private:
     mutable std::mutex m_lock;           // held for a whole paint, and for the swap in Present
     std::vector<uint8_t> m_front;        // guarded by m_lock: top-down rows, shown
     std::vector<uint8_t> m_back;         // written by the presenting thread only
+    // 24-bit pictures are painted from a 32-bit copy, made once per picture when it is
+    // first painted: Qt scales 32-bit pictures several times faster.
+    mutable QImage m_painted;            // guarded by m_lock
+    mutable bool m_paintedCurrent = false;   // guarded by m_lock
     int m_width = 0;                     // guarded by m_lock
     int m_height = 0;                    // guarded by m_lock
     int m_bytesPerPixel = 3;             // guarded by m_lock
