@@ -8,21 +8,13 @@
 #include <string>
 #include <string_view>
 
+// BOOL, TRUE, FALSE, DWORD, LONG, LONG_PTR and the other Windows scalars, defined once
+// for every layer, so components and windows can meet in one source.
+#include "kvwin/types.h"
+
 using HRESULT = int32_t;
 using ULONG = uint32_t;
-using LONG = int32_t;
-using DWORD = uint32_t;
-using BOOL = int;
-using LONG_PTR = intptr_t;
 using LONGLONG = int64_t;
-
-// Macros, as on Windows, so code written with them reads the same.
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 
 // Success is any value with the top bit clear; S_FALSE is a success that did less.
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
