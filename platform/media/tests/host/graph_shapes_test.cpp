@@ -38,22 +38,9 @@ IBaseFilter* Builtin(REFCLSID clsid) {
     return filter;
 }
 
-// The output pin at index among the filter's outputs only.
-IPin* OutputPin(IBaseFilter* filter, int index) {
-    int count = 0;
-    filter->GetPinCount(&count);
-    for (int i = 0; i < count; ++i) {
-        IPin* pin = nullptr;
-        filter->GetPin(i, &pin);
-        PIN_DIRECTION direction;
-        pin->QueryDirection(&direction);
-        if (direction == PINDIR_OUTPUT && index-- == 0) return pin;
-        pin->Release();
-    }
-    return nullptr;
-}
-
-IPin* FirstFreePin(IBaseFilter* filter, PIN_DIRECTION wanted) {
+// The index-th pin of the direction (counted among those pins only; with free, among
+// the unconnected ones), with a reference; null past the last.
+IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted, int index, bool free = false) {
     int count = 0;
     filter->GetPinCount(&count);
     for (int i = 0; i < count; ++i) {
@@ -62,12 +49,16 @@ IPin* FirstFreePin(IBaseFilter* filter, PIN_DIRECTION wanted) {
         PIN_DIRECTION direction;
         pin->QueryDirection(&direction);
         IPin* other = nullptr;
-        if (direction == wanted && pin->ConnectedTo(&other) != S_OK) return pin;
+        const bool connected = pin->ConnectedTo(&other) == S_OK;
         if (other) other->Release();
+        if (direction == wanted && !(free && connected) && index-- == 0) return pin;
         pin->Release();
     }
     return nullptr;
 }
+
+IPin* OutputPin(IBaseFilter* filter, int index) { return PinOf(filter, PINDIR_OUTPUT, index); }
+IPin* FirstFreePin(IBaseFilter* filter, PIN_DIRECTION wanted) { return PinOf(filter, wanted, 0, true); }
 
 // Names of the filters, downstream of each connected pin, as "A>B" pairs.
 std::set<std::wstring> Connections(IGraphBuilder* graph) {

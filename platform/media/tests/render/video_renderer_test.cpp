@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "graph/graph_fixture.h"
+#include "render/painted_checks.h"
 #include "karvo/media/testing/callback_transform.h"
 #include "karvo/media/video_interfaces.h"
 #include "karvo/media/video_surface.h"
@@ -30,17 +31,6 @@ struct BarcodeFrame {
     RgbLayout layout;
     std::vector<uint8_t> bytes;
 };
-
-// The barcode in a part of a painted image, read upright.
-std::optional<int> BarcodeIn(const QImage& painted, const QRect& part) {
-    QImage copy = painted.copy(part).convertToFormat(QImage::Format_RGB32);
-    RgbLayout layout{copy.width(), copy.height(), 4, static_cast<int>(copy.bytesPerLine()), false,
-                     static_cast<size_t>(copy.sizeInBytes())};
-    auto view = FrameView::Of(copy.bits(), static_cast<size_t>(copy.sizeInBytes()), layout);
-    return view ? karvo::media::testing::ReadBarcode(*view) : std::nullopt;
-}
-
-bool IsBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
 
 // Stands in for the window side's surface: records what the renderer asks of it.
 struct RecordingSurface final : karvo::media::VideoSurface {
@@ -73,7 +63,7 @@ TEST(VideoPicture, PaintsALetterboxedUprightCopyOfTheFrame) {
         QPainter painter(&painted);
         picture.Paint(painter, painted.rect());
     }
-    EXPECT_TRUE(IsBlack(painted.pixel(320, 240)));   // black until the first picture
+    EXPECT_TRUE(media_test::IsBlack(painted.pixel(320, 240)));   // black until the first picture
     picture.Present(frame.View());
     std::fill(frame.bytes.begin(), frame.bytes.end(), 0x80);   // the renderer kept a copy
     const QRect destination(0, 60, 640, 360);
@@ -82,19 +72,13 @@ TEST(VideoPicture, PaintsALetterboxedUprightCopyOfTheFrame) {
         QPainter painter(&painted);
         picture.Paint(painter, painted.rect());
     }
-    // Bars above and below, checked 2 px away from the picture's edges.
-    for (int x : {2, 320, 637}) {
-        EXPECT_TRUE(IsBlack(painted.pixel(x, 2)));
-        EXPECT_TRUE(IsBlack(painted.pixel(x, 57)));
-        EXPECT_TRUE(IsBlack(painted.pixel(x, 422)));
-        EXPECT_TRUE(IsBlack(painted.pixel(x, 477)));
-    }
+    media_test::ExpectBarsAboveAndBelow(painted);
     // Upright: red above the middle, blue below, the barcode on top.
     EXPECT_GT(qRed(painted.pixel(320, 150)), 200);
     EXPECT_LT(qBlue(painted.pixel(320, 150)), 60);
     EXPECT_GT(qBlue(painted.pixel(320, 400)), 200);
     EXPECT_LT(qRed(painted.pixel(320, 400)), 60);
-    EXPECT_EQ(BarcodeIn(painted, destination), 1234);
+    EXPECT_EQ(media_test::BarcodeIn(painted, destination), 1234);
 }
 
 TEST(VideoRenderer, CountsPresentedAndLatePicturesAndTheGraphAnswersForItsVideoWindow) {

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "graph/graph_fixture.h"
+#include "render/painted_checks.h"
 #include "karvo/media/media_window_hooks.h"
 #include "karvo/media/testing/barcode.h"
 #include "karvo/media/video_interfaces.h"
@@ -36,16 +37,6 @@ struct HostWindow : RecordingWnd {
     }
     OAHWND Handle() { return reinterpret_cast<OAHWND>(GetSafeHwnd()); }
 };
-
-bool IsBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
-
-std::optional<int> BarcodeIn(const QImage& painted, const QRect& part) {
-    QImage copy = painted.copy(part).convertToFormat(QImage::Format_RGB32);
-    karvo::media::RgbLayout layout{copy.width(), copy.height(), 4, static_cast<int>(copy.bytesPerLine()), false,
-                                   static_cast<size_t>(copy.sizeInBytes())};
-    auto view = karvo::media::FrameView::Of(copy.bits(), static_cast<size_t>(copy.sizeInBytes()), layout);
-    return view ? karvo::media::testing::ReadBarcode(*view) : std::nullopt;
-}
 
 }  // namespace
 
@@ -102,15 +93,10 @@ TEST(VideoSurfaceWidget, ShowsTheVideoLetterboxedAndUprightInTheOwnerAndLetsInpu
 
     const QImage painted = surface->grab().toImage();
     ASSERT_EQ(painted.size(), QSize(640, 480));
-    for (int x : {2, 320, 637}) {
-        EXPECT_TRUE(IsBlack(painted.pixel(x, 2)));
-        EXPECT_TRUE(IsBlack(painted.pixel(x, 57)));
-        EXPECT_TRUE(IsBlack(painted.pixel(x, 422)));
-        EXPECT_TRUE(IsBlack(painted.pixel(x, 477)));
-    }
+    media_test::ExpectBarsAboveAndBelow(painted);
     EXPECT_GT(qRed(painted.pixel(320, 150)), 200);
     EXPECT_GT(qBlue(painted.pixel(320, 400)), 200);
-    EXPECT_EQ(BarcodeIn(painted, QRect(0, 60, 640, 360)), 9);   // the last picture
+    EXPECT_EQ(media_test::BarcodeIn(painted, QRect(0, 60, 640, 360)), 9);   // the last picture
 
     // Detached in the player's order: the widget goes with the surface.
     window->put_Visible(OAFALSE);
