@@ -17,6 +17,7 @@ packages=(
     qt6-base-dev                     # the media layer's frames and drawing (Qt Gui)
     ffmpeg                           # ffprobe checks the WMV files the tests write
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion
+    libavdevice-dev                  # cameras (video-for-Linux) and the fake cameras' test picture (lavfi)
     qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
 )
 
