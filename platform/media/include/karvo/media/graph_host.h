@@ -65,17 +65,12 @@ using SetsMap = std::map<std::wstring, ISets*>;
 
 // ---- interfaces ----
 
-struct PresenterSize {
-    LONG cx;
-    LONG cy;
-};
-
 // A video presenter a graph may offer through FindGraphInterface. None exists here, so
 // callers position the video through IBasicVideo and IVideoWindow.
 struct IVideoPresenter : IUnknown {
     virtual HRESULT Reserved() = 0;
-    virtual PresenterSize GetVideoSize(bool adjusted) = 0;
-    virtual HRESULT SetPosition(karvo::media::MediaRect window, karvo::media::MediaRect video) = 0;
+    virtual SIZE GetVideoSize(bool adjusted) = 0;
+    virtual HRESULT SetPosition(RECT window, RECT video) = 0;
     virtual HRESULT Paint(bool all) = 0;
 
 protected:
