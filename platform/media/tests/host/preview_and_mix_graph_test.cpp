@@ -11,19 +11,13 @@
 #include "source/capture_devices.h"
 #include "source/clips.h"
 
-using karvo::media::VideoRenderer;
 using karvo::media::testing::CallbackTransform;
-using karvo::media::testing::SyntheticOptions;
-using karvo::media::testing::SyntheticSource;
 using media_test::AddWriter;
-using media_test::Builtin;
-using media_test::Connections;
 using media_test::FirstFreePin;
 using media_test::OutputPin;
 using media_test::PlayerGraph;
 using media_test::PlayerSettings;
 using media_test::RendererOf;
-using media_test::RunFor;
 using media_test::SurfaceRecorder;
 
 namespace {
