@@ -1,4 +1,5 @@
 // The host's own graph operations, in terms of pins and the graph's Connect.
+#include <algorithm>
 #include <functional>
 #include <vector>
 
