@@ -4,15 +4,17 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QWidget>
 
+#include <cwchar>
 #include <functional>
 #include <vector>
 
 #include "kvwin/controls.h"
-#include "kvwin/gdi_bridge.h"
+#include "kvgdi/gdi.h"
 #include "kvwin/input.h"
 #include "kvwin/keys.h"
 #include "kvwin/qt_access.h"
@@ -173,20 +175,20 @@ TEST(Edit, ComposedInputArrivesAsCharactersAndTheCompositionStaysShown) {
     EXPECT_EQ(scene.edit.GetWindowText(), L"歌曲");
 }
 
-bool ResolveTestFont(HFONT font, QFont* out) {
-    if (font != reinterpret_cast<HFONT>(uintptr_t{0x77})) return false;
-    *out = QFont(QStringLiteral("Sans"));
-    out->setPixelSize(31);
-    return true;
-}
-
+// The 15-pixel font the lobby gives its two edits, made by the drawing layer.
 TEST(Edit, TakesTheFontOfWmSetFont) {
-    kvwin::SetFontResolver(&ResolveTestFont);
-    EditScene scene;
-    scene.edit.SetFont(reinterpret_cast<HFONT>(uintptr_t{0x77}));
-    EXPECT_EQ(scene.edit.GetFont(), reinterpret_cast<HFONT>(uintptr_t{0x77}));
-    EXPECT_EQ(scene.widget->font().pixelSize(), 31);
-    kvwin::SetFontResolver(nullptr);
+    LOGFONTW description{};
+    description.lfHeight = -31;
+    wcscpy(description.lfFaceName, L"微软雅黑");
+    const HFONT font = CreateFontIndirect(&description);
+    ASSERT_NE(font, nullptr);
+    {
+        EditScene scene;
+        scene.edit.SetFont(font);
+        EXPECT_EQ(scene.edit.GetFont(), font);
+        EXPECT_EQ(QFontInfo(scene.widget->font()).pixelSize(), 31);
+    }
+    DeleteObject(font);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The component layer's scalar types, result codes and class and interface ids: the
-// 32-bit HRESULT and the Windows scalar names that interfaces are written in. Every
-// layer that speaks in these names includes this header rather than redefining them.
+// The component layer's result codes and class and interface ids: the 32-bit HRESULT and
+// GUID. The Windows scalar names interfaces are written in (DWORD, ULONG, LONG, BOOL,
+// TRUE, ...) have their one definition in kvwin/types.h, which this header includes, so
+// the component, drawing and window layers can be included together.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,9 @@
 #include <string>
 #include <string_view>
 
-// BOOL, TRUE, FALSE, DWORD, LONG, LONG_PTR and the other Windows scalars, defined once
-// for every layer, so components and windows can meet in one source.
 #include "kvwin/types.h"
 
 using HRESULT = int32_t;
-using ULONG = uint32_t;
-using LONGLONG = int64_t;
 
 // Success is any value with the top bit clear; S_FALSE is a success that did less.
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }

@@ -1,5 +1,5 @@
-// Where the drawing layer meets the window layer: device contexts over the painter of a
-// paint message, and fonts given to controls as HFONT.
+// Where the drawing layer meets the window layer: the painter of a paint message, and the
+// fonts given to controls as HFONT.
 #pragma once
 
 #include "kvwin/types.h"
@@ -9,22 +9,11 @@ class QPainter;
 
 namespace kvwin {
 
-struct PaintDcHooks {
-    // A device context drawing through the painter, valid until close.
-    HDC (*open)(QPainter* painter);
-    void (*close)(HDC dc);
-};
-
-// Without hooks, BeginPaint and WM_ERASEBKGND give a null HDC; the painter is still
-// reachable through CurrentPaintPainter.
-void SetPaintDcHooks(const PaintDcHooks& hooks);
-
 // The painter of the WM_PAINT or WM_ERASEBKGND the window is handling now; null outside.
+// BeginPaint's device context and WM_ERASEBKGND's draw through the same painter.
 QPainter* CurrentPaintPainter(HWND hwnd);
 
-// Turns an HFONT (WM_SETFONT) into the font a control draws with; false when unknown.
-using FontResolver = bool (*)(HFONT font, QFont* out);
-void SetFontResolver(FontResolver resolver);
+// The Qt font behind an HFONT of the drawing layer (WM_SETFONT); false for null.
 bool ResolveFont(HFONT font, QFont* out);
 
 }  // namespace kvwin

@@ -1,6 +1,7 @@
-// The Windows value types the programs are written in: handles, message parameters,
-// points and rectangles, the queued message record. Free of Qt, so the drawing layer
-// can share them without the window layer.
+// The Windows value types the programs are written in: the scalar names, handles, message
+// parameters, points and rectangles, the queued message record. This is their one
+// definition: the component layer (kvcom/types.h) and the drawing layer (kvgdi/gdi_types.h)
+// include it, so any file can include all three. Free of Qt (target KvWinTypes).
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,10 @@ using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;
 using UINT = unsigned int;
-using LONG = int32_t;   // 32 bits, as the records that carry it expect
+using LONG = int32_t;    // 32 bits, as the records that carry it expect
+using ULONG = uint32_t;  // 32 bits: reference counts and interface results are 32-bit
+using LONGLONG = int64_t;
+using WCHAR = wchar_t;
 using INT_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
@@ -36,21 +40,22 @@ using LPARAM = LONG_PTR;
 using LRESULT = LONG_PTR;
 using COLORREF = DWORD;   // 0x00BBGGRR
 
+// Zero when declared without values, so a rectangle filled by a call that fails is empty.
 struct POINT {
-    LONG x;
-    LONG y;
+    LONG x = 0;
+    LONG y = 0;
 };
 
 struct SIZE {
-    LONG cx;
-    LONG cy;
+    LONG cx = 0;
+    LONG cy = 0;
 };
 
 struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
 };
 
 // A queued message as the pre-translation walk and the accelerators see it.

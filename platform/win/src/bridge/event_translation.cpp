@@ -110,8 +110,12 @@ bool HostWidget::Translate(QEvent* event) {
     case QEvent::Leave:
         NotePointerLeft(*this);
         return BaseEvent(event);
+    case QEvent::Show:
+        NotePaintDue();
+        return BaseEvent(event);
     case QEvent::Move:
     case QEvent::Resize: {
+        if (event->type() == QEvent::Resize) NotePaintDue();
         const bool handled = BaseEvent(event);
         SyncGeometryFromWidget(*this);
         return handled;

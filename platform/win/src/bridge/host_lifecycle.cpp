@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bridge/layered_window.h"
 #include "bridge/widget_host.h"
 #include "core/thread_context.h"
 #include "core/wnd_access.h"
@@ -75,16 +76,25 @@ void CreateHost(Wnd& wnd, int x, int y, int width, int height) {
     // Hidden explicitly, so showing the parent does not show it; WS_VISIBLE shows it.
     widget->hide();
     WndAccess::Host(wnd) = host;
+    ApplyLayeredStyle(wnd);
 }
 
 void ApplyStylesToHost(Wnd& wnd) {
     HostWidget* host = WndAccess::Host(wnd);
     if (!host || !IsTopLevel(wnd)) return;
     QWidget* widget = host->Widget();
+    // A translucent background is chosen when the native window is made, so a change of
+    // WS_EX_LAYERED after that makes the native window again (it flickers; the programs
+    // set the style before the first show).
+    const bool remake = ApplyLayeredStyle(wnd) && widget->testAttribute(Qt::WA_WState_Created);
     const Qt::WindowFlags flags = TopLevelFlags(wnd.GetStyle(), wnd.GetExStyle());
-    if (widget->windowFlags() == flags) return;
+    if (widget->windowFlags() == flags && !remake) return;
     const bool visible = widget->isVisible();
     const QRect geometry = widget->geometry();
+    if (remake) {
+        widget->hide();
+        host->ReleaseNativeWindow();
+    }
     widget->setWindowFlags(flags);
     widget->setGeometry(geometry);
     if (visible) {

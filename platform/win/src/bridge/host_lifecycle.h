@@ -16,8 +16,8 @@ bool IsGuiThread();
 
 // Makes the hidden widget of a GUI-thread window at its rectangle.
 void CreateHost(Wnd& wnd, int x, int y, int width, int height);
-// Applies the window's styles to its widget: frame, tool window, topmost, click-through.
-// A visible top-level window is shown again after its flags change, as X11 needs.
+// Applies the window's styles to its widget: frame, tool window, topmost, click-through,
+// layered. A visible top-level window is shown again after its flags change, as X11 needs.
 void ApplyStylesToHost(Wnd& wnd);
 // Before a top-level widget is first shown: its native window and owner link.
 void PrepareTopLevelForShow(Wnd& wnd);

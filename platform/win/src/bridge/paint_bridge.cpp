@@ -5,10 +5,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "bridge/layered_window.h"
 #include "bridge/qt_convert.h"
 #include "bridge/widget_host.h"
 #include "core/message_pump.h"
 #include "core/thread_context.h"
+#include "kvgdi/window_dc.h"
 #include "kvwin/gdi_bridge.h"
 #include "kvwin/messages.h"
 #include "kvwin/paint.h"
@@ -19,8 +21,6 @@ namespace kvwin::detail {
 
 namespace {
 
-PaintDcHooks g_dcHooks{};          // set once at start by the drawing layer
-FontResolver g_fontResolver = nullptr;
 thread_local PaintScope* t_paints = nullptr;
 
 }  // namespace
@@ -34,16 +34,16 @@ PaintScope* ActivePaint(HWND hwnd) {
 
 HDC OpenPaintDc(PaintScope& scope) {
     if (!scope.painter) {
-        scope.painter = new QPainter(scope.host->Widget());
+        scope.painter = scope.target ? new QPainter(scope.target) : new QPainter(scope.host->Widget());
         scope.painter->setClipRegion(scope.event->region());
-        if (g_dcHooks.open) scope.dc = g_dcHooks.open(scope.painter);
+        scope.dc = kvgdi::OpenPainterDc(scope.painter);
     }
     return scope.dc;
 }
 
 void ClosePaintDc(PaintScope& scope) {
     if (!scope.painter) return;
-    if (scope.dc && g_dcHooks.close) g_dcHooks.close(scope.dc);
+    if (scope.dc) kvgdi::ClosePainterDc(scope.dc);
     scope.dc = nullptr;
     delete scope.painter;
     scope.painter = nullptr;
@@ -54,25 +54,37 @@ void HostWidget::Paint(QPaintEvent* event) {
         BasePaint(event);
         return;
     }
+    const LayeredPaint layered = BeginLayeredPaint(*this, event);
     // Erasing comes first unless every invalidation since the last paint asked not to
     // erase; paints Qt starts by itself (showing, exposing) always erase.
     const bool erase = m_eraseRequested || !m_onlyOwnInvalidation;
+    // Under a layered frame a window gets paint messages only when owed them (invalidated,
+    // shown, resized), not each time a new frame repaints what lies under it: its painting
+    // is not seen, and a control that answers WM_PAINT by drawing into its page's frame
+    // would otherwise start the next frame, and so on.
+    const bool owed = m_paintDue || m_onlyOwnInvalidation;
+    const bool underFrame = layered.kind == LayeredPaint::Kind::Frame || layered.kind == LayeredPaint::Kind::FrameChild;
     m_eraseRequested = false;
     m_onlyOwnInvalidation = false;
+    m_paintDue = false;
     m_invalid = QRegion();
-    PaintScope scope{this, event};
-    scope.outer = t_paints;
-    t_paints = &scope;
-    ThreadContext& context = ThreadContext::Current();
-    const HWND hwnd = m_handle;
-    if (erase) {
-        const HDC dc = OpenPaintDc(scope);
-        scope.erased = DispatchToWindow(context, hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+    if (owed || !underFrame) {
+        PaintScope scope{this, event};
+        scope.target = layered.target;
+        scope.outer = t_paints;
+        t_paints = &scope;
+        ThreadContext& context = ThreadContext::Current();
+        const HWND hwnd = m_handle;
+        if (erase) {
+            const HDC dc = OpenPaintDc(scope);
+            scope.erased = DispatchToWindow(context, hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+            ClosePaintDc(scope);
+        }
+        if (context.FindWindowObject(hwnd)) DispatchToWindow(context, hwnd, WM_PAINT, 0, 0);
         ClosePaintDc(scope);
+        t_paints = scope.outer;
     }
-    if (context.FindWindowObject(hwnd)) DispatchToWindow(context, hwnd, WM_PAINT, 0, 0);
-    ClosePaintDc(scope);
-    t_paints = scope.outer;
+    EndLayeredPaint(*this, layered, event);
 }
 
 }  // namespace kvwin::detail
@@ -140,8 +152,6 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, const void* region, UINT flags) {
 
 namespace kvwin {
 
-void SetPaintDcHooks(const PaintDcHooks& hooks) { detail::g_dcHooks = hooks; }
-
 QPainter* CurrentPaintPainter(HWND hwnd) {
     detail::PaintScope* scope = detail::ActivePaint(hwnd);
     if (!scope) return nullptr;
@@ -149,8 +159,6 @@ QPainter* CurrentPaintPainter(HWND hwnd) {
     return scope->painter;
 }
 
-void SetFontResolver(FontResolver resolver) { detail::g_fontResolver = resolver; }
-
-bool ResolveFont(HFONT font, QFont* out) { return font && detail::g_fontResolver && detail::g_fontResolver(font, out); }
+bool ResolveFont(HFONT font, QFont* out) { return kvgdi::ResolveGdiFont(font, out); }
 
 }  // namespace kvwin

@@ -4,6 +4,7 @@
 
 #include "kvwin/types.h"
 
+class QPaintDevice;
 class QPaintEvent;
 class QPainter;
 
@@ -14,6 +15,7 @@ class HostWidget;
 struct PaintScope {
     HostWidget* host;
     QPaintEvent* event;
+    QPaintDevice* target = nullptr;   // where the messages paint; null: the widget
     QPainter* painter = nullptr;
     HDC dc = nullptr;
     bool erased = false;

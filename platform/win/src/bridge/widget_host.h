@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <memory>
 #include <type_traits>
 
 #include "kvwin/types.h"
@@ -20,6 +21,8 @@ class Wnd;
 }
 
 namespace kvwin::detail {
+
+class LayeredSurface;
 
 class HostWidget {
 public:
@@ -41,6 +44,9 @@ public:
     virtual void BaseInputMethod(QInputMethodEvent* event) = 0;
     // A line edit's caret rectangle in its own coordinates; empty for other widgets.
     virtual QRect CaretRect() const = 0;
+    // Gives up the native window (and the widget's backing store), made again when next
+    // shown; a hidden widget's only way to change its translucency.
+    virtual void ReleaseNativeWindow() = 0;
 
     Wnd* Window() const { return m_wnd; }
     HWND Handle() const { return m_handle; }
@@ -54,6 +60,12 @@ public:
     QRegion& Invalid() { return m_invalid; }
     bool& EraseRequested() { return m_eraseRequested; }
     bool& OnlyOwnInvalidation() { return m_onlyOwnInvalidation; }
+    // Shown or resized since the last paint: the window is owed paint messages.
+    void NotePaintDue() { m_paintDue = true; }
+
+    // A layered top-level window's surface (null for every other window).
+    const std::shared_ptr<LayeredSurface>& Layered() const { return m_layered; }
+    void SetLayered(std::shared_ptr<LayeredSurface> surface) { m_layered = std::move(surface); }
 
 protected:
     bool Translate(QEvent* event);
@@ -66,6 +78,8 @@ private:
     QRegion m_invalid;
     bool m_eraseRequested = true;
     bool m_onlyOwnInvalidation = false;
+    bool m_paintDue = true;
+    std::shared_ptr<LayeredSurface> m_layered;
 };
 
 template <class QtBase>
@@ -94,6 +108,9 @@ public:
         } else {
             return QRect();
         }
+    }
+    void ReleaseNativeWindow() override {
+        if (QtBase::testAttribute(Qt::WA_WState_Created)) QtBase::destroy();
     }
 
 protected:

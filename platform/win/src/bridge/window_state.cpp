@@ -106,7 +106,6 @@ void SetStyles(Wnd& wnd, DWORD style, DWORD exStyle) {
         record.style = style;
         record.exStyle = exStyle;
     });
-    // The layered-window support hooks in here: WS_EX_LAYERED decides how the widget paints.
     ApplyStylesToHost(wnd);
 }
 

@@ -18,6 +18,7 @@
 namespace kvwin::detail {
 
 class ThreadContext;
+class LayeredSurface;
 
 struct WindowRecord {
     HWND hwnd = nullptr;
@@ -33,6 +34,7 @@ struct WindowRecord {
     UINT id = 0;
     uint64_t zStamp = 0;
     RECT rect{};   // window rectangle in screen coordinates
+    std::shared_ptr<LayeredSurface> layered;   // while WS_EX_LAYERED: presents from any thread go here
 };
 
 class HandleRegistry {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "bridge/input_state.h"
+#include "bridge/layered_window.h"
 #include "core/handle_registry.h"
 #include "core/thread_context.h"
 #include "core/wnd_access.h"
@@ -92,6 +93,10 @@ BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
 
 void DeliverQueuedMessage(ThreadContext& context, MSG& message) {
     if (!context.FindWindowObject(message.hwnd)) return;   // destroyed before delivery
+    if (message.message == kMessageLayeredUpdate) {
+        HandleLayeredUpdate(context, message.hwnd);
+        return;
+    }
     context.SetLastMessageTime(message.time);
     if ((message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) || message.message == WM_MOUSELEAVE) {
         RelayToToolTips(context, message);

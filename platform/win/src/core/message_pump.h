@@ -15,6 +15,9 @@ class ThreadContext;
 // The layer's own message, in the range the system keeps for itself: runs a call on the
 // window's thread (lParam points to a CallRequest).
 inline constexpr UINT kMessageCallOnThread = 0x03F1;
+// Posted by a layered window's presents: the window applies what changed and paints.
+// The layer handles it before the pre-translation walk; no window procedure sees it.
+inline constexpr UINT kMessageLayeredUpdate = 0x03F2;
 
 struct CallRequest {
     void (*call)(void*);
