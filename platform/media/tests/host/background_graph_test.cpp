@@ -23,6 +23,7 @@ using media_test::PlayerGraph;
 using media_test::PlayerSettings;
 using media_test::RendererOf;
 using media_test::RunFor;
+using media_test::RunUntilPresented;
 using media_test::SurfaceRecorder;
 
 namespace {
@@ -103,7 +104,7 @@ TEST(BackgroundGraph, ASlideShowPreviewRendersThroughTheColourConverterTheGraphH
     graph.Finish(kBackgroundHost, kBackgroundDialog, kBackgroundClient);
     EXPECT_EQ(Connections(graph.graph), (std::set<std::wstring>{L"ImagesSource>ColorSpace", L"ColorSpace>Video Renderer"}));
     ASSERT_NE(surfaces.Last(), nullptr);
-    RunFor(graph, 300);
+    RunUntilPresented(graph, 2);
     EXPECT_GE(RendererOf(graph.graph)->PresentedCount(), 2);
     graph.Close();
     colour->Release();
@@ -184,8 +185,9 @@ TEST(BackgroundGraph, TheCameraPreviewAndRecordingTakeTheChosenOrFirstBindingCam
         output->Release();
         graph.Finish(kBackgroundHost, kBackgroundDialog, kBackgroundClient);
         // Camera graphs send no events to a window: none was asked for.
-        RunFor(graph, 600);
-        EXPECT_GE(RendererOf(graph.graph)->PresentedCount(), 3);
+        // Every picture shown went to the writer first, so the file holds at least as many.
+        RunUntilPresented(graph, record ? 5 : 3);
+        EXPECT_GE(RendererOf(graph.graph)->PresentedCount(), record ? 5 : 3);
         graph.Close();
         for (IUnknown* item : std::initializer_list<IUnknown*>{tee, writer, camera}) {
             if (item) item->Release();

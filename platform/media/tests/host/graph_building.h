@@ -117,4 +117,15 @@ inline void RunFor(PlayerGraph& graph, int ms) {
     graph.control->StopWhenReady();
 }
 
+// Runs a live or endless graph until its renderer has shown `pictures` (at most 20 s,
+// however loaded the machine), then stops it as the song's end does.
+inline void RunUntilPresented(PlayerGraph& graph, long pictures) {
+    ASSERT_TRUE(SUCCEEDED(graph.control->Pause()));
+    ASSERT_EQ(graph.control->Run(), S_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RendererOf(graph.graph)->PresentedCount() < pictures && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    graph.control->StopWhenReady();
+}
+
 }  // namespace media_test
