@@ -185,9 +185,8 @@ TEST(BackgroundGraph, TheCameraPreviewAndRecordingTakeTheChosenOrFirstBindingCam
         output->Release();
         graph.Finish(kBackgroundHost, kBackgroundDialog, kBackgroundClient);
         // Camera graphs send no events to a window: none was asked for.
-        // Every picture shown went to the writer first, so the file holds at least as many.
-        RunUntilPresented(graph, record ? 5 : 3);
-        EXPECT_GE(RendererOf(graph.graph)->PresentedCount(), record ? 5 : 3);
+        RunUntilPresented(graph, record ? 10 : 3);
+        EXPECT_GE(RendererOf(graph.graph)->PresentedCount(), record ? 10 : 3);
         graph.Close();
         for (IUnknown* item : std::initializer_list<IUnknown*>{tee, writer, camera}) {
             if (item) item->Release();
@@ -195,7 +194,9 @@ TEST(BackgroundGraph, TheCameraPreviewAndRecordingTakeTheChosenOrFirstBindingCam
     }
     auto decoded = karvo::media::testing::DecodeWmv(recording);
     ASSERT_TRUE(decoded);
-    EXPECT_GE(decoded->frames.size(), 5u);
+    // Each picture went to the writer before the preview, but the writer keeps one per
+    // frame slot of its profile, so pictures a loaded machine delivered in a burst share one.
+    EXPECT_GE(decoded->frames.size(), 3u);
     EXPECT_EQ(decoded->width, 640);
 }
 
