@@ -21,6 +21,7 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion
     qt6-svg-dev                      # the UI kit's skin: its pictures are SVG, rendered at build time
     libcurl4-openssl-dev             # the player's HTTP GET of the account page
+    libavdevice-dev                  # cameras (video-for-Linux) and the fake cameras' test picture (lavfi)
     qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
     xdg-utils                        # the desktop's opener of web addresses (xdg-open)
     dbus-daemon                      # a private session bus for the screen saver test
