@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "run_process.h"
+#include "karvo/testing/run_process.h"
 
 extern char** environ;
 
@@ -23,6 +23,8 @@ namespace karvo::audio::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using ::karvo::testing::ProcessResult;
+using ::karvo::testing::RunProcess;
 
 // Variables the daemon must not take from the test's environment: it keeps its state,
 // runtime files and configuration in its own folder, and has no desktop to talk to.

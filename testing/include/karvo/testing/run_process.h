@@ -1,4 +1,5 @@
-// Runs a program (no shell) and collects its standard output, within a time-out.
+// Runs a program (no shell, standard input empty, standard error discarded) and collects
+// its standard output, within a time-out.
 #pragma once
 
 #include <chrono>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace karvo::audio::testing {
+namespace karvo::testing {
 
 struct ProcessResult {
     int exitCode = -1;    // -1 when it was killed or did not end normally
@@ -18,4 +19,4 @@ struct ProcessResult {
 std::optional<ProcessResult> RunProcess(const std::vector<std::string>& argv,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-}  // namespace karvo::audio::testing
+}  // namespace karvo::testing

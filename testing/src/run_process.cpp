@@ -1,4 +1,4 @@
-#include "run_process.h"
+#include "karvo/testing/run_process.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace karvo::audio::testing {
+namespace karvo::testing {
 
 std::optional<ProcessResult> RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
     if (argv.empty()) return std::nullopt;
@@ -20,6 +20,7 @@ std::optional<ProcessResult> RunProcess(const std::vector<std::string>& argv, st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -46,6 +47,7 @@ std::optional<ProcessResult> RunProcess(const std::vector<std::string>& argv, st
         if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
         char buffer[4096];
         ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         result.output.append(buffer, static_cast<size_t>(got));
     }
@@ -58,4 +60,4 @@ std::optional<ProcessResult> RunProcess(const std::vector<std::string>& argv, st
     return result;
 }
 
-}  // namespace karvo::audio::testing
+}  // namespace karvo::testing
