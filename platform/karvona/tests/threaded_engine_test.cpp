@@ -1,6 +1,6 @@
-// The engine with its threads: an audio thread standing in for the device loop renders
-// while callers change the song and its settings, a lyric thread reads the clock, and
-// the event thread runs the callback under its rules.
+// The engine with its threads: its audio loop (on the null device, kept in time by the
+// clock) renders while callers change the song and its settings, a lyric thread reads the
+// clock, and the event thread runs the callback under its rules.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,26 +29,6 @@ std::string ShortSong(double seconds) {
     return WriteSongKvs(meta, sketch.Smf(), nullptr, nullptr);
 }
 
-// Renders blocks as fast as the test lets it, a little faster than real time.
-class AudioThread {
-public:
-    explicit AudioThread(Engine& engine) : m_thread([this, &engine] {
-        static thread_local RenderedBlock block;
-        while (!m_quit.load()) {
-            engine.RenderBlock(256, block);
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~AudioThread() {
-        m_quit.store(true);
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_quit{false};
-    std::thread m_thread;
-};
-
 template <typename Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 30s) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -74,12 +54,11 @@ protected:
         g_eventCount = 0;
     }
     TempFolder m_folder;
-    Engine m_engine{EngineMode::Threaded};
+    Engine m_engine{EngineMode::Threaded, test::NullDevices()};
 };
 
 TEST_F(ThreadedEngine, CallersSteerAPlayingSongWhileTheClockOnlyMovesForward) {
     m_engine.SetCallback(CountEvent);
-    AudioThread audio(m_engine);
     std::string song = ShortSong(30);
     ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
 
@@ -123,7 +102,6 @@ TEST_F(ThreadedEngine, CallersSteerAPlayingSongWhileTheClockOnlyMovesForward) {
 
 TEST_F(ThreadedEngine, SongsReplacedInQuickSuccessionEndWithOneEvent) {
     m_engine.SetCallback(CountEvent);
-    AudioThread audio(m_engine);
     std::string longSong = ShortSong(20), shortSong = ShortSong(0.5);
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(m_engine.PlayFromBuffer(longSong.data(), static_cast<int>(longSong.size())), 0);
@@ -138,7 +116,6 @@ TEST_F(ThreadedEngine, SongsReplacedInQuickSuccessionEndWithOneEvent) {
 }
 
 TEST_F(ThreadedEngine, ChecksumTestsRunOnWorkersWhileASongPlays) {
-    AudioThread audio(m_engine);
     std::string song = ShortSong(5);
     ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
     std::atomic<int> failures{0};
