@@ -63,7 +63,10 @@ bool WavFileWriter::Create(const std::string& path) {
     if (m_fd >= 0) close(m_fd);
     m_dataBytes = 0;
     m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return m_fd >= 0 && WriteHeader();
+    if (m_fd < 0) return false;
+    // The samples follow this header; it is rewritten in place with the sizes later.
+    auto header = CanonicalWavHeader(m_channels, m_sampleRate, 0);
+    return WriteAll(m_fd, header.data(), header.size());
 }
 
 bool WavFileWriter::WriteHeader() {

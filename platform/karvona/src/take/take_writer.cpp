@@ -74,36 +74,32 @@ void TakeWriter::WriteUpTo(int64_t limit) {
 bool TakeWriter::Pump(bool flush) {
     if (Done()) return true;
     for (;;) {
+        while (!m_hasPending && m_events.Pop(m_pending))
+            m_hasPending = m_pending.takeId == m_takeId;   // marks of an earlier take are passed over
         if (m_recording) {
+            // The frames up to the next mark belong to the stretch that runs now; what lies
+            // beyond it waits until the mark is handled.
+            int64_t end = m_hasPending ? m_pending.position : kOpenEnd;
             int64_t ready = flush ? m_ring.MusicEndForReader() : m_ring.VoiceFinal();
-            WriteUpTo(std::min(m_segmentEnd, ready));
-            if (m_segmentEnd != kOpenEnd) {
-                if (m_readPos < m_segmentEnd) return false;   // the voice of its last frames is on its way
-                m_recording = false;
-            }
+            WriteUpTo(std::min(end, ready));
+            if (m_readPos < end) return false;
         }
-        if (m_ending && !m_recording) {
-            Close();
-            m_done.store(true, std::memory_order_release);
-            return true;
-        }
-        TakeEvent event;
-        if (!m_events.Pop(event)) return false;
-        if (event.takeId != m_takeId) continue;   // marks of an earlier take
-        switch (event.kind) {
+        if (!m_hasPending) return false;
+        m_hasPending = false;
+        switch (m_pending.kind) {
             case TakeEventKind::Begin:
             case TakeEventKind::Resume:
                 m_recording = true;
-                m_readPos = event.position;
-                m_segmentEnd = kOpenEnd;
+                m_readPos = m_pending.position;
                 break;
             case TakeEventKind::Suspend:
-                if (m_recording) m_segmentEnd = event.position;
+                m_recording = false;
                 break;
             case TakeEventKind::End:
-                if (m_recording) m_segmentEnd = std::min(m_segmentEnd, event.position);
-                m_ending = true;
-                break;
+                m_recording = false;
+                Close();
+                m_done.store(true, std::memory_order_release);
+                return true;
         }
     }
 }

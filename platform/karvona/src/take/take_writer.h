@@ -34,7 +34,7 @@ public:
     bool Failed() const { return m_failed.load(std::memory_order_acquire); }
     int64_t LostFrames() const { return m_lost.load(std::memory_order_relaxed); }
     // The end mark came but the voice up to it is not final yet.
-    bool Ending() const { return m_ending; }
+    bool Ending() const { return m_hasPending && m_pending.kind == TakeEventKind::End; }
 
 private:
     static constexpr int kChunkFrames = 4096;
@@ -50,9 +50,9 @@ private:
     int m_voiceFd;
     int m_musicFd;
     bool m_recording = false;
-    bool m_ending = false;
     int64_t m_readPos = 0;
-    int64_t m_segmentEnd = kOpenEnd;
+    TakeEvent m_pending;          // the next mark, once taken from the ring
+    bool m_hasPending = false;
     int16_t m_music[kChunkFrames * 2];
     int16_t m_voice[kChunkFrames];
     std::atomic<int64_t> m_frames{0};
