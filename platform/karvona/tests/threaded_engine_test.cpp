@@ -54,7 +54,8 @@ protected:
         g_eventCount = 0;
     }
     TempFolder m_folder;
-    Engine m_engine{EngineMode::Threaded, test::NullDevices()};
+    // Four times faster than the wall: songs end sooner.
+    Engine m_engine{EngineMode::Threaded, test::NullDevices(4.0)};
 };
 
 TEST_F(ThreadedEngine, CallersSteerAPlayingSongWhileTheClockOnlyMovesForward) {
@@ -166,6 +167,64 @@ TEST_F(ThreadedEngine, ACallbackMayClearItself) {
     EXPECT_TRUE(WaitUntil([] { return g_selfClearingCalls.load() >= 1; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(g_selfClearingCalls.load(), 1);
+}
+
+// The song clock against the wall clock, measured over a second of a playing song.
+double ClockSpeed(Engine& engine) {
+    auto wallStart = std::chrono::steady_clock::now();
+    int songStart = engine.MidiTime();
+    std::this_thread::sleep_for(1s);
+    double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    return (engine.MidiTime() - songStart) / 1024.0 / wallMs;
+}
+
+TEST(ThreadedEngineClock, KeepsToTheWallAndToTheTempoWithoutADevice) {
+    TempFolder folder;
+    Engine engine(EngineMode::Threaded, test::NullDevices());
+    ASSERT_EQ(engine.Open(test::WriteDataFile(folder)), kOpened);
+    std::string song = ShortSong(12);
+    ASSERT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    ASSERT_TRUE(WaitUntil([&] { return engine.MidiTime() > 100 * 1024; }));
+    EXPECT_NEAR(ClockSpeed(engine), 1.0, 0.02);
+    engine.SetTempo(50);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_NEAR(ClockSpeed(engine), 0.5, 0.01);
+}
+
+TEST_F(ThreadedEngine, ALostDeviceRestartedByThePlayerKeepsTheTakeWhole) {
+    m_engine.MicInStart();
+    m_engine.MicOutPlay();
+    m_engine.SetRecordFolder(m_folder.Path().string());
+    ASSERT_EQ(m_engine.StartRecording(), 0);
+    std::string song = ShortSong(30);
+    ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MidiTime() > 300 * 1024; }));
+    m_engine.SetDeviceError(1);
+    EXPECT_EQ(m_engine.PlayState(), kPaused);
+    std::this_thread::sleep_for(100ms);
+    int pausedAt = m_engine.MidiTime();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(m_engine.MidiTime(), pausedAt);
+    m_engine.SetDeviceError(0);
+    EXPECT_EQ(m_engine.PausePlay(), kPlaying);
+    m_engine.MicInStart();
+    m_engine.MicOutPlay();
+    m_engine.SetRecording(0);
+    m_engine.StartRecording();
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MidiTime() > pausedAt + 300 * 1024; }));
+    m_engine.PauseStop();   // the take ends where the song stands
+    std::this_thread::sleep_for(30ms);
+    int songMs = m_engine.MidiTime() / 1024;
+    ASSERT_EQ(m_engine.StopRecording(), 0);
+    EXPECT_EQ(m_engine.TakeSeconds(), songMs / 1000);
+    // The mix, saved while it also plays.
+    EXPECT_EQ(m_engine.MixPlay(), songMs / 1000);
+    std::string wav = m_folder.File("take.wav");
+    ASSERT_EQ(m_engine.MixSave(wav), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MixSaving() == 0; }));
+    m_engine.MixStop();
+    int64_t frames = static_cast<int64_t>(FileText(wav).size() - 44) / 4;
+    EXPECT_NEAR(static_cast<double>(frames), songMs * 44.1, 44.1 * 2);
 }
 
 TEST_F(ThreadedEngine, ShutdownEndsTheThreadsWithinItsBound) {
