@@ -224,7 +224,8 @@ TEST_F(ThreadedEngine, ALostDeviceRestartedByThePlayerKeepsTheTakeWhole) {
     ASSERT_TRUE(WaitUntil([&] { return m_engine.MixSaving() == 0; }));
     m_engine.MixStop();
     int64_t frames = static_cast<int64_t>(FileText(wav).size() - 44) / 4;
-    EXPECT_NEAR(static_cast<double>(frames), songMs * 44.1, 44.1 * 2);
+    // The clock of a paused song reads what was heard, up to a block behind what was rendered.
+    EXPECT_NEAR(static_cast<double>(frames), songMs * 44.1, 44.1 * 12);
 }
 
 TEST_F(ThreadedEngine, ShutdownEndsTheThreadsWithinItsBound) {

@@ -46,6 +46,9 @@ void AudioLoop::Run() {
     FlushDenormalsOnThisThread();
     BlockPacer pacer(m_timeScale);
     const int frames = m_config.blockFrames;
+    // Kept in time by the clock, a block is heard over its own duration: the song clock
+    // then glides through it instead of standing still until the next one.
+    const int pacedLatencyMs = (frames * 1000 + 22050) / 44100;
     AudioOutput* previous = nullptr;
     int blocksSinceLatency = 0;
     while (!m_quit.load(std::memory_order_acquire)) {
@@ -54,7 +57,7 @@ void AudioLoop::Run() {
             previous = output;
             blocksSinceLatency = kLatencyEveryBlocks;
             pacer.Restart();
-            if (output == nullptr) m_engine.SetOutputLatency(0);
+            if (output == nullptr || !output->Paced()) m_engine.SetOutputLatency(pacedLatencyMs);
         }
         m_engine.RenderBlock(frames, *m_block);
         int64_t heardNs = 0;
@@ -65,7 +68,7 @@ void AudioLoop::Run() {
                 continue;
             }
             heardNs = output->Paced() ? MonotonicNs() : pacer.Wait(frames);
-            if (++blocksSinceLatency >= kLatencyEveryBlocks) {
+            if (output->Paced() && ++blocksSinceLatency >= kLatencyEveryBlocks) {
                 blocksSinceLatency = 0;
                 m_engine.SetOutputLatency(output->LatencyMs());
             }
