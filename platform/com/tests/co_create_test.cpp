@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 
 const CLSID kBuiltIn = kvcom::GuidLiteral("7A7A7A7A-0000-4000-8000-000000000001");
 const HRESULT kBuiltInAnswer = HRESULT_FROM_WIN32(1234);
-int g_providerCalls = 0;
+std::atomic<int> g_providerCalls{0};
 
 HRESULT TestProvider(REFCLSID clsid, IUnknown*, REFIID, void** object) {
     ++g_providerCalls;

@@ -25,7 +25,6 @@ constexpr SysColor kSysColors[] = {
     {COLOR_INFOBK, RGB(255, 255, 225)},
 };
 
-QColor Opaque(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
 // The source pixels of a copy, clipped to the source image, and where they land.
 struct CopyPlan {
@@ -108,7 +107,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
     if (!Reasonable({rect->left, rect->top, rect->right, rect->bottom})) return 0;
     painting->setCompositionMode(QPainter::CompositionMode_Source);
-    painting->fillRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)), Opaque(color));
+    painting->fillRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)), OpaqueColor(color));
     return 1;
 }
 

@@ -35,4 +35,7 @@ private:
     QPainter* m_painter = nullptr;
 };
 
+// A GDI colour as Qt draws it: GDI colours carry no alpha.
+inline QColor OpaqueColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
 }  // namespace kvgdi

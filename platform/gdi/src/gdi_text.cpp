@@ -29,7 +29,6 @@ const QFont& FontOf(HDC dc) {
     return font->font;
 }
 
-QColor Opaque(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
 }  // namespace
 
@@ -76,8 +75,8 @@ int DrawText(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) {
     if ((format & DT_NOCLIP) == 0)
         painting->setClipRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)),
                               painting->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    if (dc->backgroundMode == OPAQUE) painting->fillRect(box.translated(anchor), Opaque(dc->backgroundColor));
-    painting->setPen(Opaque(dc->textColor));
+    if (dc->backgroundMode == OPAQUE) painting->fillRect(box.translated(anchor), OpaqueColor(dc->backgroundColor));
+    painting->setPen(OpaqueColor(dc->textColor));
     laidOut.Draw(*painting, anchor);
     const bool placedLow = singleLine && (format & (DT_VCENTER | DT_BOTTOM)) != 0;
     return placedLow ? int(std::ceil(box.bottom())) : height;

@@ -16,6 +16,14 @@ using BOOL = int;
 using LONG_PTR = intptr_t;
 using LONGLONG = int64_t;
 
+// Macros, as on Windows, so code written with them reads the same.
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
 // Success is any value with the top bit clear; S_FALSE is a success that did less.
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
