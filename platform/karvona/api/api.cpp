@@ -156,5 +156,7 @@ KARVONA_EXPORT int iKeyGetHighKey(void) { return 0; }
 KARVONA_EXPORT int iKeyGetHKFreqz(int key) { return karvona::KeyFrequencyHz(key); }
 KARVONA_EXPORT int KarvoGetSingerLevel(int key, int sex, int) { return karvona::SingerLevelOfKey(key, sex); }
 
-KARVONA_EXPORT int KarvoPlayWavDev(int, const wchar_t*, int) { return 0; }
-KARVONA_EXPORT int KarvoStopWav(void) { return 0; }
+KARVONA_EXPORT int KarvoPlayWavDev(int waveIndex, const wchar_t* path, int flags) {
+    return Guarded([&] { return TheEngine().PlayWavDev(waveIndex, PathText(path), flags); });
+}
+KARVONA_EXPORT int KarvoStopWav(void) { return Guarded([&] { return TheEngine().StopWav(); }); }

@@ -150,11 +150,14 @@ TEST(CaptureRing, KeepsTheVoiceCloseAndTimesEachSample) {
 
 TEST(VoiceLag, FollowsTheDeviceLatencyAndHoldsStillThroughJitter) {
     VoiceLag lag;
-    // Written at 1.000 s with 40 ms in the device, captured at 0.990 s: 50 ms behind.
-    int64_t first = lag.Update(1000000000, 40, 990000000);
-    EXPECT_EQ(first, 1 + 2205);
-    // A millisecond of jitter either way changes nothing.
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(lag.Update(1000000000, 40, 990000000 + (i % 2 ? 1000000 : -1000000)), first);
+    // Written at 1.000 s with 40 ms in the device, captured at 0.990 s: 50 ms behind. The
+    // first blocks are taken by their median, so one late fragment does not set the lag.
+    EXPECT_EQ(lag.Update(1000000000, 40, 890000000), 1 + 6615);
+    int64_t settled = 0;
+    for (int i = 0; i < 15; ++i) settled = lag.Update(1000000000, 40, 990000000 + (i % 2 ? 1000000 : -1000000));
+    EXPECT_NEAR(settled, 1 + 2205, 45);
+    // Jitter of a few milliseconds either way changes nothing from here.
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(lag.Update(1000000000, 40, 990000000 + (i % 2 ? 3000000 : -3000000)), settled);
     // A lasting change of 20 ms is followed once the smoothing has seen it.
     int64_t later = 0;
     for (int i = 0; i < 400; ++i) later = lag.Update(1000000000, 60, 990000000);

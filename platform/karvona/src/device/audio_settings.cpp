@@ -21,6 +21,7 @@ public:
         return std::make_unique<NullOutput>();
     }
     std::unique_ptr<AudioInput> OpenInput(int, const EngineConfig&) override { return nullptr; }
+    std::unique_ptr<AudioOutput> OpenSoundOutput(int, int, int) override { return std::make_unique<NullOutput>(); }
     std::unique_ptr<MicFeed> OpenMicFeed() override {
         if (!m_settings.micFile.empty()) {
             if (auto feed = WavMicFeed::Open(m_settings.micFile)) return feed;
@@ -39,6 +40,9 @@ public:
         : m_pulse(std::move(pulse)), m_micFile(std::move(micFile)) {}
     std::unique_ptr<AudioOutput> OpenOutput(int index, const EngineConfig& config) override { return m_pulse->OpenOutput(index, config); }
     std::unique_ptr<AudioInput> OpenInput(int, const EngineConfig&) override { return nullptr; }
+    std::unique_ptr<AudioOutput> OpenSoundOutput(int index, int channels, int rate) override {
+        return m_pulse->OpenSoundOutput(index, channels, rate);
+    }
     std::unique_ptr<MicFeed> OpenMicFeed() override {
         if (auto feed = WavMicFeed::Open(m_micFile)) return feed;
         return std::make_unique<SilentMicFeed>();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "wave_file.h"
+
 namespace karvona {
 namespace {
 
@@ -30,7 +32,23 @@ bool WavFileOutput::Write(const int16_t* frames, int frameCount) {
     return true;
 }
 
-std::unique_ptr<WavMicFeed> WavMicFeed::Open(const std::string&) { return nullptr; }
+std::unique_ptr<WavMicFeed> WavMicFeed::Open(const std::string& path) {
+    std::optional<karvo::wave::LoadedWave> wave = karvo::wave::ReadWaveFile(path);
+    if (!wave || !wave->pcm) return nullptr;
+    const auto& format = wave->format;
+    if (format.bitsPerSample != 16 || format.sampleRate != 44100 || (format.channels != 1 && format.channels != 2)) return nullptr;
+    size_t frames = wave->data.size() / (2u * format.channels);
+    std::vector<int16_t> samples(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        int sum = 0;
+        for (int c = 0; c < format.channels; ++c) {
+            const uint8_t* at = wave->data.data() + 2 * (f * format.channels + static_cast<size_t>(c));
+            sum += static_cast<int16_t>(at[0] | at[1] << 8);
+        }
+        samples[f] = static_cast<int16_t>(sum / format.channels);
+    }
+    return std::make_unique<WavMicFeed>(std::move(samples));
+}
 
 void WavMicFeed::Fill(int16_t* mono, int frames) {
     size_t available = std::min(static_cast<size_t>(frames), m_samples.size() - m_next);

@@ -16,13 +16,19 @@ struct EngineConfig;
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    // Writes interleaved stereo s16 frames; a paced output blocks until the device takes
-    // them. False when the device is lost.
+    // Writes interleaved s16 frames (stereo, but for a sound output opened in the sound's
+    // own format); a paced output blocks until the device takes them. False when the
+    // device is lost.
     virtual bool Write(const int16_t* frames, int frameCount) = 0;
     // Frames written but not yet heard, in milliseconds.
     virtual int LatencyMs() = 0;
     // Whether Write waits for the device: otherwise the loop keeps time itself.
     virtual bool Paced() const { return true; }
+    // Waits (at most `timeoutMs`) until what was written has been heard.
+    virtual bool Drain(int timeoutMs) {
+        (void)timeoutMs;
+        return true;
+    }
 };
 
 class AudioInput {
@@ -51,6 +57,9 @@ public:
     virtual std::unique_ptr<AudioInput> OpenInput(int waveIndex, const EngineConfig& config) = 0;
     // A microphone the audio side pulls, in place of capture; null when inputs are opened.
     virtual std::unique_ptr<MicFeed> OpenMicFeed() { return nullptr; }
+    // A plain output in the format of a sound to be played once (the test sound), with a
+    // buffer of its own; null when it cannot be opened.
+    virtual std::unique_ptr<AudioOutput> OpenSoundOutput(int waveIndex, int channels, int sampleRate) = 0;
 };
 
 }  // namespace karvona

@@ -98,6 +98,7 @@ void Engine::Shutdown(int waitMs) {
         std::lock_guard<std::mutex> hold(m_apiLock);
         m_take.Close(waitMs < 0 ? 1000 : waitMs);
         m_take.DeleteFiles();
+        m_testSound.Finish();
     }
     m_callback.Set(nullptr);
     m_quitEvents.store(true, std::memory_order_release);

@@ -44,6 +44,7 @@
 #include "mix/mix_player.h"
 #include "mix/mix_saver.h"
 #include "song/song.h"
+#include "sound/test_sound.h"
 #include "synth/sequencer.h"
 #include "synth/stem_block.h"
 #include "synth/synth.h"
@@ -124,6 +125,9 @@ public:
     int SetMixVoiceGain(int gain);
     int SetMixMusicGain(int gain);
     int SetMixDelay(int milliseconds);
+    // The test sound.
+    int PlayWavDev(int waveIndex, const std::string& utf8Path, int flags);
+    int StopWav();
     // The lyric tables and melody facts of the song given to OpenLyricsFromBuffer.
     int LyricTable(int part, TableKind kind, const void** records, int* count, int units);
     int MelodyType(int part);
@@ -263,6 +267,7 @@ private:
     };
     std::vector<RetiredStems> m_retiredStems;   // guarded by m_apiLock
     MixSaver m_saver;                           // started under m_apiLock
+    TestSoundPlayer m_testSound;                // guarded by m_apiLock
 
     // Audio side only.
     TakeTrack m_takeTrack{m_takeRing, m_takeEvents};

@@ -1,5 +1,6 @@
-// The callers' side of the microphone: capture and monitor switches, the monitor gain and
-// the room settings. Switches are atomics the device threads and the audio side follow.
+// The callers' side of the microphone and the test sound: capture and monitor switches,
+// the monitor gain and the room settings. Switches are atomics the device threads and
+// the audio side follow.
 #include <algorithm>
 
 #include "engine/engine.h"
@@ -62,6 +63,21 @@ int Engine::MicSetEchoDepth(int depth) {
     int inForce = m_room.SetEchoDepth(depth);
     m_roomWord.store(m_room.Packed(), std::memory_order_relaxed);
     return inForce;
+}
+
+int Engine::PlayWavDev(int waveIndex, const std::string& utf8Path, int flags) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed) || m_deviceFactory == nullptr) return 0;
+    std::string path = utf8Path;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return m_testSound.Play(*m_deviceFactory, waveIndex, path, (flags & 1) == 0);
+}
+
+int Engine::StopWav() {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    m_testSound.Stop();
+    return 0;
 }
 
 }  // namespace karvona

@@ -2,6 +2,8 @@
 // time each fragment was captured. The audio side takes one block's worth each block and
 // keeps the ring short: what piles up beyond a little slack (a late start, two device
 // clocks drifting apart) is dropped, and a ring that runs short is padded with silence.
+// A full ring (nobody has taken for seconds) refuses new fragments rather than writing
+// over what the audio side may be reading.
 #pragma once
 
 #include <atomic>
@@ -42,8 +44,8 @@ private:
     std::atomic<uint32_t> m_head{0};         // samples pushed
     std::atomic<uint32_t> m_stampHead{0};    // stamps pushed
     std::atomic<uint32_t> m_restarts{0};     // bumped by Restart
-    uint32_t m_tail = 0;                     // audio side
-    uint32_t m_stampTail = 0;                // audio side
+    std::atomic<uint32_t> m_tail{0};         // samples taken; written by the audio side
+    std::atomic<uint32_t> m_stampTail{0};    // stamps passed; written by the audio side
     uint32_t m_restartsSeen = 0;             // audio side
 };
 

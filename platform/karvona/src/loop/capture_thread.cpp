@@ -11,7 +11,9 @@ CaptureThread::CaptureThread(DeviceControl& control, DeviceFactory& factory, con
 CaptureThread::~CaptureThread() { Stop(); }
 
 bool CaptureThread::Start() {
-    return m_thread.Start([this] { Run(); });
+    Seen seen{m_control.inputOpens.load(std::memory_order_acquire), m_control.inputIndexChanges.load(std::memory_order_acquire),
+              m_control.closes.load(std::memory_order_acquire)};
+    return m_thread.Start([this, seen] { Run(seen); });
 }
 
 void CaptureThread::Stop() {
@@ -21,14 +23,12 @@ void CaptureThread::Stop() {
     m_thread.Join();
 }
 
-void CaptureThread::Run() {
+void CaptureThread::Run(Seen seen) {
     const int fragmentFrames = 44100 * m_config.captureFragmentMs / 1000;
     std::vector<int16_t> fragment(static_cast<size_t>(fragmentFrames));
     std::unique_ptr<AudioInput> input;
     int openIndex = -2;
-    uint32_t opensSeen = m_control.inputOpens.load(std::memory_order_acquire);
-    uint32_t indexChangesSeen = m_control.inputIndexChanges.load(std::memory_order_acquire);
-    uint32_t closesSeen = m_control.closes.load(std::memory_order_acquire);
+    uint32_t opensSeen = seen.opens, indexChangesSeen = seen.indexChanges, closesSeen = seen.closes;
     auto closeInput = [&] {
         input.reset();
         m_open.store(false, std::memory_order_release);

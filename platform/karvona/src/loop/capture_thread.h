@@ -24,7 +24,12 @@ public:
     bool Open() const { return m_open.load(std::memory_order_acquire); }
 
 private:
-    void Run();
+    // The request generations as they stood when the thread was started; requests made
+    // after that are the thread's to follow.
+    struct Seen {
+        uint32_t opens, indexChanges, closes;
+    };
+    void Run(Seen seen);
 
     DeviceControl& m_control;
     DeviceFactory& m_factory;
