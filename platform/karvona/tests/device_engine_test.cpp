@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "mix/wav_writer.h"
 #include "karvo/audio/pulse_stream.h"
 #include "karvo/audio/testing/pulse_daemon.h"
 #include "song/kvs_writer.h"
@@ -333,6 +334,25 @@ TEST_F(EngineOnDevices, TheMicrophoneIsRecordedBesideTheMusicAndHeardThroughTheM
     // Another microphone (a silent one): the meter falls.
     m_engine.SetAudioInId(0);
     EXPECT_TRUE(WaitUntil([&] { return m_engine.MicAmplitude() == 0; }, 3s));
+    m_engine.MicOutStop();
+
+    // The test sound, in a format of its own, plays on the output it names until stopped.
+    std::vector<int16_t> sound(22050 * 2);
+    for (size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(9000 * std::sin(2 * M_PI * 500 * static_cast<double>(i) / 22050));
+    WavFileWriter wav(1, 22050);
+    ASSERT_TRUE(wav.Create(m_folder.File("DevSoundTest.wav")));
+    ASSERT_TRUE(wav.Append(sound.data(), sound.size()));
+    ASSERT_TRUE(wav.Finish(false));
+    int64_t asked = MonotonicNs();
+    EXPECT_EQ(m_engine.PlayWavDev(kSpeakersIndex, m_folder.File("DevSoundTest.wav"), 1), 0);
+    EXPECT_TRUE(WaitUntil([&] { return speakers.FirstLoud(asked, 4000) > 0; }));
+    std::this_thread::sleep_for(200ms);
+    m_engine.StopWav();
+    std::this_thread::sleep_for(200ms);
+    int64_t stopped = MonotonicNs();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(speakers.Rms(stopped, MonotonicNs()), 100.0);
+    EXPECT_EQ(m_engine.PlayWavDev(kSpeakersIndex, m_folder.File("missing.wav"), 1), -1);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // the song clock is compared with the wall clock. At the end it reports the clock's
 // largest drift from where it started, and the process's memory and threads against
 // what they were after a minute of warm-up; it fails when the drift passes 5 ms or
-// either grew.
+// either grew. Run it on a quiet machine: a loop held up for seconds at a time falls
+// behind the wall.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -29,11 +30,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Anonymous memory only: the mix maps the take's files, whose pages count as resident
+// once read but belong to the page cache.
 long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+    return 0;
 }
 
 int Threads() {

@@ -92,7 +92,7 @@ void Engine::StartAudioLoop() {
 
 void Engine::Shutdown(int waitMs) {
     // The audio side first: nothing renders, writes to a device or fills the take after this.
-    if (m_loop) m_loop->Stop();
+    if (m_loop) m_loop->Stop(waitMs);
     if (m_saver.Busy()) m_saver.Wait(waitMs);
     {
         std::lock_guard<std::mutex> hold(m_apiLock);

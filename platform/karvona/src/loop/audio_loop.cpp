@@ -25,7 +25,7 @@ AudioLoop::AudioLoop(Engine& engine, DeviceControl& control, DeviceFactory& fact
     if (capture) m_capture = std::make_unique<CaptureThread>(control, factory, config, ring);
 }
 
-AudioLoop::~AudioLoop() { Stop(); }
+AudioLoop::~AudioLoop() { Stop(-1); }
 
 bool AudioLoop::Start() {
     if (!m_keeper.Start()) return false;
@@ -33,13 +33,13 @@ bool AudioLoop::Start() {
     return m_audioThread.Start([this] { Run(); }, kAudioThreadStackBytes);
 }
 
-void AudioLoop::Stop() {
+void AudioLoop::Stop(int waitMs) {
     if (m_audioThread.Started()) {
         m_quit.store(true, std::memory_order_release);
-        m_audioThread.Join();
+        m_audioThread.Join();   // a write waits for the server half a second at most
     }
-    if (m_capture) m_capture->Stop();
-    m_keeper.Stop();
+    if (m_capture) m_capture->Stop(waitMs);
+    m_keeper.Stop(waitMs);
 }
 
 void AudioLoop::Run() {

@@ -29,8 +29,10 @@ public:
               double timeScale, CaptureRing& ring, bool capture);
     ~AudioLoop();
     bool Start();
-    // The audio thread first, so nothing writes to a device being closed.
-    void Stop();
+    // The audio thread first, so nothing writes to a device being closed. The device
+    // threads get `waitMs` (negative: no limit) to end; one still waiting on a server is
+    // let go, and ends by itself (the process keeps the engine to its end).
+    void Stop(int waitMs = -1);
     // The capture thread has an input open.
     bool CaptureOpen() const { return m_capture != nullptr && m_capture->Open(); }
 

@@ -11,8 +11,9 @@
 namespace karvona {
 namespace {
 
-// Further behind than this, the loop starts afresh instead of rendering a burst.
-constexpr int64_t kPacerBehindLimitNs = 200000000;
+// A loop held up (a busy machine) renders the blocks it missed at once, so songs and
+// their clock stay on wall time; further behind than this it starts afresh instead.
+constexpr int64_t kPacerBehindLimitNs = 2000000000;
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace karvona {
 CaptureThread::CaptureThread(DeviceControl& control, DeviceFactory& factory, const EngineConfig& config, CaptureRing& ring)
     : m_control(control), m_factory(factory), m_config(config), m_ring(ring) {}
 
-CaptureThread::~CaptureThread() { Stop(); }
+CaptureThread::~CaptureThread() { Stop(-1); }
 
 bool CaptureThread::Start() {
     Seen seen{m_control.inputOpens.load(std::memory_order_acquire), m_control.inputIndexChanges.load(std::memory_order_acquire),
@@ -16,11 +16,12 @@ bool CaptureThread::Start() {
     return m_thread.Start([this, seen] { Run(seen); });
 }
 
-void CaptureThread::Stop() {
+void CaptureThread::Stop(int waitMs) {
     if (!m_thread.Started()) return;
     m_control.quit.store(true, std::memory_order_release);
     m_control.Wake();
-    m_thread.Join();
+    if (m_thread.WaitFor(waitMs)) m_thread.Join();
+    else m_thread.Detach();   // still waiting on the server: it ends by itself
 }
 
 void CaptureThread::Run(Seen seen) {

@@ -19,7 +19,7 @@ public:
     CaptureThread(DeviceControl& control, DeviceFactory& factory, const EngineConfig& config, CaptureRing& ring);
     ~CaptureThread();
     bool Start();
-    void Stop();
+    void Stop(int waitMs = -1);
     // The input is open; any thread.
     bool Open() const { return m_open.load(std::memory_order_acquire); }
 

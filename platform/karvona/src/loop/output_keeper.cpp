@@ -6,16 +6,20 @@ namespace karvona {
 OutputKeeper::OutputKeeper(DeviceControl& control, DeviceFactory& factory, const EngineConfig& config)
     : m_control(control), m_factory(factory), m_config(config) {}
 
-OutputKeeper::~OutputKeeper() { Stop(); }
+OutputKeeper::~OutputKeeper() { Stop(-1); }
 
 bool OutputKeeper::Start() {
     return m_thread.Start([this] { Run(); });
 }
 
-void OutputKeeper::Stop() {
+void OutputKeeper::Stop(int waitMs) {
     if (m_thread.Started()) {
         m_control.quit.store(true, std::memory_order_release);
         m_control.Wake();
+        if (!m_thread.WaitFor(waitMs)) {
+            m_thread.Detach();   // still opening a stream; what it holds it closes itself
+            return;
+        }
         m_thread.Join();
     }
     // The audio thread has stopped: what it held is ours now.

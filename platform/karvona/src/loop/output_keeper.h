@@ -28,7 +28,8 @@ public:
     OutputKeeper(DeviceControl& control, DeviceFactory& factory, const EngineConfig& config);
     ~OutputKeeper();
     bool Start();
-    void Stop();   // after the audio thread has stopped
+    // After the audio thread has stopped; `waitMs` as AudioLoop::Stop.
+    void Stop(int waitMs = -1);
 
     // --- the audio thread ---
     // Follows the requests: lets go of the output on a close, takes a newly offered one.
