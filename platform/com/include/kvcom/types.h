@@ -1,6 +1,7 @@
-// The component layer's scalar types, result codes and class and interface ids: the
-// 32-bit HRESULT and the Windows scalar names that interfaces are written in. Every
-// layer that speaks in these names includes this header rather than redefining them.
+// The component layer's result codes and class and interface ids: the 32-bit HRESULT and
+// GUID. The Windows scalar names interfaces are written in (DWORD, ULONG, LONG, BOOL,
+// TRUE, ...) have their one definition in kvwin/types.h, which this header includes, so
+// the component, drawing and window layers can be included together.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +9,9 @@
 #include <string>
 #include <string_view>
 
-using HRESULT = int32_t;
-using ULONG = uint32_t;
-using LONG = int32_t;
-using DWORD = uint32_t;
-using BOOL = int;
-using LONG_PTR = intptr_t;
-using LONGLONG = int64_t;
+#include "kvwin/types.h"
 
-// Macros, as on Windows, so code written with them reads the same.
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
+using HRESULT = int32_t;
 
 // Success is any value with the top bit clear; S_FALSE is a success that did less.
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }

@@ -1,39 +1,10 @@
-// The plain Win32 value types and handles that drawing code is written against. They live
-// in the global namespace, as the code that uses them expects; the window layer uses them too.
+// The GDI value types and handles that drawing code is written against, beyond the
+// Windows scalar names, points, rectangles and colours of kvwin/types.h (their one
+// definition, shared with the window and component layers). They live in the global
+// namespace, as the code that uses them expects.
 #pragma once
 
-#include <cstdint>
-
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = unsigned int;
-using LONG = std::int32_t;
-using BOOL = int;
-using WCHAR = wchar_t;
-using COLORREF = DWORD;   // 0x00BBGGRR
-
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
-
-struct POINT {
-    LONG x = 0;
-    LONG y = 0;
-};
-
-struct SIZE {
-    LONG cx = 0;
-    LONG cy = 0;
-};
-
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-};
+#include "kvwin/types.h"
 
 // A GDI font description. Heights: negative = character (em) height in pixels, positive =
 // cell height (ascent + descent), 0 = the default size.
@@ -54,18 +25,29 @@ struct LOGFONTW {
     WCHAR lfFaceName[32] = {};
 };
 
-// Handles point at the objects behind them (gdi_objects.h); the window layer names the
-// same opaque types.
-struct HDC__;
-struct HFONT__;
+// Handles point at the objects behind them (gdi_objects.h); HDC and HFONT are declared
+// with the window layer's types, which names the same opaque structures.
 struct HBITMAP__;
 struct HBRUSH__;
 namespace kvgdi {
 struct GdiObject;
 }  // namespace kvgdi
 
-using HDC = HDC__*;
-using HFONT = HFONT__*;
 using HBITMAP = HBITMAP__*;
 using HBRUSH = HBRUSH__*;
 using HGDIOBJ = kvgdi::GdiObject*;
+
+// How a layered window's picture is blended, as the layered-window calls describe it.
+struct BLENDFUNCTION {
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+inline constexpr BYTE AC_SRC_OVER = 0x00;
+inline constexpr BYTE AC_SRC_ALPHA = 0x01;
+
+// How UpdateLayeredWindow combines its picture: colour key, alpha blending, or opaque.
+inline constexpr DWORD ULW_COLORKEY = 0x00000001;
+inline constexpr DWORD ULW_ALPHA = 0x00000002;
+inline constexpr DWORD ULW_OPAQUE = 0x00000004;

@@ -11,20 +11,6 @@
 
 #include "kvgdi/gdi_types.h"
 
-// How a layered window's picture is blended, as the layered-window calls describe it.
-struct BLENDFUNCTION {
-    BYTE BlendOp;
-    BYTE BlendFlags;
-    BYTE SourceConstantAlpha;
-    BYTE AlphaFormat;
-};
-constexpr BYTE AC_SRC_OVER = 0x00;
-constexpr BYTE AC_SRC_ALPHA = 0x01;
-
-constexpr DWORD ULW_COLORKEY = 0x00000001;
-constexpr DWORD ULW_ALPHA = 0x00000002;
-constexpr DWORD ULW_OPAQUE = 0x00000004;
-
 namespace kvgdi {
 
 struct LayeredBlend {

@@ -1,5 +1,7 @@
-// The screenshot script on a real X server: a translucent window over an opaque one must
-// blend with it (the compositing manager is at work), and the picture is not black.
+// The screenshot script on a real X server with the window layer's layered windows: the
+// translucent window a drawing thread presents blends with the window behind it (the
+// compositing manager is at work), the colour-keyed overlay shows the backdrop through its
+// key colour and its edit over it, and the picture is not black.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -21,12 +23,12 @@ namespace {
 
 }  // namespace
 
-TEST(Screenshot, ATranslucentWindowBlendsOverTheWindowBehindIt) {
+TEST(Screenshot, LayeredWindowsBlendOverTheWindowBehindThem) {
     QTemporaryDir dir;
     const QString out = dir.path() + "/screen.png";
     QProcess script;
-    script.start(QStringLiteral(KVGDI_SCREENSHOT_SCRIPT),
-                 {"-o", out, "-w", "3", "--", QStringLiteral(KVGDI_TRANSLUCENT_WINDOW), "--seconds", "60"});
+    script.start(QStringLiteral(KVWIN_SCREENSHOT_SCRIPT),
+                 {"-o", out, "-w", "3", "--", QStringLiteral(KVWIN_LAYERED_WINDOW), "--seconds", "60"});
     ASSERT_TRUE(script.waitForFinished(120000)) << "the script did not finish in two minutes";
     ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
 
@@ -34,13 +36,17 @@ TEST(Screenshot, ATranslucentWindowBlendsOverTheWindowBehindIt) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(1280, 800));
 
-    // The window layout of the test window: a blue backdrop at (100, 100, 400, 300), the
+    // The windows of the test program: a blue backdrop at (100, 100, 400, 300); the
     // translucent window at (300, 200, 400, 300): a clear band on top, half-transparent red,
-    // an opaque red band at the bottom. The compositing manager paints the bare screen grey.
+    // an opaque red band at the bottom; the overlay at (120, 130, 200, 63): magenta keyed
+    // out, a white edit in its bottom 20 rows. The compositing manager paints the bare
+    // screen grey.
     EXPECT_TRUE(Near(shot, {900, 700}, qRgb(128, 128, 128)));  // nothing there
-    EXPECT_TRUE(Near(shot, {150, 150}, qRgb(0, 0, 255)));      // the backdrop alone
+    EXPECT_TRUE(Near(shot, {150, 250}, qRgb(0, 0, 255)));      // the backdrop alone
     EXPECT_TRUE(Near(shot, {320, 220}, qRgb(0, 0, 255)));      // seen through the clear band
     EXPECT_TRUE(Near(shot, {320, 360}, qRgb(128, 0, 127)));    // half red over blue: blended
     EXPECT_TRUE(Near(shot, {680, 360}, qRgb(192, 64, 64)));    // half red over the bare screen
     EXPECT_TRUE(Near(shot, {320, 480}, qRgb(255, 0, 0)));      // the opaque band
+    EXPECT_TRUE(Near(shot, {200, 150}, qRgb(0, 0, 255)));      // the backdrop through the key colour
+    EXPECT_TRUE(Near(shot, {300, 183}, qRgb(255, 255, 255)));  // the edit, right of its text
 }
