@@ -39,7 +39,7 @@ constexpr int kHeadsetIndex = 1;
 class Recorder {
 public:
     explicit Recorder(const std::string& source)
-        : m_stream(PulseCaptureStream::Open(source, {1, 44100}, {10, 0}, "test recorder")) {
+        : m_stream(PulseCaptureStream::Open(source, {1, 44100}, {10, 0}, "test recorder", 10s)) {
         if (m_stream) m_thread = std::thread([this] { Run(); });
     }
     ~Recorder() {
@@ -171,7 +171,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_daemon.Start()) << m_daemon.Error();
         for (const char* sink : {pulse_testing::kSpeakersSink, pulse_testing::kHeadsetSink}) {
-            m_awake.push_back(PulsePlaybackStream::Open(sink, {2, 44100}, {40, 5}, "keep awake"));
+            // A daemon just started on a loaded machine may take its time to take a stream.
+            m_awake.push_back(PulsePlaybackStream::Open(sink, {2, 44100}, {40, 5}, "keep awake", 10s));
             ASSERT_NE(m_awake.back(), nullptr);
             ASSERT_TRUE(m_awake.back()->StartPlaying(10s));
         }
@@ -324,7 +325,7 @@ TEST_F(EngineOnDevices, TheMicrophoneIsRecordedBesideTheMusicAndHeardThroughTheM
     m_engine.SetAudioId(kHeadsetIndex);
     m_engine.MicSetVolume(32);
     m_engine.MicOutPlay();
-    auto singer = PulsePlaybackStream::Open(pulse_testing::kSpeakersSink, {1, 44100}, {40, 5}, "singer");
+    auto singer = PulsePlaybackStream::Open(pulse_testing::kSpeakersSink, {1, 44100}, {40, 5}, "singer", 10s);
     ASSERT_NE(singer, nullptr);
     ASSERT_TRUE(singer->StartPlaying(10s));
     // A second of singing; both sinks are measured well inside it.
