@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/write_all.h"
+
 namespace karvona {
 namespace {
 
@@ -19,18 +21,6 @@ void PutLe16(uint8_t* at, uint32_t value) {
 }
 void PutLe32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-bool WriteAll(int fd, const void* data, size_t bytes) {
-    const char* at = static_cast<const char*>(data);
-    while (bytes > 0) {
-        ssize_t n = write(fd, at, bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace

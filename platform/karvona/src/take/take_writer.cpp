@@ -4,25 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "io/write_all.h"
+
 namespace karvona {
-namespace {
-
-bool WriteWhole(int fd, const void* data, size_t bytes) {
-    const char* at = static_cast<const char*>(data);
-    while (bytes > 0) {
-        ssize_t n = write(fd, at, bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 TakeWriter::TakeWriter(TakeRing& ring, TakeEventRing& events, uint32_t takeId, int voiceFd, int musicFd)
     : m_ring(ring), m_events(events), m_takeId(takeId), m_voiceFd(voiceFd), m_musicFd(musicFd) {}
@@ -38,8 +24,8 @@ void TakeWriter::Close() {
 void TakeWriter::WriteChunk(int frames) {
     if (m_failed.load(std::memory_order_relaxed)) return;
     // The two stems grow together: a frame counts once both hold it.
-    bool ok = WriteWhole(m_voiceFd, m_voice, sizeof(int16_t) * static_cast<size_t>(frames)) &&
-              WriteWhole(m_musicFd, m_music, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
+    bool ok = WriteAll(m_voiceFd, m_voice, sizeof(int16_t) * static_cast<size_t>(frames)) &&
+              WriteAll(m_musicFd, m_music, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
     if (!ok) {
         m_failed.store(true, std::memory_order_release);
         int64_t whole = m_frames.load(std::memory_order_relaxed);
