@@ -259,6 +259,7 @@ TEST_F(EngineOnDevices, PlaysOnTheChosenSinkAtItsVolumeAndKeepsTheClockWhileTheS
     ASSERT_TRUE(m_daemon.UnloadModule(module));
     EXPECT_TRUE(WaitUntil([&] { return m_engine.PlayState() == kPaused; }, 3s));
     m_engine.SetDeviceError(1);
+    std::this_thread::sleep_for(50ms);   // the pause's 5 ms fade-out plays to its end
     int pausedAt = m_engine.MidiTime();
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(m_engine.MidiTime(), pausedAt);
