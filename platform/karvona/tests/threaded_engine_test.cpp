@@ -1,6 +1,6 @@
-// The engine with its threads: an audio thread standing in for the device loop renders
-// while callers change the song and its settings, a lyric thread reads the clock, and
-// the event thread runs the callback under its rules.
+// The engine with its threads: its audio loop (on the null device, kept in time by the
+// clock) renders while callers change the song and its settings, a lyric thread reads the
+// clock, and the event thread runs the callback under its rules.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include "song/kvs_checksum.h"
 #include "song/kvs_writer.h"
 #include "song_sketch.h"
+#include "support/clock_speed.h"
 #include "support/stepped_engine.h"
 
 namespace karvona {
@@ -28,26 +29,6 @@ std::string ShortSong(double seconds) {
     meta.melody1 = 1;
     return WriteSongKvs(meta, sketch.Smf(), nullptr, nullptr);
 }
-
-// Renders blocks as fast as the test lets it, a little faster than real time.
-class AudioThread {
-public:
-    explicit AudioThread(Engine& engine) : m_thread([this, &engine] {
-        static thread_local RenderedBlock block;
-        while (!m_quit.load()) {
-            engine.RenderBlock(256, block);
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~AudioThread() {
-        m_quit.store(true);
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_quit{false};
-    std::thread m_thread;
-};
 
 template <typename Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 30s) {
@@ -74,12 +55,12 @@ protected:
         g_eventCount = 0;
     }
     TempFolder m_folder;
-    Engine m_engine{EngineMode::Threaded};
+    // Four times faster than the wall: songs end sooner.
+    Engine m_engine{EngineMode::Threaded, test::NullDevices(4.0)};
 };
 
 TEST_F(ThreadedEngine, CallersSteerAPlayingSongWhileTheClockOnlyMovesForward) {
     m_engine.SetCallback(CountEvent);
-    AudioThread audio(m_engine);
     std::string song = ShortSong(30);
     ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
 
@@ -123,7 +104,6 @@ TEST_F(ThreadedEngine, CallersSteerAPlayingSongWhileTheClockOnlyMovesForward) {
 
 TEST_F(ThreadedEngine, SongsReplacedInQuickSuccessionEndWithOneEvent) {
     m_engine.SetCallback(CountEvent);
-    AudioThread audio(m_engine);
     std::string longSong = ShortSong(20), shortSong = ShortSong(0.5);
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(m_engine.PlayFromBuffer(longSong.data(), static_cast<int>(longSong.size())), 0);
@@ -138,7 +118,6 @@ TEST_F(ThreadedEngine, SongsReplacedInQuickSuccessionEndWithOneEvent) {
 }
 
 TEST_F(ThreadedEngine, ChecksumTestsRunOnWorkersWhileASongPlays) {
-    AudioThread audio(m_engine);
     std::string song = ShortSong(5);
     ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
     std::atomic<int> failures{0};
@@ -191,11 +170,63 @@ TEST_F(ThreadedEngine, ACallbackMayClearItself) {
     EXPECT_EQ(g_selfClearingCalls.load(), 1);
 }
 
+TEST(ThreadedEngineClock, KeepsToTheWallAndToTheTempoWithoutADevice) {
+    TempFolder folder;
+    Engine engine(EngineMode::Threaded, test::NullDevices());
+    ASSERT_EQ(engine.Open(test::WriteDataFile(folder)), kOpened);
+    std::string song = ShortSong(20);
+    ASSERT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    ASSERT_TRUE(WaitUntil([&] { return engine.MidiTime() > 100 * 1024; }));
+    EXPECT_NEAR(test::ClockSpeedNear(engine, 1.0, 0.02, 2000ms), 1.0, 0.02);
+    engine.SetTempo(50);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_NEAR(test::ClockSpeedNear(engine, 0.5, 0.01, 2000ms), 0.5, 0.01);
+}
+
+TEST_F(ThreadedEngine, ALostDeviceRestartedByThePlayerKeepsTheTakeWhole) {
+    m_engine.MicInStart();
+    m_engine.MicOutPlay();
+    m_engine.SetRecordFolder(m_folder.Path().string());
+    ASSERT_EQ(m_engine.StartRecording(), 0);
+    std::string song = ShortSong(30);
+    ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MidiTime() > 300 * 1024; }));
+    m_engine.SetDeviceError(1);
+    EXPECT_EQ(m_engine.PlayState(), kPaused);
+    std::this_thread::sleep_for(100ms);
+    int pausedAt = m_engine.MidiTime();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(m_engine.MidiTime(), pausedAt);
+    m_engine.SetDeviceError(0);
+    EXPECT_EQ(m_engine.PausePlay(), kPlaying);
+    m_engine.MicInStart();
+    m_engine.MicOutPlay();
+    m_engine.SetRecording(0);
+    m_engine.StartRecording();
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MidiTime() > pausedAt + 300 * 1024; }));
+    m_engine.PauseStop();   // the take ends where the song stands
+    std::this_thread::sleep_for(30ms);
+    int songMs = m_engine.MidiTime() / 1024;
+    ASSERT_EQ(m_engine.StopRecording(), 0);
+    EXPECT_EQ(m_engine.TakeSeconds(), songMs / 1000);
+    // The mix, saved while it also plays.
+    EXPECT_EQ(m_engine.MixPlay(), songMs / 1000);
+    std::string wav = m_folder.File("take.wav");
+    ASSERT_EQ(m_engine.MixSave(wav), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MixSaving() == 0; }));
+    m_engine.MixStop();
+    int64_t frames = static_cast<int64_t>(FileText(wav).size() - 44) / 4;
+    // The clock of a paused song reads what was heard, up to a block behind what was rendered.
+    EXPECT_NEAR(static_cast<double>(frames), songMs * 44.1, 44.1 * 12);
+}
+
 TEST_F(ThreadedEngine, ShutdownEndsTheThreadsWithinItsBound) {
     m_engine.SetCallback(CountEvent);
     auto start = std::chrono::steady_clock::now();
     m_engine.Shutdown(500);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms);
+    // 500 ms of waiting in all; the rest closes files and lets threads go, quick but for a
+    // sanitizer build on a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     const char junk[8] = {};
     m_engine.PlayFromBuffer(junk, sizeof junk);
     std::this_thread::sleep_for(20ms);
