@@ -1,7 +1,6 @@
 // The C entry points: each forwards to the one process-wide engine and turns any
 // exception into the internal-fault result, so nothing crosses the boundary. Entry
-// points whose work needs the sound devices or the voice analysis answer with their
-// neutral values.
+// points whose work needs the voice analysis answer with their neutral values.
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -103,18 +102,17 @@ KARVONA_EXPORT int sGetPlayCount2(const void** records, int* count) {
     return Guarded([&] { return TheEngine().LyricTable(1, TableKind::Beats, records, count, 1); });
 }
 
-// The microphone path, scoring, the take and its mix, and the voice key test arrive with
-// the device and analysis layers; until then they change nothing.
-KARVONA_EXPORT int MicIn_Start(void) { return 0; }
-KARVONA_EXPORT int MicIn_Stop(void) { return 0; }
-KARVONA_EXPORT int MicOut_Play(void) { return 0; }
-KARVONA_EXPORT int MicOut_Stop(void) { return 0; }
-KARVONA_EXPORT int MicSetVolume(int) { return 0; }
-KARVONA_EXPORT int GetMicAmplitude(void) { return 0; }
-KARVONA_EXPORT int MicSetRoomMode(int) { return 0; }
-KARVONA_EXPORT int MicSetEchoLevel(int) { return 0; }
-KARVONA_EXPORT int MicSetEchoDeep(int) { return 0; }
+KARVONA_EXPORT int MicIn_Start(void) { return Guarded([&] { return TheEngine().MicInStart(); }); }
+KARVONA_EXPORT int MicIn_Stop(void) { return Guarded([&] { return TheEngine().MicInStop(); }); }
+KARVONA_EXPORT int MicOut_Play(void) { return Guarded([&] { return TheEngine().MicOutPlay(); }); }
+KARVONA_EXPORT int MicOut_Stop(void) { return Guarded([&] { return TheEngine().MicOutStop(); }); }
+KARVONA_EXPORT int MicSetVolume(int volume) { return TheEngine().MicSetVolume(volume); }
+KARVONA_EXPORT int GetMicAmplitude(void) { return TheEngine().MicAmplitude(); }
+KARVONA_EXPORT int MicSetRoomMode(int mode) { return Guarded([&] { return TheEngine().MicSetRoomMode(mode); }); }
+KARVONA_EXPORT int MicSetEchoLevel(int level) { return Guarded([&] { return TheEngine().MicSetEchoLevel(level); }); }
+KARVONA_EXPORT int MicSetEchoDeep(int depth) { return Guarded([&] { return TheEngine().MicSetEchoDepth(depth); }); }
 
+// Scoring and the voice key test arrive with the analysis; until then they change nothing.
 KARVONA_EXPORT int KarvoSetEvaluating(int) { return 0; }
 KARVONA_EXPORT int KarvoGetScoreOfPitch(void) { return 0; }
 KARVONA_EXPORT int KarvoGetScoreOfBeat(void) { return 0; }
@@ -129,22 +127,26 @@ KARVONA_EXPORT int KarvoGetScoreRecords(const void** records, void* summary) {
     return 0;
 }
 
-KARVONA_EXPORT int SetRecOutDir(const char*) { return 0; }
-KARVONA_EXPORT int StartRecording(void) { return 0; }
-KARVONA_EXPORT int KarvoSetRecording(int) { return 0; }
-KARVONA_EXPORT int StopRecording(void) { return 0; }
-KARVONA_EXPORT int GetRecMixPlayTotalTime(void) { return 0; }
-KARVONA_EXPORT int RecMixSave(const char*) { return 0; }
-KARVONA_EXPORT int GetRecMixState(void) { return 0; }
-KARVONA_EXPORT int RecMixPlay(void) { return 0; }
-KARVONA_EXPORT int RecMixPause(int) { return 0; }
-KARVONA_EXPORT int RecMixStop(void) { return 0; }
-KARVONA_EXPORT int GetRecMixPlayTime(void) { return 0; }
-KARVONA_EXPORT int GetRecMixPlayTime100(void) { return 0; }
-KARVONA_EXPORT int MixPlayGoToTime(int) { return 0; }
-KARVONA_EXPORT int SetMixVoiceGain(int) { return 0; }
-KARVONA_EXPORT int SetMixMusicGain(int) { return 0; }
-KARVONA_EXPORT int SetMixMicDelay(int) { return 0; }
+KARVONA_EXPORT int SetRecOutDir(const char* folder) {
+    return Guarded([&] { return TheEngine().SetRecordFolder(folder == nullptr ? std::string() : folder); });
+}
+KARVONA_EXPORT int StartRecording(void) { return Guarded([&] { return TheEngine().StartRecording(); }); }
+KARVONA_EXPORT int KarvoSetRecording(int on) { return Guarded([&] { return TheEngine().SetRecording(on); }); }
+KARVONA_EXPORT int StopRecording(void) { return Guarded([&] { return TheEngine().StopRecording(); }); }
+KARVONA_EXPORT int GetRecMixPlayTotalTime(void) { return Guarded([&] { return TheEngine().TakeSeconds(); }); }
+KARVONA_EXPORT int RecMixSave(const char* path) {
+    return Guarded([&] { return TheEngine().MixSave(path == nullptr ? std::string() : path); });
+}
+KARVONA_EXPORT int GetRecMixState(void) { return TheEngine().MixSaving(); }
+KARVONA_EXPORT int RecMixPlay(void) { return Guarded([&] { return TheEngine().MixPlay(); }); }
+KARVONA_EXPORT int RecMixPause(int pause) { return Guarded([&] { return TheEngine().MixPause(pause); }); }
+KARVONA_EXPORT int RecMixStop(void) { return Guarded([&] { return TheEngine().MixStop(); }); }
+KARVONA_EXPORT int GetRecMixPlayTime(void) { return TheEngine().MixSeconds(); }
+KARVONA_EXPORT int GetRecMixPlayTime100(void) { return TheEngine().MixCentiseconds(); }
+KARVONA_EXPORT int MixPlayGoToTime(int tenths) { return Guarded([&] { return TheEngine().MixGoTo(tenths); }); }
+KARVONA_EXPORT int SetMixVoiceGain(int gain) { return TheEngine().SetMixVoiceGain(gain); }
+KARVONA_EXPORT int SetMixMusicGain(int gain) { return TheEngine().SetMixMusicGain(gain); }
+KARVONA_EXPORT int SetMixMicDelay(int milliseconds) { return TheEngine().SetMixDelay(milliseconds); }
 
 KARVONA_EXPORT int iKeySetWavName(const wchar_t*) { return 0; }
 KARVONA_EXPORT int iKeyStart(int, int) { return 0; }
@@ -154,5 +156,7 @@ KARVONA_EXPORT int iKeyGetHighKey(void) { return 0; }
 KARVONA_EXPORT int iKeyGetHKFreqz(int key) { return karvona::KeyFrequencyHz(key); }
 KARVONA_EXPORT int KarvoGetSingerLevel(int key, int sex, int) { return karvona::SingerLevelOfKey(key, sex); }
 
-KARVONA_EXPORT int KarvoPlayWavDev(int, const wchar_t*, int) { return 0; }
-KARVONA_EXPORT int KarvoStopWav(void) { return 0; }
+KARVONA_EXPORT int KarvoPlayWavDev(int waveIndex, const wchar_t* path, int flags) {
+    return Guarded([&] { return TheEngine().PlayWavDev(waveIndex, PathText(path), flags); });
+}
+KARVONA_EXPORT int KarvoStopWav(void) { return Guarded([&] { return TheEngine().StopWav(); }); }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench_songs.h"
 #include "demo_songs.h"
 #include "lyrics/lyric_tables.h"
 #include "packer.h"
@@ -20,35 +21,6 @@
 
 namespace karvona {
 namespace {
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-// Sustained string chords on fifteen channels, re-struck every beat: far more notes
-// than voices, so the synth runs at its voice cap the whole time.
-std::string HeavySong(int seconds) {
-    SongSketch sketch;
-    sketch.Tempo(0, 120);
-    for (int channel = 1; channel <= 16; ++channel) {
-        if (channel == 10) continue;
-        sketch.Program(channel, 48 + channel % 8);
-        for (int beat = 0; beat < seconds * 2; ++beat)
-            for (int n = 0; n < 6; ++n) sketch.Note(channel, sketch.Beats(beat), sketch.Beats(1.5), 36 + channel * 2 + n * 5, 90);
-    }
-    for (int beat = 0; beat < seconds * 4; ++beat) sketch.Note(10, sketch.Beats(beat * 0.5), 60, beat % 2 ? 42 : 36, 100);
-    SongMeta meta;
-    meta.melody1 = 1;
-    return WriteSongKvs(meta, sketch.Smf(), nullptr, nullptr);
-}
-
-// A demo song: a band of four and a guide melody.
-std::string LightSong() {
-    DemoSong demo = MakeDemoSong("jasmine");
-    return PackMidi(demo.karBytes, demo.options).kvs;
-}
 
 void Synthesis(benchmark::State& state, const std::string& buffer, const char* soundFont) {
     if (!std::filesystem::exists(soundFont)) {

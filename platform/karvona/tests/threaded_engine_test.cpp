@@ -1,6 +1,6 @@
-// The engine with its threads: an audio thread standing in for the device loop renders
-// while callers change the song and its settings, a lyric thread reads the clock, and
-// the event thread runs the callback under its rules.
+// The engine with its threads: its audio loop (on the null device, kept in time by the
+// clock) renders while callers change the song and its settings, a lyric thread reads the
+// clock, and the event thread runs the callback under its rules.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,26 +29,6 @@ std::string ShortSong(double seconds) {
     return WriteSongKvs(meta, sketch.Smf(), nullptr, nullptr);
 }
 
-// Renders blocks as fast as the test lets it, a little faster than real time.
-class AudioThread {
-public:
-    explicit AudioThread(Engine& engine) : m_thread([this, &engine] {
-        static thread_local RenderedBlock block;
-        while (!m_quit.load()) {
-            engine.RenderBlock(256, block);
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~AudioThread() {
-        m_quit.store(true);
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_quit{false};
-    std::thread m_thread;
-};
-
 template <typename Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 30s) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -74,12 +54,12 @@ protected:
         g_eventCount = 0;
     }
     TempFolder m_folder;
-    Engine m_engine{EngineMode::Threaded};
+    // Four times faster than the wall: songs end sooner.
+    Engine m_engine{EngineMode::Threaded, test::NullDevices(4.0)};
 };
 
 TEST_F(ThreadedEngine, CallersSteerAPlayingSongWhileTheClockOnlyMovesForward) {
     m_engine.SetCallback(CountEvent);
-    AudioThread audio(m_engine);
     std::string song = ShortSong(30);
     ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
 
@@ -123,7 +103,6 @@ TEST_F(ThreadedEngine, CallersSteerAPlayingSongWhileTheClockOnlyMovesForward) {
 
 TEST_F(ThreadedEngine, SongsReplacedInQuickSuccessionEndWithOneEvent) {
     m_engine.SetCallback(CountEvent);
-    AudioThread audio(m_engine);
     std::string longSong = ShortSong(20), shortSong = ShortSong(0.5);
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(m_engine.PlayFromBuffer(longSong.data(), static_cast<int>(longSong.size())), 0);
@@ -138,7 +117,6 @@ TEST_F(ThreadedEngine, SongsReplacedInQuickSuccessionEndWithOneEvent) {
 }
 
 TEST_F(ThreadedEngine, ChecksumTestsRunOnWorkersWhileASongPlays) {
-    AudioThread audio(m_engine);
     std::string song = ShortSong(5);
     ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
     std::atomic<int> failures{0};
@@ -189,6 +167,65 @@ TEST_F(ThreadedEngine, ACallbackMayClearItself) {
     EXPECT_TRUE(WaitUntil([] { return g_selfClearingCalls.load() >= 1; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(g_selfClearingCalls.load(), 1);
+}
+
+// The song clock against the wall clock, measured over a second of a playing song.
+double ClockSpeed(Engine& engine) {
+    auto wallStart = std::chrono::steady_clock::now();
+    int songStart = engine.MidiTime();
+    std::this_thread::sleep_for(1s);
+    double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    return (engine.MidiTime() - songStart) / 1024.0 / wallMs;
+}
+
+TEST(ThreadedEngineClock, KeepsToTheWallAndToTheTempoWithoutADevice) {
+    TempFolder folder;
+    Engine engine(EngineMode::Threaded, test::NullDevices());
+    ASSERT_EQ(engine.Open(test::WriteDataFile(folder)), kOpened);
+    std::string song = ShortSong(12);
+    ASSERT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    ASSERT_TRUE(WaitUntil([&] { return engine.MidiTime() > 100 * 1024; }));
+    EXPECT_NEAR(ClockSpeed(engine), 1.0, 0.02);
+    engine.SetTempo(50);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_NEAR(ClockSpeed(engine), 0.5, 0.01);
+}
+
+TEST_F(ThreadedEngine, ALostDeviceRestartedByThePlayerKeepsTheTakeWhole) {
+    m_engine.MicInStart();
+    m_engine.MicOutPlay();
+    m_engine.SetRecordFolder(m_folder.Path().string());
+    ASSERT_EQ(m_engine.StartRecording(), 0);
+    std::string song = ShortSong(30);
+    ASSERT_EQ(m_engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MidiTime() > 300 * 1024; }));
+    m_engine.SetDeviceError(1);
+    EXPECT_EQ(m_engine.PlayState(), kPaused);
+    std::this_thread::sleep_for(100ms);
+    int pausedAt = m_engine.MidiTime();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(m_engine.MidiTime(), pausedAt);
+    m_engine.SetDeviceError(0);
+    EXPECT_EQ(m_engine.PausePlay(), kPlaying);
+    m_engine.MicInStart();
+    m_engine.MicOutPlay();
+    m_engine.SetRecording(0);
+    m_engine.StartRecording();
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MidiTime() > pausedAt + 300 * 1024; }));
+    m_engine.PauseStop();   // the take ends where the song stands
+    std::this_thread::sleep_for(30ms);
+    int songMs = m_engine.MidiTime() / 1024;
+    ASSERT_EQ(m_engine.StopRecording(), 0);
+    EXPECT_EQ(m_engine.TakeSeconds(), songMs / 1000);
+    // The mix, saved while it also plays.
+    EXPECT_EQ(m_engine.MixPlay(), songMs / 1000);
+    std::string wav = m_folder.File("take.wav");
+    ASSERT_EQ(m_engine.MixSave(wav), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_engine.MixSaving() == 0; }));
+    m_engine.MixStop();
+    int64_t frames = static_cast<int64_t>(FileText(wav).size() - 44) / 4;
+    // The clock of a paused song reads what was heard, up to a block behind what was rendered.
+    EXPECT_NEAR(static_cast<double>(frames), songMs * 44.1, 44.1 * 12);
 }
 
 TEST_F(ThreadedEngine, ShutdownEndsTheThreadsWithinItsBound) {

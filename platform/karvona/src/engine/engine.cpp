@@ -15,7 +15,8 @@ constexpr size_t kEventThreadStackBytes = 256 * 1024;
 
 }  // namespace
 
-Engine::Engine(EngineMode mode) : m_mode(mode) {}
+Engine::Engine(EngineMode mode, std::optional<AudioSettings> devices)
+    : m_mode(mode), m_audioSettings(std::move(devices)), m_take(m_takeRing, m_takeEvents, mode == EngineMode::Threaded) {}
 
 Engine::~Engine() { Shutdown(-1); }
 
@@ -27,6 +28,7 @@ int Engine::Open(const std::string& utf8Path) {
     m_config = opened.config;
     if (m_mode == EngineMode::Threaded) {
         StartEventThread();
+        StartAudioLoop();
         std::string soundFont = opened.soundFont;
         if (soundFont.empty() || !m_synthLoader.Start([this, soundFont] { LoadSynth(soundFont); }, kSynthLoaderStackBytes))
             m_synthReady.store(true, std::memory_order_release);
@@ -79,7 +81,25 @@ void Engine::PostFromAudio(PendingEvent event) {
     m_eventSignal.notify_one();
 }
 
+void Engine::StartAudioLoop() {
+    AudioSettings settings = m_audioSettings.value_or(AudioSettings::FromEnvironment());
+    m_deviceFactory = MakeDeviceFactory(settings);
+    m_micFeed = m_deviceFactory->OpenMicFeed();
+    m_loop = std::make_unique<AudioLoop>(*this, m_devices, *m_deviceFactory, m_config, settings.timeScale, m_captureRing,
+                                         m_micFeed == nullptr);
+    m_loop->Start();
+}
+
 void Engine::Shutdown(int waitMs) {
+    // The audio side first: nothing renders, writes to a device or fills the take after this.
+    if (m_loop) m_loop->Stop(waitMs);
+    if (m_saver.Busy()) m_saver.Wait(waitMs);
+    {
+        std::lock_guard<std::mutex> hold(m_apiLock);
+        m_take.Close(waitMs < 0 ? 1000 : waitMs);
+        m_take.DeleteFiles();
+        m_testSound.Finish();
+    }
     m_callback.Set(nullptr);
     m_quitEvents.store(true, std::memory_order_release);
     m_eventSignal.fetch_add(1, std::memory_order_release);
@@ -128,6 +148,7 @@ int Engine::PlayFromBuffer(const void* data, int length) {
     loaded->serial = serial;
     HandOver(std::move(loaded));
     m_state.Store(serial, kPlaying);
+    m_devices.Bump(m_devices.outputOpens);   // an explicit start: a closed output opens again
     return 0;
 }
 
@@ -155,6 +176,7 @@ int Engine::PausePlay() {
     std::lock_guard<std::mutex> hold(m_apiLock);
     PlayWord word = m_state.Load();
     if (word.state == kPaused) m_state.Move(word.serial, kPaused, kPlaying);
+    if (m_open.load(std::memory_order_relaxed)) m_devices.Bump(m_devices.outputOpens);
     return m_state.Load().state;
 }
 
@@ -203,25 +225,34 @@ int Engine::SetMelodyVolume(int volume) {
 
 int Engine::SetAudioId(int index) {
     if (!IsOpen()) return 0;
-    m_audioOutIndex.store(index, std::memory_order_relaxed);
+    m_devices.outIndex.store(index < 0 ? -1 : index, std::memory_order_release);
+    m_devices.Bump(m_devices.outputIndexChanges);
     return 0;
 }
 
 int Engine::SetAudioInId(int index) {
     if (!IsOpen()) return 0;
-    m_audioInIndex.store(index, std::memory_order_relaxed);
+    m_devices.inIndex.store(index < 0 ? -1 : index, std::memory_order_release);
+    m_devices.Bump(m_devices.inputIndexChanges);
     return 0;
 }
 
 int Engine::SetDeviceError(int lost) {
     std::lock_guard<std::mutex> hold(m_apiLock);
     if (!m_open.load(std::memory_order_relaxed)) return 0;
-    m_deviceLost.store(lost != 0, std::memory_order_relaxed);
+    m_devices.lost.store(lost != 0, std::memory_order_release);
     if (lost != 0) {   // a song cannot go on without its device: it waits, paused
         PlayWord word = m_state.Load();
         if (word.state == kPlaying) m_state.Move(word.serial, kPlaying, kPaused);
+        m_devices.Bump(m_devices.closes);
     }
     return 0;
+}
+
+void Engine::OnOutputLost() {
+    m_devices.lost.store(true, std::memory_order_release);
+    PlayWord word = m_state.Load();
+    if (word.state == kPlaying) m_state.Move(word.serial, kPlaying, kPaused);
 }
 
 void Engine::SetOutputLatency(int milliseconds) { m_outputLatencyMs.store(std::max(0, milliseconds), std::memory_order_relaxed); }

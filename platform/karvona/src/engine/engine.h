@@ -3,39 +3,66 @@
 // hand-over slot; the audio side (RenderBlock) never takes m_apiLock and never waits.
 //
 // Modes:
-//   Threaded  the C library's engine: an event thread runs the callback. The audio loop
-//             that calls RenderBlock (with a device, or paced by the clock) plugs in here.
-//   Stepped   tests: no threads at all. The test calls Step(frames); events and
-//             callbacks run inline at the end of each block, and the clock is the
-//             rendered song time.
+//   Threaded  the C library's engine: the audio loop renders on its own thread (paced by
+//             the output device, or by the clock), an event thread runs the callback,
+//             the take has a writer thread.
+//   Stepped   tests: no engine threads. The test calls Step(frames); events, callbacks
+//             and the take's writing run inline, the clock is the rendered song time, and
+//             the microphone is a feed the test sets.
+//
+// Each block (RenderBlock): the callers' commands; the microphone block; the monitor
+// through its gain and room effect; the song; the take ring; the output (song, monitor
+// and mix playback, limited); the voice placed beside what it was sung to; the clock.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/audio_settings.h"
+#include "engine/audio_device.h"
+#include "engine/command_queue.h"
 #include "engine/data_file.h"
 #include "engine/event_queue.h"
 #include "engine/play_state.h"
 #include "engine/song_clock.h"
 #include "karvo/worker_thread.h"
+#include "mic/denormals.h"
+#include "loop/audio_loop.h"
+#include "loop/capture_ring.h"
+#include "loop/device_control.h"
+#include "loop/voice_lag.h"
 #include "lyrics/lyric_tables.h"
+#include "mic/amplitude_meter.h"
+#include "mic/limiter.h"
+#include "mic/mic_chain.h"
+#include "mic/room_presets.h"
+#include "mix/mix_player.h"
+#include "mix/mix_saver.h"
 #include "song/song.h"
+#include "sound/test_sound.h"
 #include "synth/sequencer.h"
 #include "synth/stem_block.h"
 #include "synth/synth.h"
+#include "take/analysis_tap.h"
+#include "take/take_control.h"
+#include "take/take_ring.h"
+#include "take/take_track.h"
+#include "take/voice_aligner.h"
 
 namespace karvona {
 
 enum class EngineMode { Threaded, Stepped };
 
-// A block as the audio side produced it: the two stems after their gains and fades, and
-// their mix as the device takes it.
+// A block as the audio side produced it: the two stems after their gains and fades, the
+// monitor (mono), and the whole output as the device takes it.
 struct RenderedBlock {
     StemBlock stems;
+    float monitor[kMaxBlockFrames];
     int16_t mix[kMaxBlockFrames * 2];
     int frames = 0;
 };
@@ -47,7 +74,9 @@ inline constexpr int kInternalFault = -100;
 
 class Engine {
 public:
-    explicit Engine(EngineMode mode);
+    // `devices`: which devices a threaded engine opens; by default the process
+    // environment's choice when Open runs.
+    explicit Engine(EngineMode mode, std::optional<AudioSettings> devices = std::nullopt);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -69,14 +98,50 @@ public:
     int SetAudioId(int index);
     int SetAudioInId(int index);
     int SetDeviceError(int lost);
+    // The microphone and the monitor.
+    int MicInStart();
+    int MicInStop();
+    int MicOutPlay();
+    int MicOutStop();
+    int MicSetVolume(int volume);
+    int MicAmplitude() const { return m_meter.Read(); }
+    int MicSetRoomMode(int mode);
+    int MicSetEchoLevel(int level);
+    int MicSetEchoDepth(int depth);
+    // The take and its mix.
+    int SetRecordFolder(const std::string& utf8Folder);
+    int StartRecording();
+    int SetRecording(int on);
+    int StopRecording();
+    int TakeSeconds();
+    int MixSave(const std::string& utf8Path);
+    int MixSaving() const { return m_saver.Busy() ? 1 : 0; }
+    int MixPlay();
+    int MixPause(int pause);
+    int MixStop();
+    int MixSeconds() const;
+    int MixCentiseconds() const { return static_cast<int>(m_mixPlayer.Position() / (kSampleRate / 100)); }
+    int MixGoTo(int tenths);
+    int SetMixVoiceGain(int gain);
+    int SetMixMusicGain(int gain);
+    int SetMixDelay(int milliseconds);
+    // The test sound.
+    int PlayWavDev(int waveIndex, const std::string& utf8Path, int flags);
+    int StopWav();
     // The lyric tables and melody facts of the song given to OpenLyricsFromBuffer.
     int LyricTable(int part, TableKind kind, const void** records, int* count, int units);
     int MelodyType(int part);
     int TopNote(int direction);
     int SingerLevelShift(int level, int sex);
 
-    // Ends the threads (at most `waitMs` each); no callback comes afterwards.
+    // Ends the threads (at most `waitMs` each) and removes the take's files; no callback
+    // comes afterwards.
     void Shutdown(int waitMs);
+
+    // The analysis's view of the singing (see analysis_tap.h); its reader enables it.
+    AnalysisTap& Tap() { return m_tap; }
+    // Stepped engines: the microphone, pulled block by block (null: none).
+    void SetMicFeed(MicFeed* feed) { m_steppedMicFeed = feed; }
 
     // --- audio side: the one thread that renders ---
     // Until a first block is rendered there is no audio side to finish a stop, so
@@ -85,15 +150,21 @@ public:
     // What the output device holds but has not played yet; the song clock reads that far
     // behind the rendered time.
     void SetOutputLatency(int milliseconds);
+    // The loop wrote the last block; `heardNs`: when the device took it (or its time was due).
+    void OnBlockWritten(int64_t heardNs) { m_lastWrittenNs = heardNs; }
+    // The output failed: a playing song pauses, as when a caller reports a lost device.
+    void OnOutputLost();
     // Stepped mode: renders `frames` in blocks of the configured size, each handed to
     // `sink` when given, then runs the pending callbacks.
     template <typename Sink>
     void Step(int frames, Sink&& sink) {
         static thread_local RenderedBlock block;
+        FlushDenormalsOnThisThread();
         while (frames > 0) {
             int n = frames < m_config.blockFrames ? frames : m_config.blockFrames;
             RenderBlock(n, block);
             sink(block);
+            m_take.Pump(false);
             frames -= n;
         }
     }
@@ -118,9 +189,18 @@ private:
     void PostFromAudio(PendingEvent event);
     void StartEventThread();
 
+    void StartAudioLoop();
+    bool PushCommand(AudioCommand command, uint64_t* sequence = nullptr);
+    void CollectStemViews();
+    MixSettings CurrentMixSettings() const;
+
     // audio side helpers
     void TakePendingSong();
     void FinishSong(int event);
+    void RunCommands();
+    int64_t TakeMicBlock(int frames);   // the voice's lag in frames, or -1: no voice
+    int RenderSong(int frames, RenderedBlock& out);
+    void PublishClock();
 
     const EngineMode m_mode;
     std::mutex m_apiLock;   // serialises the caller side
@@ -148,13 +228,60 @@ private:
     std::atomic<int> m_melodyVolume{127};     // 0..127
     std::atomic<int> m_tempo{100};            // 50..200
     std::atomic<int> m_key{0};                // -12..12
-    std::atomic<int> m_audioOutIndex{-1};
-    std::atomic<int> m_audioInIndex{-1};
-    std::atomic<bool> m_deviceLost{false};
     std::atomic<int> m_outputLatencyMs{0};
     SongClock m_clock;
 
+    // Devices: the callers' requests, and the loop that follows them (threaded mode).
+    std::optional<AudioSettings> m_audioSettings;
+    DeviceControl m_devices;
+    std::unique_ptr<DeviceFactory> m_deviceFactory;
+    std::unique_ptr<MicFeed> m_micFeed;   // a microphone pulled by the audio side
+    MicFeed* m_steppedMicFeed = nullptr;  // stepped mode: the test's
+    CaptureRing m_captureRing;
+    std::unique_ptr<AudioLoop> m_loop;
+
+    // The microphone chain's settings; the room word also sets the mix's effects.
+    std::atomic<int> m_micVolume{kMicVolumeUnity};
+    RoomSettings m_room;                  // guarded by m_apiLock
+    std::atomic<uint32_t> m_roomWord{0};
+    AmplitudeMeter m_meter;
+
+    // Commands to the audio side (the take and the mix playback).
+    CommandQueue m_commands;
+
+    // The take: the ring the audio side fills, its marks, the files (callers' side).
+    TakeRing m_takeRing;
+    TakeEventRing m_takeEvents;
+    AnalysisTap m_tap;
+    TakeControl m_take;           // guarded by m_apiLock
+    uint32_t m_nextTakeId = 0;    // guarded by m_apiLock
+
+    // The mix: its settings, the playback's stems (callers' side), the save.
+    std::atomic<int> m_mixVoiceGain{100};
+    std::atomic<int> m_mixMusicGain{100};
+    std::atomic<int> m_mixDelayMs{0};
+    std::unique_ptr<StemView> m_mixStems;   // guarded by m_apiLock: what the playback was given
+    struct RetiredStems {
+        uint64_t sequence;   // free once the audio side has carried out this command
+        std::unique_ptr<StemView> stems;
+    };
+    std::vector<RetiredStems> m_retiredStems;   // guarded by m_apiLock
+    MixSaver m_saver;                           // started under m_apiLock
+    TestSoundPlayer m_testSound;                // guarded by m_apiLock
+
     // Audio side only.
+    TakeTrack m_takeTrack{m_takeRing, m_takeEvents};
+    VoiceAligner m_aligner{m_takeRing, m_tap};
+    MicChain m_micChain;
+    VoiceLag m_voiceLag;
+    Limiter m_outputLimiter;
+    MixPlayer m_mixPlayer;
+    int16_t m_micBlock[kMaxBlockFrames];
+    float m_output[kMaxBlockFrames * 2];
+    float m_music[kMaxBlockFrames * 2];
+    int64_t m_outputFrames = 0;     // frames rendered since the engine opened
+    int64_t m_lastWrittenNs = 0;    // when the device took the last block
+    uint32_t m_captureRestartsSeen = 0;
     std::unique_ptr<LoadedSong> m_current;
     Sequencer m_sequencer;
     bool m_halted = false;        // paused: nothing is rendered and song time stands still

@@ -1,7 +1,8 @@
 // The audio side of the engine: one block at a time, without locks that can wait and
-// without allocation. Order per block: take a new song, follow the play-state word and
-// the settings, sequence and render, apply gains and fades, mix, publish the clock, and
-// report an end or a stop.
+// without allocation. Order per block: the callers' commands; the microphone block and
+// the monitor; a new song, the play-state word and the settings, sequencing and
+// rendering with gains and fades; the take ring; the output mix; the voice placed beside
+// what it was sung to; the clock; an end or a stop reported.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int kFadeFrames = kSampleRate * 5 / 1000;   // 5 ms
 
-int16_t ToSample(float value) {
-    float scaled = value * 32767.0f;
-    return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
-}
-
 }  // namespace
 
 void Engine::TakePendingSong() {
@@ -27,6 +23,7 @@ void Engine::TakePendingSong() {
     m_current = std::move(m_pendingSong);
     m_hasPending = false;
     m_sequencer.Load(m_current ? &m_current->song : nullptr, ReadySynth());
+    m_takeTrack.OnSongStart(m_current ? m_current->serial : 0);
     m_halted = false;
     m_stopping = false;
     m_fadingIn = false;
@@ -44,70 +41,104 @@ void Engine::FinishSong(int event) {
     if (moved) PostFromAudio({event, time});
 }
 
-void Engine::RenderBlock(int frames, RenderedBlock& out) {
-    frames = std::clamp(frames, 0, kMaxBlockFrames);
-    out.frames = frames;
-    std::memset(out.stems.accompaniment, 0, sizeof(float) * 2 * frames);
-    std::memset(out.stems.melody, 0, sizeof(float) * 2 * frames);
-    Synth* synth = ReadySynth();
-    if (!m_audioAttached.load(std::memory_order_relaxed)) m_audioAttached.store(true, std::memory_order_release);
+void Engine::RunCommands() {
+    AudioCommand command;
+    uint64_t last = 0;
+    while (m_commands.Pop(command)) {
+        switch (command.kind) {
+            case CommandKind::TakeStart: m_takeTrack.Start(command.id, static_cast<uint32_t>(command.value)); break;
+            case CommandKind::TakeSuspend: m_takeTrack.Suspend(command.id); break;
+            case CommandKind::TakeResume: m_takeTrack.Resume(command.id); break;
+            case CommandKind::TakeEnd: m_takeTrack.End(command.id); break;
+            case CommandKind::MixPlay: m_mixPlayer.Play(static_cast<const StemView*>(command.pointer)); break;
+            case CommandKind::MixPause: m_mixPlayer.Pause(true); break;
+            case CommandKind::MixResume: m_mixPlayer.Pause(false); break;
+            case CommandKind::MixStop: m_mixPlayer.Stop(); break;
+            case CommandKind::MixSeek: m_mixPlayer.Seek(command.value); break;
+        }
+        last = command.sequence;
+    }
+    if (last != 0) m_commands.MarkDone(last);
+}
 
-    TakePendingSong();
+int64_t Engine::TakeMicBlock(int frames) {
+    if (!m_devices.micIn.load(std::memory_order_acquire)) return -1;
+    MicFeed* feed = m_mode == EngineMode::Stepped ? m_steppedMicFeed : m_micFeed.get();
+    if (feed != nullptr) {
+        feed->Fill(m_micBlock, frames);
+        return 0;   // a pulled microphone is sung right at the block it comes with
+    }
+    if (m_loop == nullptr || !m_loop->CaptureOpen()) return -1;
+    uint32_t restarts = m_captureRing.Restarts();
+    if (restarts != m_captureRestartsSeen) {
+        m_captureRestartsSeen = restarts;
+        m_voiceLag.Restart();
+    }
+    int slack = 2 * kSampleRate * m_config.captureFragmentMs / 1000;
+    int64_t capturedNs = m_captureRing.Take(m_micBlock, frames, slack);
+    if (capturedNs < 0) return m_voiceLag.InUse();   // late fragment: silence, in step
+    return m_voiceLag.Update(m_lastWrittenNs, m_outputLatencyMs.load(std::memory_order_relaxed), capturedNs);
+}
+
+// Sequences and renders the song into the stems; the frames over which the song moved.
+int Engine::RenderSong(int frames, RenderedBlock& out) {
+    Synth* synth = ReadySynth();
     PlayWord word = m_state.Load();
     bool live = m_current && m_current->serial == word.serial && word.state != kStopped;
+    if (!live) return 0;
     int rendered = 0;
-    if (live) {
-        m_sequencer.SetKey(m_key.load(std::memory_order_relaxed), synth);
-        bool stopAsked = m_stopRequest.load(std::memory_order_acquire) == word.serial;
-        if (stopAsked && !m_stopping) {
-            m_stopping = true;
-            m_fadeFramesLeft = m_halted ? 0 : kFadeFrames;
-        }
-        if (word.state == kPaused && !m_halted && !m_stopping && m_fadeFramesLeft == 0) m_fadeFramesLeft = kFadeFrames;
-        if (word.state == kPlaying && !m_stopping && (m_halted || m_fadeFramesLeft > 0)) {
-            // Resumed, after the pause fade or in the middle of it: fade back in from here.
-            if (m_halted) m_fadeGain = 0.0f;
-            m_halted = false;
-            m_fadeFramesLeft = 0;
-            m_fadingIn = true;
-        }
-        bool fadingOut = m_stopping || word.state == kPaused;
-        if (!m_halted) {
-            rendered = fadingOut ? std::min(frames, m_fadeFramesLeft) : frames;
-            if (synth != nullptr) synth->BeginBlock(rendered);
-            m_sequencer.Render(0, rendered, m_tempo.load(std::memory_order_relaxed), synth, out.stems);
-        }
-        // Gains: accompaniment v/100, melody (v/127)^2, then the 5 ms fade.
-        float accompanimentGain = m_volume.load(std::memory_order_relaxed) / 100.0f;
-        float melodyLevel = m_melodyVolume.load(std::memory_order_relaxed) / 127.0f;
-        float melodyGain = melodyLevel * melodyLevel;
-        const float step = 1.0f / kFadeFrames;
-        for (int f = 0; f < rendered; ++f) {
-            if (fadingOut) m_fadeGain = std::max(0.0f, std::min(m_fadeGain, (m_fadeFramesLeft - f - 1) * step));
-            else if (m_fadingIn) {
-                m_fadeGain = std::min(1.0f, m_fadeGain + step);
-                if (m_fadeGain >= 1.0f) m_fadingIn = false;
-            }
-            for (int c = 0; c < 2; ++c) {
-                out.stems.accompaniment[2 * f + c] *= accompanimentGain * m_fadeGain;
-                out.stems.melody[2 * f + c] *= melodyGain * m_fadeGain;
-            }
-        }
-        if (fadingOut) {
-            m_fadeFramesLeft -= rendered;
-            if (m_fadeFramesLeft <= 0) {
-                m_fadeFramesLeft = 0;
-                if (m_stopping) FinishSong(kEventSongStopped);
-                else {
-                    m_halted = true;   // paused: song time stands still from here
-                    m_fadeGain = 0.0f;
-                }
-            }
-        }
-        if (!m_stopping && !m_halted && m_sequencer.Ended()) FinishSong(kEventSongEnded);
+    m_sequencer.SetKey(m_key.load(std::memory_order_relaxed), synth);
+    bool stopAsked = m_stopRequest.load(std::memory_order_acquire) == word.serial;
+    if (stopAsked && !m_stopping) {
+        m_stopping = true;
+        m_fadeFramesLeft = m_halted ? 0 : kFadeFrames;
     }
-    for (int i = 0; i < 2 * frames; ++i) out.mix[i] = ToSample(out.stems.accompaniment[i] + out.stems.melody[i]);
+    if (word.state == kPaused && !m_halted && !m_stopping && m_fadeFramesLeft == 0) m_fadeFramesLeft = kFadeFrames;
+    if (word.state == kPlaying && !m_stopping && (m_halted || m_fadeFramesLeft > 0)) {
+        // Resumed, after the pause fade or in the middle of it: fade back in from here.
+        if (m_halted) m_fadeGain = 0.0f;
+        m_halted = false;
+        m_fadeFramesLeft = 0;
+        m_fadingIn = true;
+    }
+    bool fadingOut = m_stopping || word.state == kPaused;
+    if (!m_halted) {
+        rendered = fadingOut ? std::min(frames, m_fadeFramesLeft) : frames;
+        if (synth != nullptr) synth->BeginBlock(rendered);
+        m_sequencer.Render(0, rendered, m_tempo.load(std::memory_order_relaxed), synth, out.stems);
+    }
+    // Gains: accompaniment v/100, melody (v/127)^2, then the 5 ms fade.
+    float accompanimentGain = m_volume.load(std::memory_order_relaxed) / 100.0f;
+    float melodyLevel = m_melodyVolume.load(std::memory_order_relaxed) / 127.0f;
+    float melodyGain = melodyLevel * melodyLevel;
+    const float step = 1.0f / kFadeFrames;
+    for (int f = 0; f < rendered; ++f) {
+        if (fadingOut) m_fadeGain = std::max(0.0f, std::min(m_fadeGain, (m_fadeFramesLeft - f - 1) * step));
+        else if (m_fadingIn) {
+            m_fadeGain = std::min(1.0f, m_fadeGain + step);
+            if (m_fadeGain >= 1.0f) m_fadingIn = false;
+        }
+        for (int c = 0; c < 2; ++c) {
+            out.stems.accompaniment[2 * f + c] *= accompanimentGain * m_fadeGain;
+            out.stems.melody[2 * f + c] *= melodyGain * m_fadeGain;
+        }
+    }
+    if (fadingOut) {
+        m_fadeFramesLeft -= rendered;
+        if (m_fadeFramesLeft <= 0) {
+            m_fadeFramesLeft = 0;
+            if (m_stopping) FinishSong(kEventSongStopped);
+            else {
+                m_halted = true;   // paused: song time stands still from here
+                m_fadeGain = 0.0f;
+            }
+        }
+    }
+    if (!m_stopping && !m_halted && m_sequencer.Ended()) FinishSong(kEventSongEnded);
+    return rendered;
+}
 
+void Engine::PublishClock() {
     PlayWord after = m_state.Load();
     ClockSnapshot snapshot;
     snapshot.serial = after.serial;
@@ -119,7 +150,70 @@ void Engine::RenderBlock(int frames, RenderedBlock& out) {
     snapshot.latencyMs = m_outputLatencyMs.load(std::memory_order_relaxed);
     if (!sameSong || m_halted) snapshot.state = after.state == kPlaying ? kPaused : after.state;   // nothing audible moves
     m_clock.Publish(snapshot);
+}
 
+void Engine::RenderBlock(int frames, RenderedBlock& out) {
+    frames = std::clamp(frames, 0, kMaxBlockFrames);
+    out.frames = frames;
+    std::memset(out.stems.accompaniment, 0, sizeof(float) * 2 * frames);
+    std::memset(out.stems.melody, 0, sizeof(float) * 2 * frames);
+    if (!m_audioAttached.load(std::memory_order_relaxed)) m_audioAttached.store(true, std::memory_order_release);
+
+    RunCommands();
+
+    // The microphone: the raw voice, and the monitor the singer hears.
+    int64_t voiceLag = TakeMicBlock(frames);
+    bool voice = voiceLag >= 0;
+    if (voice) {
+        m_meter.Feed(m_micBlock, frames);
+        if (m_devices.micOut.load(std::memory_order_relaxed))
+            m_micChain.Process(m_micBlock, frames, m_micVolume.load(std::memory_order_relaxed),
+                               m_roomWord.load(std::memory_order_relaxed), out.monitor);
+        else std::memset(out.monitor, 0, sizeof(float) * frames);
+    } else {
+        m_meter.Silence();
+        std::memset(out.monitor, 0, sizeof(float) * frames);
+    }
+
+    // The song, and its frames in the take ring.
+    TakePendingSong();
+    uint32_t serial = m_current ? m_current->serial : 0;
+    SongTicks ticksBefore = m_sequencer.Position();
+    int advanced = RenderSong(frames, out);
+    BlockFacts facts;
+    facts.outputFrame = m_outputFrames;
+    facts.frames = frames;
+    facts.ringPosition = m_takeRing.MusicEnd();
+    facts.advanced = advanced;
+    facts.serial = serial;
+    facts.songTicks = ticksBefore;
+    facts.tempo = m_tempo.load(std::memory_order_relaxed);
+    facts.key = m_sequencer.Key();
+    if (advanced > 0) {
+        const float* music = out.stems.accompaniment;
+        if (m_config.mixIncludesMelody) {
+            for (int i = 0; i < 2 * advanced; ++i) m_music[i] = out.stems.accompaniment[i] + out.stems.melody[i];
+            music = m_music;
+        }
+        m_takeRing.AppendMusic(music, advanced);
+    }
+
+    // The output: the song, the monitor and the mix playback, limited.
+    for (int f = 0; f < frames; ++f) {
+        m_output[2 * f] = out.stems.accompaniment[2 * f] + out.stems.melody[2 * f] + out.monitor[f];
+        m_output[2 * f + 1] = out.stems.accompaniment[2 * f + 1] + out.stems.melody[2 * f + 1] + out.monitor[f];
+    }
+    if (m_mixPlayer.Playing()) m_mixPlayer.Render(frames, CurrentMixSettings(), m_output);
+    m_outputLimiter.Process(m_output, frames);
+    for (int i = 0; i < 2 * frames; ++i) out.mix[i] = FloatToPcm16(m_output[i]);
+
+    // The voice beside what it answers.
+    m_aligner.RecordBlock(facts, m_output, out.monitor);
+    if (voice) m_aligner.PlaceVoice(m_micBlock, frames, voiceLag);
+    else m_aligner.NoVoice();
+    m_outputFrames += frames;
+
+    PublishClock();
     if (m_mode == EngineMode::Stepped) DeliverEvents();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/spsc_ring.h"
 #include "karvona/karvona.h"
 
 namespace karvona {
@@ -19,31 +20,9 @@ struct PendingEvent {
     int param;
 };
 
-// Wait-free single-producer single-consumer ring. A full ring drops the event: a song
-// makes at most a few, and the consumer drains them within a block.
-class EventRing {
-public:
-    bool Push(PendingEvent event) {
-        uint32_t head = m_head.load(std::memory_order_relaxed);
-        if (head - m_tail.load(std::memory_order_acquire) == kCapacity) return false;
-        m_slots[head % kCapacity] = event;
-        m_head.store(head + 1, std::memory_order_release);
-        return true;
-    }
-    bool Pop(PendingEvent& event) {
-        uint32_t tail = m_tail.load(std::memory_order_relaxed);
-        if (tail == m_head.load(std::memory_order_acquire)) return false;
-        event = m_slots[tail % kCapacity];
-        m_tail.store(tail + 1, std::memory_order_release);
-        return true;
-    }
-
-private:
-    static constexpr uint32_t kCapacity = 64;
-    PendingEvent m_slots[kCapacity];
-    std::atomic<uint32_t> m_head{0};
-    std::atomic<uint32_t> m_tail{0};
-};
+// One ring per producer, so neither waits. A full ring drops the event: a song makes at
+// most a few, and the consumer drains them within a block.
+using EventRing = SpscRing<PendingEvent, 64>;
 
 // The callback and its rules: a call runs under m_callLock, so setting a new callback
 // from another thread waits for a running call to finish; setting it from inside the

@@ -1,20 +1,24 @@
 // The replaced operator new and delete behind ThreadAllocations.
 #include "support/allocation_counter.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 thread_local long t_allocations = 0;
+std::atomic<long> g_allocations{0};
 }
 
 void* operator new(size_t size) {
     ++t_allocations;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
     ++t_allocations;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -24,5 +28,6 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 namespace karvona::test {
 
 long ThreadAllocations() { return t_allocations; }
+long ProcessAllocations() { return g_allocations.load(std::memory_order_relaxed); }
 
 }  // namespace karvona::test

@@ -10,6 +10,13 @@
 
 namespace karvona::test {
 
+AudioSettings NullDevices(double timeScale) {
+    AudioSettings settings;
+    settings.backend = AudioSettings::Backend::Null;
+    settings.timeScale = timeScale;
+    return settings;
+}
+
 std::string WriteDataFile(const TempFolder& folder, const std::string& extraLines) {
     std::filesystem::create_directories(folder.Path() / "Data");
     std::string path = folder.File("Data/Halvern-Lite.dat");

@@ -16,6 +16,10 @@ namespace karvona::test {
 
 inline constexpr const char* kTestSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
+// Devices for a threaded engine without a sound server: no output device, the loop kept
+// in time by the clock, `timeScale` times faster.
+AudioSettings NullDevices(double timeScale = 1.0);
+
 // Writes a data file naming the test soundfont (plus `extraLines`) into `folder`/Data and
 // returns its path.
 std::string WriteDataFile(const TempFolder& folder, const std::string& extraLines = {});

@@ -1,0 +1,131 @@
+// The engine's whole real-time work (built, not run by CI): every stage of a block with
+// a song at the voice cap, the microphone through the monitor's room effect, a take
+// recording, the mix of an earlier take playing and the analysis tap; first one block
+// at a time on a stepped engine, then the threaded engine at real time on the null
+// device, as a share of one core.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "bench_songs.h"
+#include "engine/engine.h"
+
+namespace karvona {
+namespace {
+
+constexpr const char* kTimGM6mb = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr const char* kFluidR3 = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "karvona-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+    std::string DataFile(const char* soundFont) const {
+        std::filesystem::create_directories(m_path / "Data");
+        std::string path = (m_path / "Data/Halvern-Lite.dat").string();
+        std::ofstream(path) << "KarvonaData 1\nsoundfont=" << soundFont << "\n";
+        return path;
+    }
+    std::string Path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+class ToneMic final : public MicFeed {
+public:
+    void Fill(int16_t* mono, int frames) override {
+        for (int i = 0; i < frames; ++i, ++m_n) mono[i] = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 220 * static_cast<double>(m_n) / 44100));
+    }
+
+private:
+    long m_n = 0;
+};
+
+// Everything on: the mic and the monitor through the KTV room, an earlier take's mix
+// playing, a new take recording the heavy song.
+void StartEverything(Engine& engine, const std::string& song, const std::string& folder) {
+    engine.SetRecordFolder(folder);
+    engine.MicInStart();
+    engine.MicOutPlay();
+    engine.MicSetRoomMode(6);
+    engine.Tap().SetEnabled(true);
+    engine.StartRecording();
+    engine.PlayFromBuffer(song.data(), static_cast<int>(song.size()));
+}
+
+void WholeBlock(benchmark::State& state, const char* soundFont) {
+    if (!std::filesystem::exists(soundFont)) {
+        state.SkipWithError("soundfont not installed");
+        return;
+    }
+    BenchFolder folder;
+    Engine engine(EngineMode::Stepped);
+    engine.Open(folder.DataFile(soundFont));
+    ToneMic mic;
+    engine.SetMicFeed(&mic);
+    std::string song = HeavySong(60);
+    StartEverything(engine, song, folder.Path());
+    engine.Step(3 * kSampleRate);
+    engine.StopRecording();
+    engine.MixPlay();
+    engine.StartRecording();
+    engine.Step(kSampleRate);
+    const int block = engine.Config().blockFrames;
+    double cpu = 0, audio = 0;
+    for (auto _ : state) {
+        double start = ThreadCpuSeconds();
+        engine.Step(block);
+        cpu += ThreadCpuSeconds() - start;
+        audio += static_cast<double>(block) / kSampleRate;
+    }
+    state.counters["core_percent"] = 100.0 * cpu / audio;
+    state.counters["block_us"] = 1e6 * cpu / (audio * kSampleRate / block);
+}
+BENCHMARK_CAPTURE(WholeBlock, AtFullPolyphony_TimGM6mb, kTimGM6mb)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK_CAPTURE(WholeBlock, AtFullPolyphony_FluidR3, kFluidR3)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The threaded engine, paced by the clock: every thread of the process, over wall time.
+void RealTimeLoop(benchmark::State& state, const char* soundFont) {
+    if (!std::filesystem::exists(soundFont)) {
+        state.SkipWithError("soundfont not installed");
+        return;
+    }
+    BenchFolder folder;
+    AudioSettings devices;
+    devices.backend = AudioSettings::Backend::Null;
+    Engine engine(EngineMode::Threaded, devices);
+    engine.Open(folder.DataFile(soundFont));
+    std::string song = HeavySong(60);
+    StartEverything(engine, song, folder.Path());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    engine.StopRecording();
+    engine.MixPlay();
+    engine.StartRecording();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        double cpuStart = ProcessCpuSeconds();
+        auto wallStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        cpu += ProcessCpuSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    }
+    state.counters["core_percent"] = 100.0 * cpu / wall;
+    engine.Shutdown(500);
+}
+BENCHMARK_CAPTURE(RealTimeLoop, AtFullPolyphony_TimGM6mb, kTimGM6mb)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(RealTimeLoop, AtFullPolyphony_FluidR3, kFluidR3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace karvona

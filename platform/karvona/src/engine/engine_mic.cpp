@@ -1,0 +1,83 @@
+// The callers' side of the microphone and the test sound: capture and monitor switches,
+// the monitor gain and the room settings. Switches are atomics the device threads and
+// the audio side follow.
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace karvona {
+
+int Engine::MicInStart() {
+    if (!IsOpen()) return 0;
+    m_devices.micIn.store(true, std::memory_order_release);
+    m_devices.Bump(m_devices.inputOpens);   // an explicit start: a lost input opens again
+    return 0;
+}
+
+int Engine::MicInStop() {
+    if (!IsOpen()) return 0;
+    m_devices.micIn.store(false, std::memory_order_release);
+    m_devices.Wake();
+    return 0;
+}
+
+int Engine::MicOutPlay() {
+    if (!IsOpen()) return 0;
+    m_devices.micOut.store(true, std::memory_order_release);
+    m_devices.Bump(m_devices.outputOpens);
+    return 0;
+}
+
+int Engine::MicOutStop() {
+    if (!IsOpen()) return 0;
+    m_devices.micOut.store(false, std::memory_order_release);
+    return 0;
+}
+
+int Engine::MicSetVolume(int volume) {
+    if (!IsOpen()) return 0;
+    volume = std::clamp(volume, 0, kMicVolumeMax);
+    m_micVolume.store(volume, std::memory_order_relaxed);
+    return volume;
+}
+
+int Engine::MicSetRoomMode(int mode) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return 0;
+    int inForce = m_room.SetMode(mode);
+    m_roomWord.store(m_room.Packed(), std::memory_order_relaxed);
+    return inForce;
+}
+
+int Engine::MicSetEchoLevel(int level) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return 0;
+    int inForce = m_room.SetEchoLevel(level);
+    m_roomWord.store(m_room.Packed(), std::memory_order_relaxed);
+    return inForce;
+}
+
+int Engine::MicSetEchoDepth(int depth) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return 0;
+    int inForce = m_room.SetEchoDepth(depth);
+    m_roomWord.store(m_room.Packed(), std::memory_order_relaxed);
+    return inForce;
+}
+
+int Engine::PlayWavDev(int waveIndex, const std::string& utf8Path, int flags) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed) || m_deviceFactory == nullptr) return 0;
+    std::string path = utf8Path;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return m_testSound.Play(*m_deviceFactory, waveIndex, path, (flags & 1) == 0);
+}
+
+int Engine::StopWav() {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    m_testSound.Stop();
+    return 0;
+}
+
+}  // namespace karvona
