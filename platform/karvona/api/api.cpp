@@ -112,19 +112,13 @@ KARVONA_EXPORT int MicSetRoomMode(int mode) { return Guarded([&] { return TheEng
 KARVONA_EXPORT int MicSetEchoLevel(int level) { return Guarded([&] { return TheEngine().MicSetEchoLevel(level); }); }
 KARVONA_EXPORT int MicSetEchoDeep(int depth) { return Guarded([&] { return TheEngine().MicSetEchoDepth(depth); }); }
 
-// Scoring and the voice key test arrive with the analysis; until then they change nothing.
-KARVONA_EXPORT int KarvoSetEvaluating(int) { return 0; }
-KARVONA_EXPORT int KarvoGetScoreOfPitch(void) { return 0; }
-KARVONA_EXPORT int KarvoGetScoreOfBeat(void) { return 0; }
-KARVONA_EXPORT int KarvoGetScoreOfEmotion(void) { return 0; }
-KARVONA_EXPORT int KarvoGetWeightedScore(void) { return 0; }
+KARVONA_EXPORT int KarvoSetEvaluating(int on) { return Guarded([&] { return TheEngine().SetEvaluating(on); }); }
+KARVONA_EXPORT int KarvoGetScoreOfPitch(void) { return TheEngine().Scores().Pitch(); }
+KARVONA_EXPORT int KarvoGetScoreOfBeat(void) { return TheEngine().Scores().Beat(); }
+KARVONA_EXPORT int KarvoGetScoreOfEmotion(void) { return TheEngine().Scores().Emotion(); }
+KARVONA_EXPORT int KarvoGetWeightedScore(void) { return TheEngine().Scores().Weighted(); }
 KARVONA_EXPORT int KarvoGetScoreRecords(const void** records, void* summary) {
-    static const int kNoRecords[6] = {};
-    if (records != nullptr) *records = kNoRecords;
-    if (summary != nullptr) {
-        for (int i = 0; i < 7; ++i) static_cast<int*>(summary)[i] = 0;
-    }
-    return 0;
+    return Guarded([&] { return TheEngine().ScoreRecords(records, summary); });
 }
 
 KARVONA_EXPORT int SetRecOutDir(const char* folder) {

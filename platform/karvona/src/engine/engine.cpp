@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "song/kvs_format.h"
 
@@ -93,6 +94,7 @@ void Engine::StartAudioLoop() {
 void Engine::Shutdown(int waitMs) {
     // The audio side first: nothing renders, writes to a device or fills the take after this.
     if (m_loop) m_loop->Stop(waitMs);
+    m_analysis.Stop(waitMs);
     if (m_saver.Busy()) m_saver.Wait(waitMs);
     {
         std::lock_guard<std::mutex> hold(m_apiLock);
@@ -139,6 +141,8 @@ int Engine::PlayFromBuffer(const void* data, int length) {
     auto loaded = std::make_unique<LoadedSong>();
     int result = ParseSong(data, length, loaded->song);
     uint32_t serial = ++m_nextSerial;
+    // The records start again with the song, before its first block can reach the tap.
+    m_analysis.StartSong(result == kSongIntact ? serial : 0, result == kSongIntact ? loaded->song.MelodyNotes(0) : std::vector<MelodyNote>{});
     if (result != kSongIntact) {
         HandOver(nullptr);   // whatever played stops; the queue moves on through the event
         m_state.Store(serial, kStopped);
@@ -150,6 +154,26 @@ int Engine::PlayFromBuffer(const void* data, int length) {
     m_state.Store(serial, kPlaying);
     m_devices.Bump(m_devices.outputOpens);   // an explicit start: a closed output opens again
     return 0;
+}
+
+int Engine::SetEvaluating(int on) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return 0;
+    if (on != 0 && m_mode == EngineMode::Threaded) m_analysis.StartThread();
+    m_analysis.SetEvaluating(on != 0);
+    return on != 0 ? 1 : 0;
+}
+
+int Engine::ScoreRecords(const void** records, void* summary) const {
+    const ScoreBoard& board = m_analysis.Board();
+    int count = board.Count();
+    if (records != nullptr) *records = board.Records();
+    if (summary != nullptr) {
+        ScoreSummary values = board.Summary();
+        values.recordCount = count;
+        std::memcpy(summary, &values, sizeof values);
+    }
+    return count;
 }
 
 int Engine::OpenLyricsFromBuffer(const void* data, int length) {

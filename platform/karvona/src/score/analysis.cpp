@@ -1,0 +1,78 @@
+// The tap's reader.
+#include "score/analysis.h"
+
+namespace karvona {
+
+namespace {
+constexpr int kWakeMs = 10;
+}
+
+Analysis::Analysis(AnalysisTap& tap, bool cancelEcho)
+    : m_tap(tap),
+      m_frontEnd(cancelEcho),
+      m_mic(std::make_unique<int16_t[]>(AnalysisTap::kMaxSegmentFrames)),
+      m_played(std::make_unique<int16_t[]>(AnalysisTap::kMaxSegmentFrames)),
+      m_monitor(std::make_unique<int16_t[]>(AnalysisTap::kMaxSegmentFrames)) {}
+
+Analysis::~Analysis() { Stop(-1); }
+
+void Analysis::SetEvaluating(bool on) {
+    if (on) {
+        m_evaluating.store(true, std::memory_order_release);
+        m_tap.SetEnabled(true);
+        return;
+    }
+    if (!m_evaluating.exchange(false, std::memory_order_acq_rel)) return;
+    m_tap.SetEnabled(false);
+    std::lock_guard<std::mutex> hold(m_work);
+    DrainLocked();
+    m_scorer.Finish();
+}
+
+void Analysis::StartSong(uint32_t serial, const std::vector<MelodyNote>& melody) {
+    std::lock_guard<std::mutex> hold(m_work);
+    // What the tap still holds belongs to the song before; the scorer passes it over.
+    DrainLocked();
+    m_frontEnd.Reset();
+    m_scorer.Start(serial, melody);
+}
+
+void Analysis::StartThread() {
+    if (m_thread.Started()) return;
+    m_thread.Start([this] {
+        while (!m_quit.load(std::memory_order_acquire)) {
+            m_wake.Wait(kWakeMs);
+            Pump();
+        }
+    });
+}
+
+void Analysis::Stop(int waitMs) {
+    if (!m_thread.Started()) return;
+    m_quit.store(true, std::memory_order_release);
+    m_wake.Set();
+    // A pass takes milliseconds and waits on nothing, so the join is short.
+    (void)waitMs;
+    m_thread.Join();
+}
+
+void Analysis::Pump() {
+    std::lock_guard<std::mutex> hold(m_work);
+    DrainLocked();
+}
+
+void Analysis::DrainLocked() {
+    TapSegment segment;
+    PitchFrame frame;
+    while (m_tap.Read(segment, m_mic.get(), m_played.get(), m_monitor.get())) {
+        for (int i = 0; i < segment.frames; ++i) {
+            int reference = m_played[i] - m_monitor[i];
+            reference = reference > 32767 ? 32767 : reference < -32768 ? -32768 : reference;
+            int64_t ticks = segment.songTicks + static_cast<int64_t>(segment.ticksPerFrame) * i;
+            if (m_frontEnd.Push(m_mic[i], static_cast<int16_t>(reference), segment.serial, segment.playing, ticks, segment.key, frame))
+                m_scorer.Add(frame);
+        }
+    }
+}
+
+}  // namespace karvona
