@@ -38,8 +38,6 @@ int Guarded(Body body) {
 
 std::string PathText(const wchar_t* path) { return path == nullptr ? std::string() : karvo::WideToUtf8(path); }
 
-unsigned char g_spectrum[16] = {};
-
 }  // namespace
 
 KARVONA_EXPORT int KarvoOpenW(const wchar_t* path) {
@@ -142,11 +140,11 @@ KARVONA_EXPORT int SetMixVoiceGain(int gain) { return TheEngine().SetMixVoiceGai
 KARVONA_EXPORT int SetMixMusicGain(int gain) { return TheEngine().SetMixMusicGain(gain); }
 KARVONA_EXPORT int SetMixMicDelay(int milliseconds) { return TheEngine().SetMixDelay(milliseconds); }
 
-KARVONA_EXPORT int iKeySetWavName(const wchar_t*) { return 0; }
-KARVONA_EXPORT int iKeyStart(int, int) { return 0; }
-KARVONA_EXPORT const unsigned char* iKeyGetSpectrum(void) { return g_spectrum; }
-KARVONA_EXPORT int iKeyStop(void) { return 0; }
-KARVONA_EXPORT int iKeyGetHighKey(void) { return 0; }
+KARVONA_EXPORT int iKeySetWavName(const wchar_t* path) { return Guarded([&] { return TheEngine().KeySetWavName(PathText(path)); }); }
+KARVONA_EXPORT int iKeyStart(int sex, int trained) { return Guarded([&] { return TheEngine().KeyStart(sex, trained); }); }
+KARVONA_EXPORT const unsigned char* iKeyGetSpectrum(void) { return TheEngine().KeySpectrum(); }
+KARVONA_EXPORT int iKeyStop(void) { return Guarded([&] { return TheEngine().KeyStop(); }); }
+KARVONA_EXPORT int iKeyGetHighKey(void) { return TheEngine().KeyHighKey(); }
 KARVONA_EXPORT int iKeyGetHKFreqz(int key) { return karvona::KeyFrequencyHz(key); }
 KARVONA_EXPORT int KarvoGetSingerLevel(int key, int sex, int) { return karvona::SingerLevelOfKey(key, sex); }
 

@@ -164,6 +164,38 @@ int Engine::SetEvaluating(int on) {
     return on != 0 ? 1 : 0;
 }
 
+int Engine::KeySetWavName(const std::string& utf8Path) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    m_keyWavPath = utf8Path;
+    std::replace(m_keyWavPath.begin(), m_keyWavPath.end(), '\\', '/');
+    return 0;
+}
+
+int Engine::KeyStart(int sex, int trained) {
+    {
+        std::lock_guard<std::mutex> hold(m_apiLock);
+        if (!m_open.load(std::memory_order_relaxed)) return 0;
+        if (m_mode == EngineMode::Threaded) m_analysis.StartThread();
+        if (!m_analysis.StartKeyTest(m_keyWavPath, sex, trained != 0)) return -1;
+        if (!m_keyTurnedMicOn) m_keyTurnedMicOn = !m_devices.micIn.load(std::memory_order_acquire);
+    }
+    return MicInStart();
+}
+
+int Engine::KeyStop() {
+    bool micOff = false;
+    int key = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_apiLock);
+        key = m_analysis.StopKeyTest();
+        micOff = m_keyTurnedMicOn;
+        m_keyTurnedMicOn = false;
+    }
+    // The microphone goes back to how the test found it.
+    if (micOff) MicInStop();
+    return key;
+}
+
 int Engine::ScoreRecords(const void** records, void* summary) const {
     const ScoreBoard& board = m_analysis.Board();
     int count = board.Count();

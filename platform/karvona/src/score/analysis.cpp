@@ -22,11 +22,29 @@ void Analysis::SetEvaluating(bool on) {
         m_tap.SetEnabled(true);
         return;
     }
-    if (!m_evaluating.exchange(false, std::memory_order_acq_rel)) return;
-    m_tap.SetEnabled(false);
+    if (!m_evaluating.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> hold(m_work);
     DrainLocked();
+    m_evaluating.store(false, std::memory_order_release);
+    m_tap.SetEnabled(m_keyTest.Active());
     m_scorer.Finish();
+}
+
+bool Analysis::StartKeyTest(const std::string& wavPath, int sex, bool trained) {
+    std::lock_guard<std::mutex> hold(m_work);
+    DrainLocked();   // what was sung before the start is not part of the test
+    m_frontEnd.Reset();
+    bool ok = m_keyTest.Start(wavPath, sex, trained);
+    m_tap.SetEnabled(true);
+    return ok;
+}
+
+int Analysis::StopKeyTest() {
+    std::lock_guard<std::mutex> hold(m_work);
+    DrainLocked();
+    int key = m_keyTest.Stop();
+    m_tap.SetEnabled(Evaluating());
+    return key;
 }
 
 void Analysis::StartSong(uint32_t serial, const std::vector<MelodyNote>& melody) {
@@ -65,12 +83,17 @@ void Analysis::DrainLocked() {
     TapSegment segment;
     PitchFrame frame;
     while (m_tap.Read(segment, m_mic.get(), m_played.get(), m_monitor.get())) {
+        bool keyTest = m_keyTest.Active();
+        bool evaluating = Evaluating();
+        if (keyTest) m_keyTest.PushSamples(m_mic.get(), segment.frames);
         for (int i = 0; i < segment.frames; ++i) {
             int reference = m_played[i] - m_monitor[i];
             reference = reference > 32767 ? 32767 : reference < -32768 ? -32768 : reference;
             int64_t ticks = segment.songTicks + static_cast<int64_t>(segment.ticksPerFrame) * i;
-            if (m_frontEnd.Push(m_mic[i], static_cast<int16_t>(reference), segment.serial, segment.playing, ticks, segment.key, frame))
-                m_scorer.Add(frame);
+            if (m_frontEnd.Push(m_mic[i], static_cast<int16_t>(reference), segment.serial, segment.playing, ticks, segment.key, frame)) {
+                if (evaluating) m_scorer.Add(frame);
+                if (keyTest) m_keyTest.PushPitch(frame);
+            }
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "karvo/event.h"
@@ -17,6 +18,7 @@
 #include "score/score_board.h"
 #include "score/scorer.h"
 #include "score/voice_front_end.h"
+#include "score/voice_key_test.h"
 #include "take/analysis_tap.h"
 
 namespace karvona {
@@ -32,6 +34,13 @@ public:
     bool Evaluating() const { return m_evaluating.load(std::memory_order_acquire); }
     // A new song: its records and scores start from nothing.
     void StartSong(uint32_t serial, const std::vector<MelodyNote>& melody);
+
+    // The voice key test (see voice_key_test.h); it reads the tap as scoring does.
+    bool StartKeyTest(const std::string& wavPath, int sex, bool trained);
+    int StopKeyTest();
+    const VoiceKeyTest& KeyTest() const { return m_keyTest; }
+    // Something reads the tap: scoring or the key test.
+    bool Active() const { return Evaluating() || m_keyTest.Active(); }
 
     // Threaded engines: the analysis thread; Stop ends it within `waitMs`.
     void StartThread();
@@ -49,6 +58,7 @@ private:
     VoiceFrontEnd m_frontEnd;
     ScoreBoard m_board;
     Scorer m_scorer{m_board};
+    VoiceKeyTest m_keyTest;
     std::unique_ptr<int16_t[]> m_mic, m_played, m_monitor;
     std::atomic<bool> m_evaluating{false};
     std::atomic<bool> m_quit{false};
