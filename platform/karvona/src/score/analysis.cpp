@@ -4,7 +4,9 @@
 namespace karvona {
 
 namespace {
-constexpr int kWakeMs = 10;
+// A record closes one window-centre (20 ms) after its window ends; a short poll keeps the
+// rest of the delay small, and an idle pass costs next to nothing.
+constexpr int kWakeMs = 2;
 }
 
 Analysis::Analysis(AnalysisTap& tap, bool cancelEcho)

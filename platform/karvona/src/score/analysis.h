@@ -1,6 +1,6 @@
 // The analysis side of the engine: it drains the tap (the voice beside what was played
 // and the song time heard), runs the voice front end and scores the song that plays.
-// A threaded engine runs it on its own thread, waking every 10 ms; a stepped engine
+// A threaded engine runs it on its own thread, waking every 2 ms; a stepped engine
 // pumps it after each block. Callers reset it for a new song and flush it when
 // evaluation ends; both take the work lock, so records never come from a song that
 // was replaced.
