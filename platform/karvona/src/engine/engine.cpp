@@ -27,6 +27,7 @@ int Engine::Open(const std::string& utf8Path) {
     OpenedData opened = OpenDataPath(utf8Path);
     if (opened.result < 0) return opened.result;
     m_config = opened.config;
+    m_analysis.SetEchoCancellation(m_config.echoCancellation);
     if (m_mode == EngineMode::Threaded) {
         StartEventThread();
         StartAudioLoop();

@@ -32,6 +32,11 @@ void Analysis::SetEvaluating(bool on) {
     m_scorer.Finish();
 }
 
+void Analysis::SetEchoCancellation(bool on) {
+    std::lock_guard<std::mutex> hold(m_work);
+    m_frontEnd.SetEchoCancellation(on);
+}
+
 bool Analysis::StartKeyTest(const std::string& wavPath, int sex, bool trained) {
     std::lock_guard<std::mutex> hold(m_work);
     DrainLocked();   // what was sung before the start is not part of the test

@@ -32,6 +32,8 @@ public:
     // analysed at once, the open record closes, and the scores are final.
     void SetEvaluating(bool on);
     bool Evaluating() const { return m_evaluating.load(std::memory_order_acquire); }
+    // The data file's choice; before the first song.
+    void SetEchoCancellation(bool on);
     // A new song: its records and scores start from nothing.
     void StartSong(uint32_t serial, const std::vector<MelodyNote>& melody);
 

@@ -40,6 +40,10 @@ public:
 
     // Starts over: filters, canceller and tracker forget what they heard.
     void Reset();
+    void SetEchoCancellation(bool on) {
+        m_cancelEcho = on;
+        Reset();
+    }
 
     // One input sample with its facts; true when a pitch frame is ready in `out`.
     bool Push(int16_t mic, int16_t reference, uint32_t serial, bool playing, int64_t songTicks, int key, PitchFrame& out);
@@ -67,7 +71,7 @@ private:
         int key;
     } m_facts[kHistory] = {};
     uint32_t m_hops = 0;
-    const bool m_cancelEcho;
+    bool m_cancelEcho;
     struct Libraries;   // the canceller and the tracker
     std::unique_ptr<Libraries> m_libraries;
 };
