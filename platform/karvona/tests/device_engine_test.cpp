@@ -4,6 +4,7 @@
 // paid for once per process and kept awake by a silent stream on each sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "karvo/audio/testing/pulse_daemon.h"
 #include "song/kvs_writer.h"
 #include "song_sketch.h"
+#include "support/clock_speed.h"
 #include "support/stepped_engine.h"
 
 namespace karvona {
@@ -57,6 +59,16 @@ public:
                 ++n;
             }
         return n == 0 ? 0 : std::sqrt(sum / static_cast<double>(n));
+    }
+    // The level of a steady sound: the median RMS of its 50 ms stretches, so a stretch
+    // the loaded machine left silent (an underrun) does not pull it down.
+    double SteadyRms(int64_t fromNs, int64_t toNs) {
+        constexpr int64_t kStretchNs = 50000000;
+        std::vector<double> levels;
+        for (int64_t at = fromNs; at + kStretchNs <= toNs; at += kStretchNs) levels.push_back(Rms(at, at + kStretchNs));
+        if (levels.empty()) return 0;
+        std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
+        return levels[levels.size() / 2];
     }
     // When a sample above `threshold` was first captured after `fromNs`; -1 if none yet.
     int64_t FirstLoud(int64_t fromNs, int threshold) {
@@ -153,14 +165,6 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 10s) {
     return true;
 }
 
-double ClockSpeedOver(Engine& engine, std::chrono::milliseconds span) {
-    int64_t wallStart = MonotonicNs();
-    int songStart = engine.MidiTime();
-    std::this_thread::sleep_for(span);
-    double wallMs = (MonotonicNs() - wallStart) / 1e6;
-    return (engine.MidiTime() - songStart) / 1024.0 / wallMs;
-}
-
 class EngineOnDevices : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -216,22 +220,22 @@ TEST_F(EngineOnDevices, PlaysOnTheChosenSinkAtItsVolumeAndKeepsTheClockWhileTheS
     std::this_thread::sleep_for(300ms);
     int64_t at = MonotonicNs();
     std::this_thread::sleep_for(300ms);
-    double full = headset.Rms(at, MonotonicNs());
+    double full = headset.SteadyRms(at, MonotonicNs());
     m_engine.SetVolume(50);
     std::this_thread::sleep_for(100ms);
     at = MonotonicNs();
     std::this_thread::sleep_for(300ms);
-    double half = headset.Rms(at, MonotonicNs());
+    double half = headset.SteadyRms(at, MonotonicNs());
     EXPECT_GT(full, 200);
     EXPECT_NEAR(20 * std::log10(half / full), -6.02, 0.5);
     EXPECT_LT(speakers.Rms(played, MonotonicNs()), 1.0);
 
     // The song clock keeps to the wall, and to the tempo.
-    EXPECT_NEAR(ClockSpeedOver(m_engine, 1500ms), 1.0, 0.02);
+    EXPECT_NEAR(test::ClockSpeedOver(m_engine, 3000ms), 1.0, 0.02);
     int64_t slowFrom = MonotonicNs();
     m_engine.SetTempo(50);
     std::this_thread::sleep_for(50ms);
-    EXPECT_NEAR(ClockSpeedOver(m_engine, 1000ms), 0.5, 0.01);
+    EXPECT_NEAR(test::ClockSpeedOver(m_engine, 2000ms), 0.5, 0.01);
     m_engine.SetTempo(100);
     // At half tempo the take took twice the frames for each moment of the song.
     double slowMs = (MonotonicNs() - slowFrom) / 1e6;
@@ -327,7 +331,7 @@ TEST_F(EngineOnDevices, TheMicrophoneIsRecordedBesideTheMusicAndHeardThroughTheM
         if (block == 30) from = MonotonicNs();
         if (block == 70) to = MonotonicNs();
     }
-    double sung = speakers.Rms(from, to), heard = headset.Rms(from, to);
+    double sung = speakers.SteadyRms(from, to), heard = headset.SteadyRms(from, to);
     EXPECT_GT(sung, 4000);
     EXPECT_NEAR(20 * std::log10(heard / sung), -6.02, 1.0);
     EXPECT_NEAR(m_engine.MicAmplitude(), 16000, 1600);

@@ -12,6 +12,7 @@
 #include "song/kvs_checksum.h"
 #include "song/kvs_writer.h"
 #include "song_sketch.h"
+#include "support/clock_speed.h"
 #include "support/stepped_engine.h"
 
 namespace karvona {
@@ -169,15 +170,6 @@ TEST_F(ThreadedEngine, ACallbackMayClearItself) {
     EXPECT_EQ(g_selfClearingCalls.load(), 1);
 }
 
-// The song clock against the wall clock, measured over a second of a playing song.
-double ClockSpeed(Engine& engine) {
-    auto wallStart = std::chrono::steady_clock::now();
-    int songStart = engine.MidiTime();
-    std::this_thread::sleep_for(1s);
-    double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
-    return (engine.MidiTime() - songStart) / 1024.0 / wallMs;
-}
-
 TEST(ThreadedEngineClock, KeepsToTheWallAndToTheTempoWithoutADevice) {
     TempFolder folder;
     Engine engine(EngineMode::Threaded, test::NullDevices());
@@ -185,10 +177,10 @@ TEST(ThreadedEngineClock, KeepsToTheWallAndToTheTempoWithoutADevice) {
     std::string song = ShortSong(12);
     ASSERT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
     ASSERT_TRUE(WaitUntil([&] { return engine.MidiTime() > 100 * 1024; }));
-    EXPECT_NEAR(ClockSpeed(engine), 1.0, 0.02);
+    EXPECT_NEAR(test::ClockSpeedOver(engine, 2000ms), 1.0, 0.02);
     engine.SetTempo(50);
     std::this_thread::sleep_for(50ms);
-    EXPECT_NEAR(ClockSpeed(engine), 0.5, 0.01);
+    EXPECT_NEAR(test::ClockSpeedOver(engine, 2000ms), 0.5, 0.01);
 }
 
 TEST_F(ThreadedEngine, ALostDeviceRestartedByThePlayerKeepsTheTakeWhole) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "mic/denormals.h"
 #include "mix/wav_writer.h"
 
 namespace karvona {
@@ -69,6 +70,7 @@ int MixSaver::Start(std::unique_ptr<StemView> stems, const MixSettings& settings
     m_worker = std::make_unique<karvo::WorkerThread>();
     std::shared_ptr<StemView> view(std::move(stems));
     bool started = m_worker->Start([this, view, settings, path] {
+        FlushDenormalsOnThisThread();   // the room effect's tails
         int result = WriteMixFile(*view, settings, path, m_framesDone);
         m_result.store(result, std::memory_order_release);
         m_busy.store(false, std::memory_order_release);
