@@ -70,7 +70,8 @@ TEST(ThreadedScoring, RecordsStayPutWhileTheyAreReadAndTheFlushMakesTheScoresFin
     std::string song = HeldNoteSong(6);
 
     // A reader polls the records as the live curve does: what it saw below the count
-    // never changes under it, until the next song.
+    // never changes under it. (The next song reuses the array, so the player reads on the
+    // thread that starts songs; this reader stops before the next one.)
     std::atomic<bool> reading{true};
     std::atomic<int> changed{0}, polls{0};
     std::thread reader([&] {
@@ -79,7 +80,6 @@ TEST(ThreadedScoring, RecordsStayPutWhileTheyAreReadAndTheFlushMakesTheScoresFin
             const void* records = nullptr;
             int count = engine.ScoreRecords(&records, nullptr);
             const auto* first = static_cast<const ScoreRecord*>(records);
-            if (count < static_cast<int>(seen.size())) seen.clear();   // a new song began
             for (size_t i = 0; i < seen.size(); ++i)
                 if (std::memcmp(&seen[i], &first[i], sizeof(ScoreRecord)) != 0) ++changed;
             seen.assign(first, first + count);
@@ -95,12 +95,14 @@ TEST(ThreadedScoring, RecordsStayPutWhileTheyAreReadAndTheFlushMakesTheScoresFin
     engine.KeyStart(1, 1);
     std::this_thread::sleep_for(100ms);
     engine.KeyStop();
-    // A new song mid-way: its records start from nothing.
-    ASSERT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
-    ASSERT_TRUE(WaitForScores([&] { return engine.PlayState() == 3; }));
-    engine.SetEvaluating(0);
+    std::this_thread::sleep_for(300ms);
     reading = false;
     reader.join();
+    // A new song mid-way: its records start from nothing.
+    ASSERT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    EXPECT_LE(engine.ScoreRecords(nullptr, nullptr), 1);
+    ASSERT_TRUE(WaitForScores([&] { return engine.PlayState() == 3; }));
+    engine.SetEvaluating(0);
 
     EXPECT_EQ(changed.load(), 0);
     EXPECT_GT(polls.load(), 10);

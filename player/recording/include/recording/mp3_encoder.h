@@ -41,9 +41,10 @@ public:
     void LoadLibrary();
     bool IsLoaded() const { return m_loaded != 0; }
 
-    // Begins a stream; the samples per chunk (halved for kModeStereoHalfChunks), or -1
-    // when the library is not loaded or refuses the stream.
-    int InitStream(uint32_t sampleRate, int modeIndex);
+    // Begins a stream (mono unless told otherwise, as the lobby calls it); the samples per
+    // chunk (halved for kModeStereoHalfChunks), or -1 when the library is not loaded or
+    // refuses the stream.
+    int InitStream(uint32_t sampleRate, int modeIndex = kModeMono);
 
     // Encodes a 16-bit PCM WAV file (mono, or stereo) into `mp3Path`. False when the WAV
     // cannot be opened or is not 16-bit PCM (no MP3 is made then), when the library is
