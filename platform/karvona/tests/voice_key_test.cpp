@@ -143,6 +143,22 @@ TEST_F(VoiceKey, TheLevelsAndTheHeaderFollowTheVoiceWhileItSings) {
     EXPECT_EQ(engine().KeyStop(), 83 - 42) << "a held 1 kHz tone is B5";
 }
 
+// A test the lobby leaves running ends with the engine, its WAV whole.
+TEST_F(VoiceKey, ATestLeftRunningEndsWithTheEngine) {
+    std::string wav = m_folder.File("left.wav");
+    engine().KeySetWavName(wav);
+    test::ScriptedMic mic([](int64_t n) { return test::ToneSample(n, 300, 5000); });
+    engine().SetMicFeed(&mic);
+    ASSERT_EQ(engine().KeyStart(1, 0), 0);
+    m_stepped.Render(1.5);
+    engine().Shutdown(500);
+    std::string bytes = FileText(wav);
+    ASSERT_GT(bytes.size(), kWavHeaderBytes);
+    EXPECT_EQ(Le32(bytes, 40), bytes.size() - kWavHeaderBytes);
+    EXPECT_EQ(Le32(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(engine().KeyHighKey(), 62 - 42) << "300 Hz held: D4";
+}
+
 // Two minutes is the longest test: the recording and the search stop there by themselves.
 TEST(VoiceKeyTestAlone, StopsAfterTwoMinutes) {
     TempFolder folder;

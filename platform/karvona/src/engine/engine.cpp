@@ -96,6 +96,7 @@ void Engine::Shutdown(int waitMs) {
     // The audio side first: nothing renders, writes to a device or fills the take after this.
     if (m_loop) m_loop->Stop(waitMs);
     m_analysis.Stop(waitMs);
+    m_analysis.StopKeyTest();   // a key test left running ends with its WAV whole
     if (m_saver.Busy()) m_saver.Wait(waitMs);
     {
         std::lock_guard<std::mutex> hold(m_apiLock);
