@@ -20,6 +20,8 @@ packages=(
     qt6-base-dev                     # the media layer's frames and drawing (Qt Gui)
     ffmpeg                           # ffprobe checks the WMV files the tests write
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion
+    qt6-svg-dev                      # the UI kit's skin: its pictures are SVG, rendered at build time
+    libcurl4-openssl-dev             # the player's HTTP GET of the account page
     qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
 )
 

@@ -1,0 +1,12 @@
+#include "player/player_utilities.h"
+
+#include "karvo/private_profile.h"
+#include "karvo/text_codec.h"
+#include "uikit/kit_utilities.h"
+
+void SplitCommaList(const std::wstring& text, std::vector<std::wstring>& parts) { SplitString(L',', text, parts); }
+
+void ReadIniString(const std::wstring& section, std::wstring& value, const std::wstring& iniPath,
+                   const std::wstring& key) {
+    value = karvo::GetPrivateProfileString(section, key, L"", karvo::WideToUtf8(iniPath), 260);
+}

@@ -1,0 +1,97 @@
+// Builds the skin package at build time: renders every picture the image list names from
+// its SVG source and writes the package and its index.
+//   kvskin_pack --pictures DIR --image-list ImageRes.xml --out KarvoSkin.kvsk
+// The entry "name.png" of an Image's Path (its first character dropped) is rendered from
+// "DIR/name.svg" at the SVG's own size.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "karvo/text_codec.h"
+#include "uikit/skin_package_writer.h"
+#include "uikit/xml_document.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kvskin_pack: %s\n", message.c_str());
+    return 1;
+}
+
+bool RenderPicture(const QString& source, std::string* png, std::string* error) {
+    QSvgRenderer renderer(source);
+    if (!renderer.isValid()) {
+        *error = "not a valid SVG: " + source.toStdString();
+        return false;
+    }
+    const QSize size = renderer.defaultSize();
+    if (size.isEmpty()) {
+        *error = "SVG without a size: " + source.toStdString();
+        return false;
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) {
+        *error = "cannot encode " + source.toStdString();
+        return false;
+    }
+    png->assign(bytes.constData(), std::size_t(bytes.size()));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QString pictures;
+    QString imageList;
+    QString out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--pictures") pictures = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--image-list") imageList = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--out") out = QString::fromLocal8Bit(argv[i + 1]);
+        else return Fail("unknown option " + option);
+    }
+    if (pictures.isEmpty() || imageList.isEmpty() || out.isEmpty()) {
+        return Fail("usage: kvskin_pack --pictures DIR --image-list ImageRes.xml --out KarvoSkin.kvsk");
+    }
+    const uikit::XmlDocument list = uikit::XmlDocument::LoadFile(imageList.toStdWString());
+    if (!list.IsLoaded()) return Fail("cannot read " + imageList.toStdString());
+
+    std::vector<SkinPackageEntry> entries;
+    std::set<std::string> packed;
+    for (const uikit::XmlElement& image : list.ElementsNamed("Image")) {
+        const std::optional<std::wstring> path = image.Attribute("Path");
+        if (!path || path->size() < 2) return Fail("an Image without a Path");
+        const std::string entry = karvo::WideToUtf8(path->substr(1));
+        if (!packed.insert(entry).second) continue;   // two names may share one picture
+        const QString entryName = QString::fromStdString(entry);
+        if (!entryName.endsWith(".png")) return Fail("entry is not a .png: " + entry);
+        const QString source = pictures + "/" + entryName.chopped(4) + ".svg";
+        std::string png;
+        std::string error;
+        if (!RenderPicture(source, &png, &error)) return Fail(error);
+        entries.push_back({entry, std::move(png)});
+    }
+    std::string error;
+    if (!WriteSkinPackage(out.toStdString(), entries, &error)) return Fail(error);
+    std::printf("kvskin_pack: %zu pictures into %s\n", entries.size(), out.toStdString().c_str());
+    return 0;
+}
