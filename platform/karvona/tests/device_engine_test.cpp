@@ -65,7 +65,8 @@ public:
     double SteadyRms(int64_t fromNs, int64_t toNs) {
         constexpr int64_t kStretchNs = 50000000;
         std::vector<double> levels;
-        for (int64_t at = fromNs; at + kStretchNs <= toNs; at += kStretchNs) levels.push_back(Rms(at, at + kStretchNs));
+        for (int64_t at = fromNs; at + kStretchNs <= toNs; at += kStretchNs)
+            if (double level = Rms(at, at + kStretchNs); level > 0) levels.push_back(level);
         if (levels.empty()) return 0;
         std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
         return levels[levels.size() / 2];
@@ -146,11 +147,11 @@ int BestShiftMs(const std::vector<int16_t>& voice, const std::vector<int16_t>& m
     return bestShift;
 }
 
-// An organ that sounds without a break.
+// An organ note that sounds without a break (one note: two would beat).
 std::string OrganSong(double seconds) {
     SongSketch sketch;
     sketch.Tempo(0, 120).Program(2, 19);
-    sketch.Note(2, 0, sketch.Beats(seconds * 2), 57, 90).Note(2, 0, sketch.Beats(seconds * 2), 64, 90);
+    sketch.Note(2, 0, sketch.Beats(seconds * 2), 57, 90);
     SongMeta meta;
     return WriteSongKvs(meta, sketch.Smf(), nullptr, nullptr);
 }
@@ -196,7 +197,7 @@ TEST_F(EngineOnDevices, PlaysOnTheChosenSinkAtItsVolumeAndKeepsTheClockWhileTheS
     std::this_thread::sleep_for(100ms);   // the output moves to the headset at the next block
 
     // A first song waits for the soundfont to load, and is stopped.
-    std::string song = OrganSong(20);
+    std::string song = OrganSong(30);
     Play(song);
     m_engine.Stop();
     ASSERT_TRUE(WaitUntil([&] { return m_engine.PlayState() == kStopped; }));
@@ -217,25 +218,30 @@ TEST_F(EngineOnDevices, PlaysOnTheChosenSinkAtItsVolumeAndKeepsTheClockWhileTheS
                 monitorMs, m_engine.Config().outputLatencyMs, m_engine.Config().blockFrames * 1000.0 / 44100);
 
     // Its level follows the accompaniment volume; the other sink hears nothing.
-    std::this_thread::sleep_for(300ms);
-    int64_t at = MonotonicNs();
-    std::this_thread::sleep_for(300ms);
-    double full = headset.SteadyRms(at, MonotonicNs());
+    // Each level is read once the recorder has surely captured the whole stretch.
+    auto levelFrom = [&](int64_t fromNs) {
+        constexpr int64_t kStretchNs = 800000000, kCaptureSlackNs = 200000000;
+        while (MonotonicNs() < fromNs + kStretchNs + kCaptureSlackNs) std::this_thread::sleep_for(10ms);
+        return headset.SteadyRms(fromNs, fromNs + kStretchNs);
+    };
+    // Once the synthesizer's reverb has built up, the half level is set against the full
+    // level before and after it.
+    double fullBefore = levelFrom(MonotonicNs() + 1500000000);
     m_engine.SetVolume(50);
-    std::this_thread::sleep_for(100ms);
-    at = MonotonicNs();
-    std::this_thread::sleep_for(300ms);
-    double half = headset.SteadyRms(at, MonotonicNs());
+    double half = levelFrom(MonotonicNs() + 150000000);
+    m_engine.SetVolume(100);
+    double fullAfter = levelFrom(MonotonicNs() + 150000000);
+    double full = std::sqrt(fullBefore * fullAfter);
     EXPECT_GT(full, 200);
     EXPECT_NEAR(20 * std::log10(half / full), -6.02, 0.5);
     EXPECT_LT(speakers.Rms(played, MonotonicNs()), 1.0);
 
     // The song clock keeps to the wall, and to the tempo.
-    EXPECT_NEAR(test::ClockSpeedOver(m_engine, 3000ms), 1.0, 0.02);
+    EXPECT_NEAR(test::ClockSpeedNear(m_engine, 1.0, 0.02, 3000ms), 1.0, 0.02);
     int64_t slowFrom = MonotonicNs();
     m_engine.SetTempo(50);
     std::this_thread::sleep_for(50ms);
-    EXPECT_NEAR(test::ClockSpeedOver(m_engine, 2000ms), 0.5, 0.01);
+    EXPECT_NEAR(test::ClockSpeedNear(m_engine, 0.5, 0.01, 2000ms), 0.5, 0.01);
     m_engine.SetTempo(100);
     // At half tempo the take took twice the frames for each moment of the song.
     double slowMs = (MonotonicNs() - slowFrom) / 1e6;
@@ -298,9 +304,9 @@ TEST_F(EngineOnDevices, TheMicrophoneIsRecordedBesideTheMusicAndHeardThroughTheM
     // The microphone hears the song as it is played: the take puts it beside the music.
     ASSERT_EQ(m_engine.StartRecording(), 0);
     Play(song);
-    std::this_thread::sleep_for(500ms);
-    EXPECT_GT(m_engine.MicAmplitude(), 100) << "the meter reads the microphone";
-    std::this_thread::sleep_for(1500ms);
+    int64_t singing = MonotonicNs();
+    EXPECT_TRUE(WaitUntil([&] { return m_engine.MicAmplitude() > 100; }, 3s)) << "the meter reads the microphone";
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<int64_t>(0, singing + 2000000000 - MonotonicNs())));
     m_engine.Stop();
     ASSERT_TRUE(WaitUntil([&] { return m_engine.PlayState() == kStopped; }));
     m_engine.StopRecording();

@@ -93,16 +93,19 @@ void Engine::StartAudioLoop() {
 }
 
 void Engine::Shutdown(int waitMs) {
+    // One budget for the whole of it (negative: no limit): each wait gets what is left.
+    const int64_t deadlineNs = MonotonicNs() + static_cast<int64_t>(waitMs) * 1000000;
+    auto left = [&] { return waitMs < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, (deadlineNs - MonotonicNs()) / 1000000)); };
     // The audio side first: nothing renders, writes to a device or fills the take after this.
-    if (m_loop) m_loop->Stop(waitMs);
-    m_analysis.Stop(waitMs);
+    if (m_loop) m_loop->Stop(left());
+    m_analysis.Stop(left());
     m_analysis.StopKeyTest();   // a key test left running ends with its WAV whole
-    if (m_saver.Busy()) m_saver.Wait(waitMs);
+    if (m_saver.Busy()) m_saver.Wait(left());
     {
         std::lock_guard<std::mutex> hold(m_apiLock);
-        m_take.Close(waitMs < 0 ? 1000 : waitMs);
+        m_take.Close(waitMs < 0 ? 1000 : left());
         m_take.DeleteFiles();
-        m_testSound.Finish();
+        m_testSound.Finish(left());
     }
     m_callback.Set(nullptr);
     m_quitEvents.store(true, std::memory_order_release);
@@ -110,11 +113,11 @@ void Engine::Shutdown(int waitMs) {
     m_eventSignal.notify_one();
     if (m_eventThread.Started()) {
         // A callback stuck in its caller's code must not hold the process at exit.
-        if (m_eventThread.WaitFor(waitMs)) m_eventThread.Join();
+        if (m_eventThread.WaitFor(left())) m_eventThread.Join();
         else m_eventThread.Detach();
     }
     if (m_synthLoader.Started()) {
-        if (m_synthLoader.WaitFor(waitMs)) m_synthLoader.Join();
+        if (m_synthLoader.WaitFor(left())) m_synthLoader.Join();
         else m_synthLoader.Detach();
     }
 }

@@ -145,8 +145,11 @@ public:
     int TopNote(int direction);
     int SingerLevelShift(int level, int sex);
 
-    // Ends the threads (at most `waitMs` each) and removes the take's files; no callback
-    // comes afterwards.
+    // Ends the threads (waiting at most `waitMs` in all; negative: no limit) and removes
+    // the take's files; no callback comes afterwards. A thread still waiting on the sound
+    // server or in a callback when the time is up is let go and uses the engine until it
+    // ends: an engine destroyed right after a limited shutdown must not have one (the
+    // exit hook's engine lives on to the process's end).
     void Shutdown(int waitMs);
 
     // The analysis's view of the singing (see analysis_tap.h); its reader enables it.

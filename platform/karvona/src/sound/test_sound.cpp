@@ -2,6 +2,7 @@
 #include "sound/test_sound.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "wave_file.h"
@@ -66,9 +67,15 @@ void TestSoundPlayer::Stop() {
     });
 }
 
-void TestSoundPlayer::Finish() {
+void TestSoundPlayer::Finish(int waitMs) {
     Stop();
-    for (Playing& playing : m_playing) playing.worker->Join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (Playing& playing : m_playing) {
+        int left = static_cast<int>(std::max<int64_t>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+        if (waitMs < 0 || playing.worker->WaitFor(left)) playing.worker->Join();
+        else playing.worker->Detach();
+    }
     m_playing.clear();
 }
 

@@ -17,14 +17,16 @@ namespace karvona {
 
 class TestSoundPlayer {
 public:
-    ~TestSoundPlayer() { Finish(); }
+    ~TestSoundPlayer() { Finish(-1); }
 
     // 0 when it plays (with `wait`, once it has played); -1 when the file is no PCM WAV.
     // The factory must outlive the player.
     int Play(DeviceFactory& factory, int waveIndex, const std::string& path, bool wait);
     void Stop();
-    // Stops and waits for every worker.
-    void Finish();
+    // Stops and waits for every worker, at most `waitMs` in all (negative: no limit). One
+    // still waiting on the server after that is let go and uses the device factory until
+    // it ends by itself.
+    void Finish(int waitMs = -1);
 
 private:
     struct Playing {
