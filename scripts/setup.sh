@@ -16,6 +16,8 @@ packages=(
     fonts-noto-cjk fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core   # the CJK families the programs ask for
     xvfb xauth xcompmgr imagemagick   # scripts/screenshot.sh: a real display server, a compositor, the capture
     libfluidsynth-dev timgm6mb-soundfont libaubio-dev   # the singing engine: synthesis, the tests' soundfont, pitch checks
+    libspeexdsp-dev                  # the singing engine: echo cancellation before scoring
+    libmp3lame-dev                   # MP3 encoding (LAME, loaded at run time; its header gives the types)
     qt6-base-dev                     # the media layer's frames and drawing (Qt Gui)
     ffmpeg                           # ffprobe checks the WMV files the tests write
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion

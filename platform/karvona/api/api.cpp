@@ -38,8 +38,6 @@ int Guarded(Body body) {
 
 std::string PathText(const wchar_t* path) { return path == nullptr ? std::string() : karvo::WideToUtf8(path); }
 
-unsigned char g_spectrum[16] = {};
-
 }  // namespace
 
 KARVONA_EXPORT int KarvoOpenW(const wchar_t* path) {
@@ -112,19 +110,13 @@ KARVONA_EXPORT int MicSetRoomMode(int mode) { return Guarded([&] { return TheEng
 KARVONA_EXPORT int MicSetEchoLevel(int level) { return Guarded([&] { return TheEngine().MicSetEchoLevel(level); }); }
 KARVONA_EXPORT int MicSetEchoDeep(int depth) { return Guarded([&] { return TheEngine().MicSetEchoDepth(depth); }); }
 
-// Scoring and the voice key test arrive with the analysis; until then they change nothing.
-KARVONA_EXPORT int KarvoSetEvaluating(int) { return 0; }
-KARVONA_EXPORT int KarvoGetScoreOfPitch(void) { return 0; }
-KARVONA_EXPORT int KarvoGetScoreOfBeat(void) { return 0; }
-KARVONA_EXPORT int KarvoGetScoreOfEmotion(void) { return 0; }
-KARVONA_EXPORT int KarvoGetWeightedScore(void) { return 0; }
+KARVONA_EXPORT int KarvoSetEvaluating(int on) { return Guarded([&] { return TheEngine().SetEvaluating(on); }); }
+KARVONA_EXPORT int KarvoGetScoreOfPitch(void) { return TheEngine().Scores().Pitch(); }
+KARVONA_EXPORT int KarvoGetScoreOfBeat(void) { return TheEngine().Scores().Beat(); }
+KARVONA_EXPORT int KarvoGetScoreOfEmotion(void) { return TheEngine().Scores().Emotion(); }
+KARVONA_EXPORT int KarvoGetWeightedScore(void) { return TheEngine().Scores().Weighted(); }
 KARVONA_EXPORT int KarvoGetScoreRecords(const void** records, void* summary) {
-    static const int kNoRecords[6] = {};
-    if (records != nullptr) *records = kNoRecords;
-    if (summary != nullptr) {
-        for (int i = 0; i < 7; ++i) static_cast<int*>(summary)[i] = 0;
-    }
-    return 0;
+    return Guarded([&] { return TheEngine().ScoreRecords(records, summary); });
 }
 
 KARVONA_EXPORT int SetRecOutDir(const char* folder) {
@@ -148,11 +140,11 @@ KARVONA_EXPORT int SetMixVoiceGain(int gain) { return TheEngine().SetMixVoiceGai
 KARVONA_EXPORT int SetMixMusicGain(int gain) { return TheEngine().SetMixMusicGain(gain); }
 KARVONA_EXPORT int SetMixMicDelay(int milliseconds) { return TheEngine().SetMixDelay(milliseconds); }
 
-KARVONA_EXPORT int iKeySetWavName(const wchar_t*) { return 0; }
-KARVONA_EXPORT int iKeyStart(int, int) { return 0; }
-KARVONA_EXPORT const unsigned char* iKeyGetSpectrum(void) { return g_spectrum; }
-KARVONA_EXPORT int iKeyStop(void) { return 0; }
-KARVONA_EXPORT int iKeyGetHighKey(void) { return 0; }
+KARVONA_EXPORT int iKeySetWavName(const wchar_t* path) { return Guarded([&] { return TheEngine().KeySetWavName(PathText(path)); }); }
+KARVONA_EXPORT int iKeyStart(int sex, int trained) { return Guarded([&] { return TheEngine().KeyStart(sex, trained); }); }
+KARVONA_EXPORT const unsigned char* iKeyGetSpectrum(void) { return TheEngine().KeySpectrum(); }
+KARVONA_EXPORT int iKeyStop(void) { return Guarded([&] { return TheEngine().KeyStop(); }); }
+KARVONA_EXPORT int iKeyGetHighKey(void) { return TheEngine().KeyHighKey(); }
 KARVONA_EXPORT int iKeyGetHKFreqz(int key) { return karvona::KeyFrequencyHz(key); }
 KARVONA_EXPORT int KarvoGetSingerLevel(int key, int sex, int) { return karvona::SingerLevelOfKey(key, sex); }
 

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "song/kvs_format.h"
 
@@ -26,6 +27,7 @@ int Engine::Open(const std::string& utf8Path) {
     OpenedData opened = OpenDataPath(utf8Path);
     if (opened.result < 0) return opened.result;
     m_config = opened.config;
+    m_analysis.SetEchoCancellation(m_config.echoCancellation);
     if (m_mode == EngineMode::Threaded) {
         StartEventThread();
         StartAudioLoop();
@@ -96,6 +98,8 @@ void Engine::Shutdown(int waitMs) {
     auto left = [&] { return waitMs < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, (deadlineNs - MonotonicNs()) / 1000000)); };
     // The audio side first: nothing renders, writes to a device or fills the take after this.
     if (m_loop) m_loop->Stop(left());
+    m_analysis.Stop(left());
+    m_analysis.StopKeyTest();   // a key test left running ends with its WAV whole
     if (m_saver.Busy()) m_saver.Wait(left());
     {
         std::lock_guard<std::mutex> hold(m_apiLock);
@@ -142,6 +146,8 @@ int Engine::PlayFromBuffer(const void* data, int length) {
     auto loaded = std::make_unique<LoadedSong>();
     int result = ParseSong(data, length, loaded->song);
     uint32_t serial = ++m_nextSerial;
+    // The records start again with the song, before its first block can reach the tap.
+    m_analysis.StartSong(result == kSongIntact ? serial : 0, result == kSongIntact ? loaded->song.MelodyNotes(0) : std::vector<MelodyNote>{});
     if (result != kSongIntact) {
         HandOver(nullptr);   // whatever played stops; the queue moves on through the event
         m_state.Store(serial, kStopped);
@@ -153,6 +159,58 @@ int Engine::PlayFromBuffer(const void* data, int length) {
     m_state.Store(serial, kPlaying);
     m_devices.Bump(m_devices.outputOpens);   // an explicit start: a closed output opens again
     return 0;
+}
+
+int Engine::SetEvaluating(int on) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return 0;
+    if (on != 0 && m_mode == EngineMode::Threaded) m_analysis.StartThread();
+    m_analysis.SetEvaluating(on != 0);
+    return on != 0 ? 1 : 0;
+}
+
+int Engine::KeySetWavName(const std::string& utf8Path) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    m_keyWavPath = utf8Path;
+    std::replace(m_keyWavPath.begin(), m_keyWavPath.end(), '\\', '/');
+    return 0;
+}
+
+int Engine::KeyStart(int sex, int trained) {
+    {
+        std::lock_guard<std::mutex> hold(m_apiLock);
+        if (!m_open.load(std::memory_order_relaxed)) return 0;
+        if (m_mode == EngineMode::Threaded) m_analysis.StartThread();
+        if (!m_analysis.StartKeyTest(m_keyWavPath, sex, trained != 0)) return -1;
+        if (!m_keyTurnedMicOn) m_keyTurnedMicOn = !m_devices.micIn.load(std::memory_order_acquire);
+    }
+    return MicInStart();
+}
+
+int Engine::KeyStop() {
+    bool micOff = false;
+    int key = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_apiLock);
+        key = m_analysis.StopKeyTest();
+        micOff = m_keyTurnedMicOn;
+        m_keyTurnedMicOn = false;
+    }
+    // The microphone goes back to how the test found it.
+    if (micOff) MicInStop();
+    return key;
+}
+
+int Engine::ScoreRecords(const void** records, void* summary) const {
+    const ScoreBoard& board = m_analysis.Board();
+    int count = board.Count();
+    if (records != nullptr) *records = board.Records();
+    if (summary != nullptr) {
+        ScoreSummary values = board.Summary();
+        values.recordCount = count;
+        std::memcpy(summary, &values, sizeof values);
+    }
+    return count;
 }
 
 int Engine::OpenLyricsFromBuffer(const void* data, int length) {

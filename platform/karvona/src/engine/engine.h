@@ -43,6 +43,7 @@
 #include "mic/room_presets.h"
 #include "mix/mix_player.h"
 #include "mix/mix_saver.h"
+#include "score/analysis.h"
 #include "song/song.h"
 #include "sound/test_sound.h"
 #include "synth/sequencer.h"
@@ -128,6 +129,16 @@ public:
     // The test sound.
     int PlayWavDev(int waveIndex, const std::string& utf8Path, int flags);
     int StopWav();
+    // Scoring: evaluation on or off (off flushes), the scores and records so far.
+    int SetEvaluating(int on);
+    const ScoreBoard& Scores() const { return m_analysis.Board(); }
+    int ScoreRecords(const void** records, void* summary) const;
+    // The voice key test.
+    int KeySetWavName(const std::string& utf8Path);
+    int KeyStart(int sex, int trained);
+    int KeyStop();
+    int KeyHighKey() const { return m_analysis.KeyTest().HighKey(); }
+    const unsigned char* KeySpectrum() const { return m_analysis.KeyTest().Spectrum(); }
     // The lyric tables and melody facts of the song given to OpenLyricsFromBuffer.
     int LyricTable(int part, TableKind kind, const void** records, int* count, int units);
     int MelodyType(int part);
@@ -168,6 +179,7 @@ public:
             RenderBlock(n, block);
             sink(block);
             m_take.Pump(false);
+            if (m_analysis.Active()) m_analysis.Pump();
             frames -= n;
         }
     }
@@ -256,6 +268,9 @@ private:
     TakeRing m_takeRing;
     TakeEventRing m_takeEvents;
     AnalysisTap m_tap;
+    Analysis m_analysis{m_tap};   // reads the tap on its own thread (threaded mode)
+    std::string m_keyWavPath;     // guarded by m_apiLock
+    bool m_keyTurnedMicOn = false;  // guarded by m_apiLock
     TakeControl m_take;           // guarded by m_apiLock
     uint32_t m_nextTakeId = 0;    // guarded by m_apiLock
 
