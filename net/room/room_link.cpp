@@ -30,7 +30,7 @@ void SetRecvTimeOutMs(BaseSock& sock, int ms) {
     timeval tv{};
     tv.tv_sec = ms / 1000;
     tv.tv_usec = (ms % 1000) * 1000;
-    ::setsockopt(sock.Handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (const HeldDescriptor held = sock.Hold()) ::setsockopt(held->Handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
 bool SameAddress(const SockAddr& a, const SockAddr& b) {

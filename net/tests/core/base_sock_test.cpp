@@ -1,10 +1,12 @@
 #include "core/base_sock.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -152,6 +154,47 @@ TEST(BaseSock, InterruptWakesABlockedReceiveAtOnce) {
     EXPECT_EQ(sock.Recv(buffer, 9), 0);
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// A descriptor is freed only when its last user is done: a Close from another thread
+// must never let a socket made meanwhile take the number a call is still using.
+TEST(BaseSock, AClosedSocketKeepsItsNumberWhileACallStillHoldsIt) {
+    BaseSock sock;
+    ASSERT_TRUE(sock.CreateDatagram());
+    HeldDescriptor held = sock.Hold();
+    ASSERT_TRUE(held);
+    const int number = held->Handle();
+    EXPECT_EQ(sock.Close(), 0);
+    EXPECT_EQ(sock.Handle(), -1);
+    EXPECT_FALSE(sock.Hold());
+
+    BaseSock next;
+    ASSERT_TRUE(next.CreateDatagram());
+    EXPECT_NE(next.Handle(), number);
+    EXPECT_NE(::fcntl(number, F_GETFD), -1);
+    held.reset();
+    EXPECT_EQ(::fcntl(number, F_GETFD), -1);   // the last user closed it
+}
+
+TEST(BaseSock, CloseWakesABlockedReceiveWhichThenFreesTheNumber) {
+    StandInServer server;
+    server.Script(4, ScriptedAnswer::HangUntilStopped());
+    BaseSock sock;
+    ConnectTo(sock, server);
+    const int number = sock.Handle();
+    std::string packet = BuildPacket(4);
+    sock.Send(packet.data(), static_cast<int>(packet.size()));
+    ASSERT_TRUE(server.WaitForRequests(1));
+    std::atomic<int> received{-2};
+    std::thread reader([&] {
+        char buffer[9];
+        received = sock.Recv(buffer, 9);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sock.Close();
+    reader.join();
+    EXPECT_LE(received, 0);   // woken (0), or closed before it began (-1): never a hang
+    EXPECT_EQ(::fcntl(number, F_GETFD), -1);
 }
 
 TEST(BaseSock, ReceiveTimeOutEndsAWaitForASilentPeer) {
