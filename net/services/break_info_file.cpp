@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kRootName = "NewDataSet";
 constexpr const char* kRowName = "V_MusicList";
-constexpr const char* kRowsPath = "//V_MusicList";
+constexpr const char* kAnyRowPath = "//V_MusicList";
 
 bool FileExists(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -35,13 +35,25 @@ void DropBlankText(xmlNode* node) {
     }
 }
 
+// The rows of the file: the root's own "V_MusicList" children. A row is never looked
+// for deeper down: a row inside another would be freed with its parent.
+XmlNodeList Rows(const XmlDoc& doc) {
+    XmlNodeList rows;
+    for (xmlNode* child : XmlChildElements(XmlRootElement(doc)))
+        if (XmlNodeName(child) == kRowName) rows.push_back(child);
+    return rows;
+}
+
 // The file's document when it is one of ours with at least one row; otherwise an
-// empty one, which a write then replaces (an unreadable file counts as empty).
+// empty one, which a write then replaces. An unreadable file counts as empty, and so
+// does a malformed one: a row anywhere but directly under the root.
 XmlDoc LoadRows(const std::string& path) {
     if (!FileExists(path)) return {};
     XmlDoc doc = XmlDoc::LoadFile(path);
     xmlNode* root = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
-    if (!root || XmlNodeName(root) != kRootName || doc.SelectNodes(kRowsPath).empty()) return {};
+    if (!root || XmlNodeName(root) != kRootName) return {};
+    const size_t rows = Rows(doc).size();
+    if (rows == 0 || doc.SelectNodes(kAnyRowPath).size() != rows) return {};
     DropBlankText(root);
     return doc;
 }
@@ -51,10 +63,9 @@ int RowUploadID(const xmlNode* row) { return XmlFindChildInt(XmlChildElements(ro
 // Removes the rows of the upload id; true when one was removed.
 bool RemoveRows(XmlDoc& doc, int uploadId) {
     bool removed = false;
-    for (xmlNode* row : doc.SelectNodes(kRowsPath)) {
+    for (xmlNode* row : Rows(doc)) {
         if (RowUploadID(row) != uploadId) continue;
-        xmlUnlinkNode(row);
-        xmlFreeNode(row);
+        XmlRemoveNode(row);
         removed = true;
     }
     return removed;
@@ -117,7 +128,7 @@ int ReadBreakInfoRow(const std::string& path, BreakInfo& record) {
         return -1;
     }
     XmlDoc doc = LoadRows(path);
-    const XmlNodeList rows = doc.SelectNodes(kRowsPath);
+    const XmlNodeList rows = Rows(doc);
     for (const xmlNode* row : rows) {
         if (RowUploadID(row) != record.uploadID) continue;
         const XmlNodeList fields = XmlChildElements(row);

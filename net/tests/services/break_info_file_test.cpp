@@ -70,6 +70,32 @@ TEST_F(BreakInfoFile, FilesWithoutOurRowsCountAsEmptyAndAreReplacedOnWrite) {
     }
 }
 
+// Rows are the root's children only. A row inside a row (or a field) makes the file
+// malformed: it counts as unreadable, and no row is ever freed twice through its parent.
+TEST_F(BreakInfoFile, RowsNestedInsideRowsMakeTheFileUnreadable) {
+    const char* contents[] = {
+        "<NewDataSet><V_MusicList><UploadID>7</UploadID><Blockseq>2</Blockseq>"
+        "<V_MusicList><UploadID>7</UploadID><Blockseq>3</Blockseq></V_MusicList></V_MusicList></NewDataSet>",
+        "<NewDataSet><V_MusicList><UploadID>7</UploadID><Filename><V_MusicList><UploadID>7</UploadID>"
+        "</V_MusicList></Filename></V_MusicList></NewDataSet>",
+    };
+    for (const char* content : contents) {
+        SCOPED_TRACE(content);
+        WriteText(content);
+        int found = -2;
+        Read(7, &found);
+        EXPECT_EQ(found, 0);
+        DeleteBreakInfoRows(m_path, 7);
+        EXPECT_EQ(Text(), content);   // nothing to delete in an unreadable file
+
+        ASSERT_EQ(WriteBreakInfoRow(m_path, {7, 4, "x.wav"}), 0);
+        EXPECT_EQ(Read(7, &found).blockseq, 4);
+        EXPECT_EQ(found, 1);
+        const std::string text = Text();
+        EXPECT_EQ(text.find("<V_MusicList>"), text.rfind("<V_MusicList>"));   // the new row alone
+    }
+}
+
 TEST_F(BreakInfoFile, ReadingNeedsAPathAnIdAndAFile) {
     struct Case { std::string path; int uploadId; };
     const Case cases[] = {{"", 7}, {m_path, 0}, {m_path, 7}};
