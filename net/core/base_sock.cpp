@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int kMinRecvBuffer = 65535;
+// The first read of a body; later reads take as much as already came.
+constexpr size_t kFirstBodyStep = 64 * 1024;
 
 timeval SecondsToTimeval(int seconds) {
     timeval tv{};
@@ -245,8 +248,16 @@ bool RecvBody(BaseSock& sock, uint32_t bodyLength, std::string& body, uint32_t c
     if (bodyLength == 0) return true;
     // Recv counts in int: a longer body would read as a negative length.
     if (bodyLength > cap || bodyLength > static_cast<uint32_t>(INT_MAX)) return false;
-    body.resize(bodyLength);
-    return sock.Recv(body.data(), static_cast<int>(bodyLength)) == static_cast<int>(bodyLength);
+    // The length is only the server's claim: the buffer grows with the bytes that came
+    // (each read at most doubles it), so memory follows what was received.
+    size_t received = 0;
+    while (received < bodyLength) {
+        const size_t step = std::min<size_t>(bodyLength - received, std::max(kFirstBodyStep, received));
+        body.resize(received + step);
+        if (sock.Recv(body.data() + received, static_cast<int>(step)) != static_cast<int>(step)) return false;
+        received += step;
+    }
+    return true;
 }
 
 bool RecvReply(BaseSock& sock, CMD_HEADER_T& header, std::string& body, uint32_t cap) {

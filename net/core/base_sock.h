@@ -91,7 +91,8 @@ struct CMD_HEADER_T;
 // Reads exactly bodyLength bytes, the body a header announced, into body (whatever it
 // held is replaced; a length of 0 reads nothing). False on a short read, or when the
 // length exceeds cap or what one Recv can take: the server does not size our buffers,
-// so nothing is allocated for such a length.
+// so nothing is allocated for such a length, and below it the buffer grows with the
+// bytes that arrived, never to the announced length ahead of them.
 bool RecvBody(BaseSock& sock, uint32_t bodyLength, std::string& body, uint32_t cap);
 
 // Reads one reply: the header, then exactly its body (RecvBody). False on a short read

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "core/network_log.h"
@@ -363,11 +364,10 @@ void RoomNetWork::ReadLongLinkOnce(LinkSession& link) {
         NetLog().Write(3, "KNS_LINK body of %u bytes refused, CMD = %d", packet.bodyLength, packet.command);
         return LinkLost(link);   // the rest of the stream cannot be found again
     }
-    const int length = static_cast<int>(packet.bodyLength);
-    std::vector<char> body(static_cast<size_t>(length) + 1);
+    std::string body;   // zero-terminated after its bytes, as the notices read it
     errno = 0;
-    if (link.socket.Recv(body.data(), length) != length) return OnLinkReadFailure(link, errno, false);
-    DispatchRoomCmd(length, *this, packet.command, body.data(), 0, &link);
+    if (!RecvBody(link.socket, packet.bodyLength, body, kRoomPushBodyCap)) return OnLinkReadFailure(link, errno, false);
+    DispatchRoomCmd(static_cast<int>(body.size()), *this, packet.command, body.data(), 0, &link);
 }
 
 void RoomNetWork::OnLinkReadFailure(LinkSession& link, int error, bool idle) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/packet.h"
+#include "support/peak_memory.h"
 #include "support/stand_in_server.h"
 
 using namespace testing_support;
@@ -121,6 +122,28 @@ TEST(RecvReply, RefusesABodyOverTheCapWithoutReadingIt) {
         EXPECT_EQ(header.bodyLength, 0xFFFFFFFFu);
         EXPECT_TRUE(body.empty());
     }
+}
+
+// The announced length is a claim: the buffer grows with the bytes that came, so a
+// server that announces the whole cap and sends a little costs a little per request.
+TEST(RecvReply, MemoryFollowsTheBytesThatArrivedNotTheAnnouncedLength) {
+    StandInServer server;
+    ScriptedAnswer claim = ScriptedAnswer::Packet(0, std::string(1000, 'x'));
+    claim.packets[0].announcedExtra = kReplyBodyCap - 1000;   // announces 64 MiB
+    claim.closeAfter = true;
+    server.Script(7, claim);
+    BaseSock sock;
+    ConnectTo(sock, server);
+    std::string packet = BuildPacket(7);
+    sock.Send(packet.data(), static_cast<int>(packet.size()));
+
+    PeakMemory peak;
+    if (!peak.Available()) GTEST_SKIP() << "the kernel's peak memory mark cannot be reset here";
+    CMD_HEADER_T header;
+    std::string body;
+    EXPECT_FALSE(RecvReply(sock, header, body, kReplyBodyCap));
+    EXPECT_EQ(header.bodyLength, kReplyBodyCap);
+    EXPECT_LT(peak.GrowthBytes(), 8u << 20);
 }
 
 TEST(RecvReply, HeaderWithoutBodyCompletesTheExchange) {
