@@ -256,8 +256,10 @@ int MainNetWork::GetServerList() {
 
 int MainNetWork::GetServerList2() {
     RequestControl control;
-    return FetchServerList(*this, control, true);
+    return GetServerList2(control);
 }
+
+int MainNetWork::GetServerList2(RequestControl& control) { return FetchServerList(*this, control, true); }
 
 int MainNetWork::GetKISSrvList(std::wstring areaId) {
     if (GetServerAddress(ServerKind::KIS)) {

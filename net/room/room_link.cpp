@@ -6,11 +6,13 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/network_log.h"
 #include "core/packet.h"
+#include "core/request_control.h"
 #include "core/result_codes.h"
 #include "karvo/socket_errors.h"
 #include "karvonet/account_records.h"
@@ -108,13 +110,14 @@ std::shared_ptr<LinkSession> RoomNetWork::CurrentLink() const {
     return m_link;
 }
 
-std::shared_ptr<LinkSession> RoomNetWork::ConnectNewLink(uint64_t epoch) {
+std::shared_ptr<LinkSession> RoomNetWork::ConnectNewLink(uint64_t epoch, RequestControl* control) {
     auto link = std::make_shared<LinkSession>(*this);
     const int idleMs = Timings().linkIdleMs;
     for (int round = 0; round < 2; ++round) {
         if (round == 1) {
             // None of the tries reached the server: the fastest one of the list instead.
-            m_owner->SortKnsSrvList();
+            if (control) m_owner->SortKnsSrvList(*control);
+            else m_owner->SortKnsSrvList();
             std::optional<SockAddr> sorted = m_owner->GetServerAddress(ServerKind::KNS);
             if (!sorted) break;
             SetKnsServerAddress(*sorted);
@@ -122,10 +125,18 @@ std::shared_ptr<LinkSession> RoomNetWork::ConnectNewLink(uint64_t epoch) {
         std::optional<SockAddr> address = KnsServerAddress();
         if (!address) break;
         for (int attempt = 0; attempt < kConnectTries; ++attempt) {
-            if (m_stopEpoch != epoch) return nullptr;
-            if (!link->socket.CreateStream()) return nullptr;
-            link->socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
-            if (link->socket.Connect(&*address)) {
+            if (m_stopEpoch != epoch || (control && control->Cancelled())) return nullptr;
+            bool connected;
+            {
+                std::optional<RequestControl::ActiveSocket> active;
+                if (control) active.emplace(*control, link->socket);
+                if (!link->socket.CreateStream()) return nullptr;
+                link->socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
+                connected = link->socket.Connect(&*address);
+            }
+            // A cancel that came meanwhile has shut the socket down: no link to keep.
+            if (control && control->Cancelled()) return nullptr;
+            if (connected) {
                 SetRecvTimeOutMs(link->socket, idleMs);
                 return link;
             }
@@ -150,7 +161,9 @@ void RoomNetWork::EnsureReader(const std::shared_ptr<LinkSession>& link) {
     reader->Start();   // does nothing while it runs
 }
 
-int RoomNetWork::CreateKnsLongLink() {
+int RoomNetWork::CreateKnsLongLink() { return OpenKnsLongLink(nullptr); }
+
+int RoomNetWork::OpenKnsLongLink(RequestControl* control) {
     const uint64_t epoch = m_stopEpoch;
     if (!m_owner) return -1;
     std::optional<SockAddr> kns = m_owner->GetServerAddress(ServerKind::KNS);
@@ -173,7 +186,7 @@ int RoomNetWork::CreateKnsLongLink() {
             connected = !link->closed && link->socket.IsConnected();
         }
         if (!connected) {
-            std::shared_ptr<LinkSession> fresh = ConnectNewLink(epoch);
+            std::shared_ptr<LinkSession> fresh = ConnectNewLink(epoch, control);
             if (fresh) {
                 std::lock_guard<std::mutex> guard(m_linkLock);
                 if (m_stopEpoch == epoch) {
@@ -220,7 +233,7 @@ int RoomNetWork::CreateKnsLongLink() {
 int RoomNetWork::CreateKnsLongLinkAsync(int actType, int stateType) {
     m_actType = actType;
     m_stateType = stateType;
-    return StartRoomThread([this](RequestControl&) { CreateKnsLongLink(); });
+    return StartRoomThread([this](RequestControl& control) { OpenKnsLongLink(&control); });
 }
 
 void RoomNetWork::ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result) {

@@ -16,9 +16,10 @@ namespace {
 // seen on its own and equal times are exact; rows without an IP still take the real test.
 class ScriptedSpeedMain : public MainNetWork {
 public:
-    int TestKisNet(const std::string& ip, const std::string& port) override {
+    using MainNetWork::TestKisNet;
+    int TestKisNet(const std::string& ip, const std::string& port, RequestControl& control) override {
         asked.push_back(ip + ":" + port);
-        if (ip.empty()) return MainNetWork::TestKisNet(ip, port);
+        if (ip.empty()) return MainNetWork::TestKisNet(ip, port, control);
         auto found = times.find(port);
         return found == times.end() ? -1 : found->second;
     }
