@@ -71,24 +71,6 @@ bool RemoveRows(XmlDoc& doc, int uploadId) {
     return removed;
 }
 
-// Saves beside the file and renames over it: a reader, or the next start after a crash,
-// finds the old file or the new one, never half of one. (No fsync: the file is
-// rewritten after every block, and the cost of a flush per block would dwarf the
-// transfer; a row lost to a power cut only means resending blocks.)
-bool SaveReplacing(const XmlDoc& doc, const std::string& path) {
-    const std::string temporary = path + ".tmp";
-    if (!doc.SaveFile(temporary)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::puts("Failed to save XML file");
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int WriteBreakInfoRow(const std::string& path, const BreakInfo& record) {
@@ -107,7 +89,7 @@ int WriteBreakInfoRow(const std::string& path, const BreakInfo& record) {
     XmlAddChild(XmlNewTextNode("Filename", record.filename), row);
     XmlAddChild(XmlNewIntNode("Blockseq", record.blockseq), row);
     if (!XmlAddChild(row, root)) return -1;
-    return SaveReplacing(doc, path) ? 0 : -1;
+    return doc.SaveFile(path) ? 0 : -1;
 }
 
 void DeleteBreakInfoRows(const std::string& path, int uploadId) {
@@ -115,7 +97,7 @@ void DeleteBreakInfoRows(const std::string& path, int uploadId) {
     XmlDoc doc = LoadRows(path);
     if (!doc) return;
     RemoveRows(doc, uploadId);
-    SaveReplacing(doc, path);
+    doc.SaveFile(path);
 }
 
 int ReadBreakInfoRow(const std::string& path, BreakInfo& record) {

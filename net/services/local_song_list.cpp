@@ -2,8 +2,6 @@
 // "V_MusicList" row per entry, oldest first.
 #include "karvonet/local_song_list.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -59,7 +57,6 @@ xmlNode* NewAlbumRow(const AlbumMicRecord& album) {
 bool WriteNewList(const std::string& path, xmlNode* row) {
     XmlDoc doc = XmlDoc::Create();
     if (!XmlAddChild(row, doc.CreateRoot(kRootName))) return false;
-    ::unlink(path.c_str());   // never a folder of that name: a folder makes the save fail
     return doc.SaveFile(path);
 }
 

@@ -2,10 +2,7 @@
 // rules and the protected secret key.
 #include "services/user_data_cache.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "core/network_log.h"
 #include "core/text_convert.h"
@@ -81,16 +78,7 @@ void UserDataCache::Access::AddUserEntry(xmlNode* parent, const std::wstring& ac
 
 bool UserDataCache::Access::Save() {
     ProtectClearSecrets();
-    const std::string temporary = m_cache.m_path + ".tmp";
-    if (!m_cache.m_doc.SaveFile(temporary)) return false;
-    std::error_code error;
-    std::filesystem::rename(temporary, m_cache.m_path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        std::fputs("Failed to save XML file", stdout);
-        return false;
-    }
-    return true;
+    return m_cache.m_doc.SaveFile(m_cache.m_path);
 }
 
 // ---------------------------------------------------------------- searches

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -135,13 +136,13 @@ TEST_F(BreakInfoFile, DeletingRemovesOnlyThatUploadsRows) {
 TEST_F(BreakInfoFile, AWriteThatCannotFinishLeavesTheOldFileWhole) {
     WriteBreakInfoRow(m_path, {7, 2, "a.wav"});
     const std::string before = Text();
-    // The temporary file cannot be made, as when the process dies before the rename.
-    std::filesystem::create_directory(m_path + ".tmp");
-    EXPECT_EQ(WriteBreakInfoRow(m_path, {7, 3, "a.wav"}), -1);
+    // A full disk: the new file cannot be written whole.
+    EXPECT_EQ(testing_support::RunWithFileSizeLimit(before.size() / 2, [&] {
+        return WriteBreakInfoRow(m_path, {7, 3, "a.wav"}) == -1 ? 0 : 1;
+    }), 0);
     EXPECT_EQ(Text(), before);
     EXPECT_EQ(Read(7).blockseq, 2);
-    std::filesystem::remove(m_path + ".tmp");
     EXPECT_EQ(WriteBreakInfoRow(m_path, {7, 3, "a.wav"}), 0);
     EXPECT_EQ(Read(7).blockseq, 3);
-    EXPECT_FALSE(std::filesystem::exists(m_path + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
 }

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
 #include "core/xml_doc.h"
 #include "karvonet/album_records.h"
 #include "karvonet/song_records.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -234,4 +236,23 @@ TEST_F(LocalSongListFile, AFileThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(list.AddOneSongInfoToFile(&song), -1);
     EXPECT_EQ(list.AddOneSongInfoToHistoryFile(&song), -1);
     EXPECT_EQ(list.AddOneAlbumMicToFile(&album), -1);
+}
+
+// A list is rewritten whole or not at all: on a full disk the 40 songs stay readable.
+TEST_F(LocalSongListFile, AFullDiskLeavesTheListAsItWas) {
+    AddSongs(1, 40);
+    const std::string before = ReadFile(m_path);
+    SongRowRecord song = Song(L"41");
+    struct Case { const char* name; std::function<int()> change; };
+    const Case cases[] = {
+        {"add", [&] { return m_list.AddOneSongInfoToFile(&song); }},
+        {"history", [&] { return m_list.AddOneSongInfoToHistoryFile(&song); }},
+        {"delete", [&] { return m_list.DelOneSongInfoFromFIle(L"1"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(testing_support::RunWithFileSizeLimit(before.size() / 2, [&] { return c.change() == -1 ? 0 : 1; }), 0);
+        EXPECT_EQ(ReadFile(m_path), before);
+        EXPECT_EQ(FileOrder(), Ids(1, 40));
+    }
 }

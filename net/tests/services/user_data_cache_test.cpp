@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/network_log.h"
+#include "support/file_size_limit.h"
 #include "user_data_fixture.h"
 
 using namespace testing_support;
@@ -108,21 +109,24 @@ TEST_F(UserDataCacheFile, SaveReplacesTheFileWholeOrNotAtAll) {
     SignIn(L"bob");
     Service();
     const std::string before = ReadFile(CUserDataBase::kCachePath);
-    std::filesystem::create_directory(std::string(CUserDataBase::kCachePath) + ".tmp");   // the write cannot happen
 
     struct Texts : LocalHeartNickName {
         const wchar_t* GetHeart() override { return L"hi"; }
         const wchar_t* GetNickName() override { return L"B"; }
     } texts;
+    // On a full disk the save fails and says so; the file stays as it was.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Service().SetLocalHeartNickName(&texts), 0);
+    EXPECT_EQ(testing_support::RunWithFileSizeLimit(before.size() / 2,
+                                                    [&] { return Service().SetLocalHeartNickName(&texts); }), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to save XML file"), std::string::npos);
     EXPECT_EQ(ReadFile(CUserDataBase::kCachePath), before);
 
-    std::filesystem::remove(std::string(CUserDataBase::kCachePath) + ".tmp");
-    EXPECT_EQ(Service().SetLocalHeartNickName(&texts), 0);   // the next save writes what is in memory
+    EXPECT_EQ(Service().SetLocalHeartNickName(&texts), 0);
     EXPECT_EQ(CachedField("bob", "SPECIALINFO", "HEART"), "hi");
-    EXPECT_FALSE(std::filesystem::exists(std::string(CUserDataBase::kCachePath) + ".tmp"));
+    int cacheFiles = 0;   // the cache and no temporary file beside it
+    for (const auto& entry : std::filesystem::directory_iterator("Data"))
+        cacheFiles += entry.path().filename().string().rfind("UserDataBase.xml", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(cacheFiles, 1);
 }
 
 TEST_F(UserDataCacheFile, LocalWritesSetEveryMatchingFieldAndSaveEvenWithoutEntry) {

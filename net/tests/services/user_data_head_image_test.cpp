@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/result_codes.h"
+#include "support/file_size_limit.h"
 #include "user_data_fixture.h"
 
 using namespace testing_support;
@@ -76,6 +77,23 @@ TEST_F(UserDataHeadImage, AcceptedUploadIsCopiedUnderTheServersNameAndBecomesThe
     EXPECT_EQ(Calls().Calls()[1].event, 2532);
     EXPECT_EQ(Calls().Calls()[1].result, 0);
     EXPECT_EQ(BodiesFor(2532).back(), XmlBody("<SESSIONID>S-1</SESSIONID><HEADIMGURL>http://h/abc.png</HEADIMGURL>"));
+    EXPECT_EQ(ReadFile("Data/headicon/abc.png"), "pixels");
+    EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "Data/headicon/abc.png");
+}
+
+// The kept image is replaced whole or not at all: a copy that fails midway (here on a
+// full disk) leaves the cache pointing at the old image, whole.
+TEST_F(UserDataHeadImage, ACopyThatFailsMidwayLeavesTheCachedImageWhole) {
+    WriteFile("face.png", "pixels");
+    m_server.Script(2530, ScriptedAnswer::Compressed("abc.png"));
+    UploadImageRecord record{2, 3, L"face.png"};
+    ASSERT_EQ(Service().UploadHeadImg(&record), 0);
+    ASSERT_TRUE(Calls().WaitFor(1));
+    ASSERT_EQ(Service().StoreUploadedHeadImage(), 0);
+    ASSERT_EQ(CachedField("bob", "HEADIMG", "PATH"), "Data/headicon/abc.png");
+
+    WriteFile("face.png", std::string(64 * 1024, 'p'));
+    EXPECT_EQ(RunWithFileSizeLimit(16 * 1024, [&] { return Service().StoreUploadedHeadImage() == -1 ? 0 : 1; }), 0);
     EXPECT_EQ(ReadFile("Data/headicon/abc.png"), "pixels");
     EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "Data/headicon/abc.png");
 }
