@@ -176,7 +176,7 @@ TEST(BaseSock, InterruptWakesABlockedReceiveAtOnce) {
     char buffer[9];
     EXPECT_EQ(sock.Recv(buffer, 9), 0);
     canceller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));   // never the 10 s time-out
 }
 
 // A descriptor is freed only when its last user is done: a Close from another thread

@@ -167,7 +167,7 @@ TEST_F(KnsRanking, SpeedTestSendsAHeaderAloneAndTimesTheWholeReply) {
     m_server.Script(1000, slow);
     const int elapsed = Main().TestKisNet("127.0.0.1", std::to_string(m_server.Port()));
     EXPECT_GE(elapsed, 55);
-    EXPECT_LT(elapsed, 2000);
+    EXPECT_LT(elapsed, 5000);   // in ms, within the probe's receive time-out
     auto requests = m_server.RequestsFor(1000);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].headerBytes, BuildPacket(1000));

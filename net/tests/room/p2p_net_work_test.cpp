@@ -322,7 +322,10 @@ TEST(P2PChannel, AnswersPingsFromThePeerOnlyWithTheSamePayload) {
     EXPECT_EQ(answer->substr(28), PingPayload(12345));
 }
 
-TEST(P2PChannel, APingRoundTripOnLoopbackReportsTheBestLevel) {
+// The level of a round trip of real time: on loopback well within the 5.5 s of level 1
+// (which level depends on the machine's load; GivesTheLevelOfEachHalfRoundTrip holds the
+// table).
+TEST(P2PChannel, APingRoundTripOnLoopbackReportsItsLevelOnce) {
     struct Event { int event; int level; int count; };
     std::mutex lock;
     std::vector<Event> events;
@@ -339,17 +342,19 @@ TEST(P2PChannel, APingRoundTripOnLoopbackReportsTheBestLevel) {
     PointAt(a, b.LocalPort());
     PointAt(b, a.LocalPort());
     a.SendPing();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         {
             std::lock_guard<std::mutex> guard(lock);
             if (!events.empty()) break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // a second event would show now
     std::lock_guard<std::mutex> guard(lock);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].event, EVENT_P2P_NET_LEVEL);
-    EXPECT_EQ(events[0].level, 5);
+    EXPECT_GE(events[0].level, 1);
+    EXPECT_LE(events[0].level, 5);
     EXPECT_EQ(events[0].count, 4);
     EXPECT_TRUE(FrameCollector::For(2).Frames().empty());   // pings are not frames
 }

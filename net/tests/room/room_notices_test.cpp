@@ -116,11 +116,11 @@ protected:
     // Pushes a packet (a body is compressed; none is header only) and returns the next
     // call of the event.
     std::optional<RecordedCall> PushAndWait(uint16_t command, const std::string& xml, int16_t result = 0,
-                                            int event = -1) {
+                                            int event = -1, int timeoutMs = 5000) {
         if (event < 0) event = command;
         const size_t before = CountEvents(event);
         m_node.Push(ScriptedPacket{command, result, xml.empty() ? std::string() : ZlibCompress(xml), 0});
-        return WaitForEvent(event, 5000, before);
+        return WaitForEvent(event, timeoutMs, before);
     }
 };
 
@@ -319,30 +319,33 @@ TEST_F(RoomNotices, SongReadyOfThePeerCombinesTheSingModelsAndAnswersWithACamera
 }
 
 TEST_F(RoomNotices, ReadyWaitsOfOneNoticeShareOneBudget) {
+    // One budget of 5 waits of 100 ms is half a second; 30 rows waiting 5 each would hold
+    // the link 15 s. The bound between keeps a wide margin for slow machines.
     RoomTimings timings = FastRoomTimings();
-    timings.readyWaitStepMs = 40;
+    timings.readyWaitStepMs = 100;
     timings.readyWaitSteps = 5;
     Room().SetTimings(timings);
     std::vector<std::string> items;
     for (int i = 0; i < 30; ++i) items.push_back("<ROOMID>R</ROOMID><ID>" + N(i) + "</ID><SINGMODEL>2</SINGMODEL>");
     const auto start = std::chrono::steady_clock::now();
-    auto call = PushAndWait(3513, Items(items));
+    auto call = PushAndWait(3513, Items(items), 0, -1, 20000);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(call);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(190));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1000));   // 30 rows would hold it 6 s at 5 waits each
+    EXPECT_GE(elapsed, std::chrono::milliseconds(490));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(7500));
     EXPECT_EQ(Room().P2P().SongSeq(), 29);
 }
 
 TEST_F(RoomNotices, ReadyFlagEndsTheWaitAtOnce) {
+    // Without the flag the notice would wait at least one step of 20 s.
     RoomTimings timings = FastRoomTimings();
-    timings.readyWaitStepMs = 1000;
+    timings.readyWaitStepMs = 20000;
     Room().SetTimings(timings);
     EXPECT_EQ(Room().SetSendOrNot(1), 1);   // raises the ready flag after its short pauses
     ASSERT_EQ(Room().P2P().ReadyFlag(), 1);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R</ROOMID><ID>1</ID><SINGMODEL>2</SINGMODEL>"})));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R</ROOMID><ID>1</ID><SINGMODEL>2</SINGMODEL>"}), 0, -1, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(RoomNotices, SongPlayNoticeGivesThreeReportsInOrder) {
@@ -398,10 +401,11 @@ TEST_F(RoomNotices, RoomDestroyedStartsTheChannelsOver) {
 }
 
 TEST_F(RoomNotices, SingNoticeWaitsForItsPlayTimeOnTheLocalClock) {
+    // The play time is a second ahead; the cap of 30 s is far beyond it.
     RoomTimings timings = FastRoomTimings();
-    timings.singWaitCapMs = 3000;
+    timings.singWaitCapMs = 30000;
     Room().SetTimings(timings);
-    const auto playAt = std::chrono::system_clock::now() + std::chrono::milliseconds(300);
+    const auto playAt = std::chrono::system_clock::now() + std::chrono::milliseconds(1000);
     const std::time_t seconds = std::chrono::system_clock::to_time_t(playAt);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(playAt.time_since_epoch()).count() % 1000;
     std::tm local{};
@@ -411,12 +415,12 @@ TEST_F(RoomNotices, SingNoticeWaitsForItsPlayTimeOnTheLocalClock) {
     std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(ms));
 
     const auto start = std::chrono::steady_clock::now();
-    auto call = PushAndWait(1030, Items({"<ID>4</ID><PLAYTIME>" + std::string(text) + "</PLAYTIME>"}));
+    auto call = PushAndWait(1030, Items({"<ID>4</ID><PLAYTIME>" + std::string(text) + "</PLAYTIME>"}), 0, -1, 30000);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(call);
     EXPECT_EQ(std::any_cast<std::string>(call->data), "4");
-    EXPECT_GE(elapsed, std::chrono::milliseconds(250));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+    EXPECT_LT(elapsed, std::chrono::seconds(15));
 }
 
 TEST_F(RoomNotices, WithoutACallbackTheNoticesStillChangeTheClient) {

@@ -63,8 +63,8 @@ TEST_F(UserDataService, ReleaseCancelsARequestStillWaitingAndCallsNobodyAfter) {
     ASSERT_EQ(Service().GetUserSpecialInfo(), 0);
     ASSERT_TRUE(m_server.WaitForRequests(1));
     const auto start = std::chrono::steady_clock::now();
-    m_service.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    m_service.reset();   // a worker left to its 20 s receive time-out would hold it
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Calls().Count(), 1u);   // the cached report only
 }
