@@ -21,6 +21,8 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
 // The first block for a file that does not tell its size (a pipe, a file under /proc).
 constexpr size_t kFirstReadBlock = 16 * 1024;
+// How much of the file's name a temporary file beside it takes.
+constexpr size_t kTemporaryNameBytes = 100;
 
 template <typename Char>
 bool IsPlainName(std::basic_string_view<Char> name) {
@@ -62,8 +64,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-    // A name of its own beside the file, so that two writers never share a temporary.
-    std::string temporary = path + ".XXXXXX";
+    // A hidden name of its own beside the file, so that two writers never share one; it
+    // takes only the start of a long file name, so that it fits wherever the file does.
+    const size_t folderEnd = path.find_last_of('/') + 1;   // 0 without a folder
+    const std::string_view name = std::string_view(path).substr(folderEnd, kTemporaryNameBytes);
+    std::string temporary = path.substr(0, folderEnd) + "." + std::string(name) + ".XXXXXX";
     const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (handle < 0) return false;
     bool written = true;

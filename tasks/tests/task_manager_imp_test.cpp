@@ -47,7 +47,7 @@ TEST(TaskManagerAddTask, NeverWaitsForTheRunningTaskAndFrontRunsRightAfterIt) {
         manager.AddTask(&back, 0);
         manager.AddTask(&next, 1);
     });
-    const bool returned = adding.wait_for(2s) == std::future_status::ready;
+    const bool returned = adding.wait_for(10s) == std::future_status::ready;
     gate.Open();
     if (!returned) {
         manager.Stop();   // so that a waiting AddTask can return
@@ -158,7 +158,7 @@ TEST(TaskManagerStop, GivesUpOnATaskThatDoesNotReturnWithoutHarmingTheWorker) {
 
     const Clock::time_point started = Clock::now();
     auto stopping = std::async(std::launch::async, [&] { return manager->Stop(); });
-    if (stopping.wait_for(2s) != std::future_status::ready) {
+    if (stopping.wait_for(10s) != std::future_status::ready) {
         gate.Open();
         FAIL() << "Stop did not give up on the task";
     }

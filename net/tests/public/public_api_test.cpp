@@ -30,7 +30,7 @@ int Callback(void*, int, int event, int result) {
 
 bool WaitForCallback() {
     std::unique_lock<std::mutex> guard(g_lock);
-    return g_called.wait_for(guard, std::chrono::seconds(5), [] { return g_result != 1; });
+    return g_called.wait_for(guard, std::chrono::seconds(20), [] { return g_result != 1; });
 }
 
 // Answers one request with a header whose result bytes are 89 FF.

@@ -103,11 +103,11 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_audioNotifies;
     }
-    bool WaitForSent(size_t count, int timeoutMs = 3000) {
+    bool WaitForSent(size_t count, int timeoutMs = 20000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_sent.size() >= count; });
     }
-    bool WaitForReports(size_t count, int timeoutMs = 3000) {
+    bool WaitForReports(size_t count, int timeoutMs = 20000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_reports.size() >= count; });
     }

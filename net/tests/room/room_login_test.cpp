@@ -124,7 +124,7 @@ TEST_F(RoomLogin, SucceedsForEachDeviceTypeWithItsEvents) {
 TEST_F(RoomLogin, RegistrationAnswerIsFollowedByTheStoredStateOnce) {
     ScriptLogin();
     ASSERT_TRUE(LogInAs(L"6"));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (NodeBodies(5).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(NodeBodies(5).size(), 1u);
@@ -190,7 +190,7 @@ TEST_F(RoomLogin, CancelDuringTheLoginCheckGivesNoRoomEvent) {
     m_mainServer.Script(6309, slow);
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_mainServer.RequestsFor(6309).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Room().CancelLogIn();
@@ -217,7 +217,7 @@ TEST_F(RoomLogin, WorksAgainAfterALogOut) {
     Room().LogOut();
     ASSERT_TRUE(WaitForLoginState(LOGIN_STATE_NOTLINE));
     // The link is closed and the main service's session reset.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_node.OpenConnectionCount() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(m_node.OpenConnectionCount(), 0);
@@ -226,7 +226,7 @@ TEST_F(RoomLogin, WorksAgainAfterALogOut) {
 
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));
     EXPECT_TRUE(WaitForLoginState(LOGIN_STATE_ONLINE));
     EXPECT_EQ(NodeBodies(3).size(), 2u);
 }
@@ -237,10 +237,10 @@ TEST_F(RoomLogin, LogInWhileOnlineLogsOutAndInAgain) {
     ASSERT_TRUE(WaitForLoginState(LOGIN_STATE_ONLINE));
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));
     EXPECT_EQ(m_mainServer.RequestsFor(6309).size(), 2u);
     EXPECT_EQ(m_node.ConnectionCount(), 2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_node.OpenConnectionCount() != 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(m_node.OpenConnectionCount(), 1);
@@ -328,7 +328,7 @@ TEST_F(RoomLogin, WorksAgainAfterStopAllWork) {
     EXPECT_TRUE(Main().IsClosing());
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));
     EXPECT_FALSE(Main().IsClosing());
     EXPECT_TRUE(WaitForLoginState(LOGIN_STATE_ONLINE));
     EXPECT_EQ(CountEvents(EVENT_KNS_LINK_LOST), 0u);

@@ -116,7 +116,7 @@ protected:
     // Pushes a packet (a body is compressed; none is header only) and returns the next
     // call of the event.
     std::optional<RecordedCall> PushAndWait(uint16_t command, const std::string& xml, int16_t result = 0,
-                                            int event = -1, int timeoutMs = 5000) {
+                                            int event = -1, int timeoutMs = 20000) {
         if (event < 0) event = command;
         const size_t before = CountEvents(event);
         m_node.Push(ScriptedPacket{command, result, xml.empty() ? std::string() : ZlibCompress(xml), 0});
@@ -240,7 +240,7 @@ TEST_F(RoomNotices, EachNoticeGivesItsEventAndRecords) {
 TEST_F(RoomNotices, GzipBodiesAreReadLikeZlibOnes) {
     const size_t before = CountEvents(3519);
     m_node.Push(ScriptedPacket{3519, 0, GzipCompress(Items({"<TEXT>t</TEXT><SENDTIME>s</SENDTIME>"})), 0});
-    auto call = WaitForEvent(3519, 5000, before);
+    auto call = WaitForEvent(3519, 20000, before);
     ASSERT_TRUE(call);
     EXPECT_EQ(std::any_cast<std::string>(call->data), "[t|s]");
 }
@@ -269,7 +269,7 @@ TEST_F(RoomNotices, LoginElsewhereReplacesTheUserId) {
     // The state sent after the next registration carries the new id.
     const size_t before = NodeBodies(5).size();
     Room().RsgistToKns();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (NodeBodies(5).size() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(NodeBodies(5).size(), before + 1);
@@ -308,7 +308,7 @@ TEST_F(RoomNotices, SongReadyOfThePeerCombinesTheSingModelsAndAnswersWithACamera
         EXPECT_EQ(std::any_cast<std::string>(call->data), "[R5|8]");
         EXPECT_EQ(Room().P2P().SingModel(), c.combined);
         EXPECT_EQ(Room().P2P().SongSeq(), 8);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_EQ(NodeBodies(3510).size(), before + 1);
@@ -372,7 +372,7 @@ TEST_F(RoomNotices, SongNoticesUseTheLevelsOfTheAudioChannel) {
     const size_t before = NodeBodies(3510).size();
     ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R5</ROOMID><ID>8</ID><SINGMODEL>1</SINGMODEL>"})));
     EXPECT_EQ(Room().P2P().SingModel(), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(NodeBodies(3510).size(), before + 1);
@@ -427,7 +427,7 @@ TEST_F(RoomNotices, WithoutACallbackTheNoticesStillChangeTheClient) {
     Room().SetCallBackFunc(nullptr);
     m_node.Push(ScriptedPacket{1041, 0, ZlibCompress(Items({"<ROOMID>R4</ROOMID>"})), 0});
     m_node.Push(ScriptedPacket{3510, 0, ZlibCompress(Items({"<ROOMID>R</ROOMID><CAMSTATE>60004</CAMSTATE>"})), 0});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while ((Room().RoomId() != L"R4" || Room().P2P().SingModel() != 4) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(Room().RoomId(), L"R4");

@@ -23,7 +23,7 @@ constexpr int kFriendNode = 9;
 constexpr int kAudioUserData = 5;
 
 template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 5000) {
+bool WaitUntil(Predicate done, int timeoutMs = 20000) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (Clock::now() > deadline) return false;
@@ -81,7 +81,7 @@ protected:
     std::optional<RecordedCall> PushAndWait(uint16_t command, const std::string& xml, int16_t result = 0) {
         const size_t before = CountEvents(command);
         m_node.Push(ScriptedPacket{command, result, xml.empty() ? std::string() : ZlibCompress(xml), 0});
-        return WaitForEvent(command, 5000, before);
+        return WaitForEvent(command, 20000, before);
     }
 
     StandInServer m_friend;

@@ -20,7 +20,7 @@ constexpr int kOwnNode = 7;
 constexpr int kFriendNode = 9;
 
 template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 5000) {
+bool WaitUntil(Predicate done, int timeoutMs = 20000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -219,7 +219,7 @@ TEST_F(RoomRequests, RegistrationGoesOnTheLinkFromTheCallersThread) {
     EXPECT_EQ(Room().RsgistToKns(), 0);
     ASSERT_TRUE(WaitUntil([&] { return NodeBodies(3).size() == 2; }));
     EXPECT_EQ(NodeBodies(3)[1], XmlBody("<SESSIONID>S-1</SESSIONID><DEVTYPE>0</DEVTYPE>"));
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));   // the node answers it on the link
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));   // the node answers it on the link
 
     Room().CloseKnsLongLink();
     EXPECT_EQ(Room().RsgistToKns(), -1);

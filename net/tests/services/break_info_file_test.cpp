@@ -51,30 +51,15 @@ TEST_F(BreakInfoFile, KeepsOneRowPerUploadWithTheLatestValues) {
               "    <Blockseq>3</Blockseq>\n  </V_MusicList>\n</NewDataSet>\n");
 }
 
+// Rows are the root's children only: a row inside a row (or a field) makes the file
+// malformed, and a malformed file counts as an unreadable one. No row is ever freed twice
+// through its parent.
 TEST_F(BreakInfoFile, FilesWithoutOurRowsCountAsEmptyAndAreReplacedOnWrite) {
     const char* contents[] = {
         "<?xml version=\"1.0\"?>\n<NewDataSet/>\n",         // no row
         "garbage that is no XML",                            // unreadable
         "<Other><V_MusicList><UploadID>7</UploadID></V_MusicList></Other>",   // not our root
         "",                                                  // empty
-    };
-    for (const char* content : contents) {
-        SCOPED_TRACE(content);
-        WriteText(content);
-        int found = -2;
-        Read(7, &found);
-        EXPECT_EQ(found, 0);
-        ASSERT_EQ(WriteBreakInfoRow(m_path, {9, 4, "x.wav"}), 0);
-        EXPECT_EQ(Read(9).blockseq, 4);
-        Read(7, &found);
-        EXPECT_EQ(found, 0);
-    }
-}
-
-// Rows are the root's children only. A row inside a row (or a field) makes the file
-// malformed: it counts as unreadable, and no row is ever freed twice through its parent.
-TEST_F(BreakInfoFile, RowsNestedInsideRowsMakeTheFileUnreadable) {
-    const char* contents[] = {
         "<NewDataSet><V_MusicList><UploadID>7</UploadID><Blockseq>2</Blockseq>"
         "<V_MusicList><UploadID>7</UploadID><Blockseq>3</Blockseq></V_MusicList></V_MusicList></NewDataSet>",
         "<NewDataSet><V_MusicList><UploadID>7</UploadID><Filename><V_MusicList><UploadID>7</UploadID>"
@@ -87,8 +72,7 @@ TEST_F(BreakInfoFile, RowsNestedInsideRowsMakeTheFileUnreadable) {
         Read(7, &found);
         EXPECT_EQ(found, 0);
         DeleteBreakInfoRows(m_path, 7);
-        EXPECT_EQ(Text(), content);   // nothing to delete in an unreadable file
-
+        EXPECT_EQ(Text(), content);   // nothing to delete in a file without rows of ours
         ASSERT_EQ(WriteBreakInfoRow(m_path, {7, 4, "x.wav"}), 0);
         EXPECT_EQ(Read(7, &found).blockseq, 4);
         EXPECT_EQ(found, 1);

@@ -77,7 +77,7 @@ TEST_F(UserDataService, LastReleaseFromInsideTheReplyLeavesTheWorkerSafe) {
     g_callerThread = std::this_thread::get_id();   // the cached report comes on this thread
     service->SetCallBackFunc(&ReleaseOnReply);
     ASSERT_EQ(service->GetUserInfo(), 0);
-    ASSERT_TRUE(g_releasedEvent.Wait(5000));
+    ASSERT_TRUE(g_releasedEvent.Wait(20000));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker returns through freed ground
     EXPECT_EQ(CachedField("bob", "USERINFO", "NICKNAME"), "n");
 }

@@ -109,6 +109,8 @@ TEST_F(UserDataCacheFile, SaveReplacesTheFileWholeOrNotAtAll) {
     SignIn(L"bob");
     Service();
     const std::string before = ReadFile(CUserDataBase::kCachePath);
+    auto dataFiles = [] { return std::distance(std::filesystem::directory_iterator("Data"), {}); };
+    const auto filesBefore = dataFiles();
 
     struct Texts : LocalHeartNickName {
         const wchar_t* GetHeart() override { return L"hi"; }
@@ -123,10 +125,7 @@ TEST_F(UserDataCacheFile, SaveReplacesTheFileWholeOrNotAtAll) {
 
     EXPECT_EQ(Service().SetLocalHeartNickName(&texts), 0);
     EXPECT_EQ(CachedField("bob", "SPECIALINFO", "HEART"), "hi");
-    int cacheFiles = 0;   // the cache and no temporary file beside it
-    for (const auto& entry : std::filesystem::directory_iterator("Data"))
-        cacheFiles += entry.path().filename().string().rfind("UserDataBase.xml", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(cacheFiles, 1);
+    EXPECT_EQ(dataFiles(), filesBefore);   // no temporary file left beside the cache
 }
 
 TEST_F(UserDataCacheFile, LocalWritesSetEveryMatchingFieldAndSaveEvenWithoutEntry) {

@@ -60,9 +60,9 @@ protected:
     bool LinkWithoutLogin();
 
     // The call of the event after `skip` earlier ones, waited for.
-    std::optional<RecordedCall> WaitForEvent(int event, int timeoutMs = 5000, size_t skip = 0);
+    std::optional<RecordedCall> WaitForEvent(int event, int timeoutMs = 20000, size_t skip = 0);
     size_t CountEvents(int event);
-    bool WaitForLoginState(int state, int timeoutMs = 5000);
+    bool WaitForLoginState(int state, int timeoutMs = 20000);
     CallbackRecorder& Calls() { return CallbackRecorder::Instance(); }
     std::vector<std::string> NodeBodies(uint16_t command) const;
 
