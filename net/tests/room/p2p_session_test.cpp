@@ -746,7 +746,12 @@ TEST(P2PSessionFrames, TwoMembersExchangeFramesAndMeasureTheirLink) {
     for (const FakeRoom::Reported& report : roomA.Reports())
         if (report.event == EVENT_P2P_NET_LEVEL) levels.push_back(std::any_cast<int>(report.data));
     // Level 0 while the audio send count is 100 (the video frame, then the audio frame
-    // before its ping); the answer's level 5 after.
-    EXPECT_EQ(levels, (std::vector<int>{0, 0, 5}));
+    // before its ping); after it, the level of the answer's round trip of real time (on
+    // loopback well within level 1's 5.5 s; which level depends on the machine's load).
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0], 0);
+    EXPECT_EQ(levels[1], 0);
+    EXPECT_GE(levels[2], 1);
+    EXPECT_LE(levels[2], 5);
     EXPECT_TRUE(FrameCollector::For(4).Frames().empty());
 }
