@@ -1,10 +1,36 @@
-# Build options shared by every target: warnings, sanitizers, fuzzing, benchmarks.
+# Build options shared by every target: warnings, sanitizers, fuzzing, benchmarks, and the
+# lean "Check" build type that the test script and CI use.
 
 set(KARVO_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan + UBSan) or 'thread' (TSan)")
-option(KARVO_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+option(KARVO_FUZZ "Instrument every object for libFuzzer and build the fuzz targets (needs clang)" OFF)
 option(KARVO_BENCH "Build the Google Benchmark targets" ON)
+option(KARVO_UNITY "Compile each target's sources in batches (unity build): much faster from scratch" OFF)
 
 add_compile_options(-Wall -Wextra)
+
+# "Check": optimised enough for the tests to run at speed, with assertions kept and no
+# debug information, whose generation costs more than the optimiser. Sanitizer builds keep
+# line tables so their reports name files and lines.
+set(CMAKE_CXX_FLAGS_CHECK "-O1")
+set(CMAKE_C_FLAGS_CHECK "-O1")
+if(CMAKE_BUILD_TYPE STREQUAL "Check" AND NOT KARVO_SANITIZE STREQUAL "")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_compile_options(-gline-tables-only)
+    else()
+        add_compile_options(-g1)
+    endif()
+endif()
+
+if(KARVO_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
+# A faster linker when the machine has one; the result is the same.
+find_program(KARVO_MOLD mold)
+if(KARVO_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
 
 if(KARVO_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -20,14 +46,17 @@ if(KARVO_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "KARVO_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
     endif()
-    # Every object is instrumented for coverage; only the fuzz mains link the fuzzer runtime.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    if(NOT KARVO_SANITIZE STREQUAL "address")
+        message(FATAL_ERROR "KARVO_FUZZ goes with KARVO_SANITIZE=address: the fuzz targets share that build's objects")
+    endif()
+    # Every object carries coverage counters, so the tests and the fuzz targets of one
+    # sanitizer build share their objects; only the fuzz mains link the fuzzer runtime.
+    add_compile_options(-fsanitize=fuzzer-no-link)
     set(KARVO_BENCH OFF)
 endif()
 
 # Adds a GoogleTest executable and registers its cases with ctest.
-#   THREADED     the target's cases also run in the ThreadSanitizer build (label "threads");
+#   THREADED     the target's cases also run in the ThreadSanitizer build (ctest label "threads");
 #                give it to tests of code whose threads share state.
 #   QT           the cases run Qt offscreen (no display needed).
 #   ENVIRONMENT  extra NAME=value pairs for every case.
@@ -35,14 +64,13 @@ endif()
 # "tsan_tests" target, so that run compiles and runs just the code it matters for.
 function(karvo_add_test name)
     cmake_parse_arguments(ARG "THREADED;QT" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
-    set(labels unit)
+    set(labels "")
     set(environment ${ARG_ENVIRONMENT})
     if(ARG_THREADED)
-        list(APPEND labels threads)
+        set(labels threads)
         set_property(GLOBAL APPEND PROPERTY KARVO_THREADED_TESTS ${name})
     endif()
     if(ARG_QT)
-        list(APPEND labels qt)
         list(APPEND environment QT_QPA_PLATFORM=offscreen)
     endif()
     if(KARVO_SANITIZE STREQUAL "thread" AND NOT ARG_THREADED)
@@ -51,7 +79,12 @@ function(karvo_add_test name)
         add_executable(${name} ${ARG_SOURCES})
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}" ENVIRONMENT "${environment}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # Lists do not survive gtest_discover_tests' PROPERTIES, so labels and environment are
+    # set by a script of our own that ctest reads after the discovered list.
+    set(properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    file(WRITE "${properties}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${environment}]==])\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
 endfunction()
 
 # Adds a libFuzzer target when fuzzing is on; the file defines LLVMFuzzerTestOneInput.

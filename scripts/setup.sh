@@ -8,6 +8,17 @@ packages=(
     clang libclang-rt-dev            # fuzz targets and sanitizer runtimes
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
+    libtinyxml-dev                   # the lyric file (TinyXML 1)
+    libpulse-dev pulseaudio pulseaudio-utils   # sound devices and volumes; the tests' private daemon and pactl
+    libasound2-dev libasound2-plugins          # the ALSA mixer, and its PulseAudio plug-in for the tests
+    qt6-base-dev qt6-image-formats-plugins   # drawing and pictures (KvGdi): Qt Gui, TIFF and more decoders
+    fonts-noto-cjk fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core   # the CJK families the programs ask for
+    xvfb xauth xcompmgr imagemagick   # scripts/screenshot.sh: a real display server, a compositor, the capture
+    libfluidsynth-dev timgm6mb-soundfont libaubio-dev   # the singing engine: synthesis, the tests' soundfont, pitch checks
+    qt6-base-dev                     # the media layer's frames and drawing (Qt Gui)
+    ffmpeg                           # ffprobe checks the WMV files the tests write
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion
+    qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
 )
 
 missing=()

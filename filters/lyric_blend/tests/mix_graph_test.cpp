@@ -1,0 +1,241 @@
+// The music-video mix's graph shape with the real LyricBlendFilter module: an audio and
+// a video source added by file name, the lyric filter made by class id from the program
+// folder and fed from a lyric file, and the WMV writer, run to completion. Without the
+// module the video goes to the writer directly and the file is still made.
+//
+// The file source has not landed yet: until it does, a stand-in opener gives the graph a
+// 3 s barcode video source for "*.wmv" and a 3 s tone for "*.wav".
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <chrono>
+
+#include "graph/graph_hooks.h"
+#include "karvo/filters/lyric_overlay.h"
+#include "karvo/lyric/lyrics_data.h"
+#include "karvo/media/filter_graph.h"
+#include "karvo/media/testing/decoded_file.h"
+#include "karvo/media/testing/synthetic_source.h"
+#include "kvcom/co_create.h"
+#include "lyric_builders.h"
+#include "writer/shipped_profiles.h"
+#include "writer/temp_folder.h"
+
+namespace {
+
+using karvo::media::testing::SyntheticOptions;
+using karvo::media::testing::SyntheticSource;
+
+constexpr int kClipFrames = 60;   // 3 s at 20 frames a second
+const CLSID kNoSuchFilter = kvcom::GuidLiteral("0BADF00D-0000-4000-8000-000000000001");
+
+void UseStandInFileSource() {
+    karvo::media::SetFileSourceOpener([](const wchar_t* path, IBaseFilter** filter) -> HRESULT {
+        const std::wstring name(path);
+        SyntheticOptions options;
+        options.frameCount = kClipFrames;
+        if (name.ends_with(L".wav")) {
+            options.video = false;
+            options.audio = true;
+        } else if (!name.ends_with(L".wmv")) {
+            return MEDIA_E_UNKNOWN_FILE_TYPE;
+        }
+        *filter = SyntheticSource::Create(options);
+        return S_OK;
+    });
+}
+
+IPin* FirstUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION wanted) {
+    int count = 0;
+    filter->GetPinCount(&count);
+    for (int i = 0; i < count; ++i) {
+        IPin* pin = nullptr;
+        if (filter->GetPin(i, &pin) != S_OK) continue;
+        PIN_DIRECTION direction;
+        pin->QueryDirection(&direction);
+        IPin* other = nullptr;
+        if (direction == wanted && pin->ConnectedTo(&other) != S_OK) return pin;
+        kvcom::SafeRelease(other);
+        pin->Release();
+    }
+    return nullptr;
+}
+
+// The first unconnected output of one filter to the first unconnected input of the
+// other, through the graph's intelligent connect; the result is not looked at.
+void ConnectFilters(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to) {
+    IPin* output = FirstUnconnectedPin(from, PINDIR_OUTPUT);
+    IPin* input = FirstUnconnectedPin(to, PINDIR_INPUT);
+    if (output && input) graph->Connect(output, input);
+    kvcom::SafeRelease(output);
+    kvcom::SafeRelease(input);
+}
+
+// Hands the lyric file to the filter as the mix job does.
+void SetupLyricFilter(IBaseFilter* filter, const std::wstring& lyricPath, const QImage& beat, const QFont& font) {
+    ILyricOverlay2* overlay = nullptr;
+    if (filter->QueryInterface(IID_ILyricOverlay2, reinterpret_cast<void**>(&overlay)) != S_OK) return;
+    CLyricsData document;
+    document.LoadFile(lyricPath);
+    overlay->SetBeatImage(&beat);
+    overlay->SetFont(&font);
+    overlay->SetTitle(document.SongName.c_str(), document.SingerName.c_str());
+    std::vector<ILyrics*> parts;
+    document.GetLyricsList(parts);
+    for (ILyrics* part : parts) overlay->AddLyrics(part);
+    for (auto& [name, color] : document.Colors) overlay->SetLyricColor(name.c_str(), &color);
+    overlay->Release();
+}
+
+// Pixels with a strong green in a rectangle of frame `index` of a video, decoded by the
+// ffmpeg program: the titles are white over the barcode picture's red and blue.
+int CountGreenPixels(const std::string& path, int index, const QRect& area) {
+    const std::string command = "ffmpeg -v error -i '" + path + "' -vf 'select=eq(n\\," + std::to_string(index) +
+                                ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::vector<uint8_t> rgb(640 * 480 * 3);
+    const size_t got = std::fread(rgb.data(), 1, rgb.size(), pipe);
+    ::pclose(pipe);
+    if (got != rgb.size()) return -1;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) count += rgb[(static_cast<size_t>(y) * 640 + x) * 3 + 1] > 160;
+    return count;
+}
+
+struct MixResult {
+    HRESULT built = E_FAIL;
+    bool throughLyricFilter = false;
+    long completion = 0;
+    int progress = 0;
+    LONGLONG duration = 0;
+};
+
+MixResult Mix(const media_test::TempFolder& folder, const CLSID& lyricFilterClass) {
+    MixResult result;
+    const std::string output = folder.File("takeEnd.wmv");
+    IGraphBuilder* graph = nullptr;
+    IBaseFilter* writer = nullptr;
+    IFileSinkFilter* sink = nullptr;
+    IConfigAsfWriter* config = nullptr;
+    IWMProfile* profile = nullptr;
+    IBaseFilter* audio = nullptr;
+    IBaseFilter* video = nullptr;
+    IBaseFilter* lyrics = nullptr;
+    IMediaSeeking* seeking = nullptr;
+    IMediaControl* control = nullptr;
+    IMediaEvent* events = nullptr;
+    const QImage beat = QImage(80, 20, QImage::Format_ARGB32_Premultiplied);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(30);
+
+    [&] {
+        if (FAILED(result.built = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                                   reinterpret_cast<void**>(&graph))))
+            return;
+        if (FAILED(result.built = CoCreateInstance(CLSID_WMAsfWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                                   reinterpret_cast<void**>(&writer))))
+            return;
+        writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink));
+        const std::wstring wideOutput = QString::fromStdString(output).toStdWString();
+        if (FAILED(result.built = sink->SetFileName(wideOutput.c_str(), nullptr))) return;
+        if (FAILED(result.built = graph->AddFilter(writer, L"Mux"))) return;
+        if (writer->QueryInterface(IID_IConfigAsfWriter, reinterpret_cast<void**>(&config)) != S_OK) return;
+        profile = media_test::ShippedProfile("album_1_chs_VGA.prx");
+        if (!profile || FAILED(result.built = config->ConfigureFilterUsingProfile(profile))) return;
+        const std::wstring audioPath = QString::fromStdString(folder.File("take.wav")).toStdWString();
+        if (FAILED(result.built = graph->AddSourceFilter(audioPath.c_str(), L"AudioSrc", &audio))) return;
+        ConnectFilters(graph, audio, writer);
+        if (writer->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)) == S_OK)
+            seeking->GetDuration(&result.duration);
+        const std::wstring videoPath = QString::fromStdString(folder.File("take.wmv")).toStdWString();
+        if (FAILED(result.built = graph->AddSourceFilter(videoPath.c_str(), L"VideoSrc", &video))) return;
+        if (SUCCEEDED(CoCreateInstance(lyricFilterClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                       reinterpret_cast<void**>(&lyrics))) &&
+            SUCCEEDED(graph->AddFilter(lyrics, L"Lyric Filter"))) {
+            SetupLyricFilter(lyrics, QString::fromStdString(folder.File("take.lyr")).toStdWString(), beat, font);
+            ConnectFilters(graph, video, lyrics);
+            ConnectFilters(graph, lyrics, writer);
+            IPin* loose[2] = {FirstUnconnectedPin(lyrics, PINDIR_INPUT), FirstUnconnectedPin(lyrics, PINDIR_OUTPUT)};
+            result.throughLyricFilter = !loose[0] && !loose[1];
+            for (IPin* pin : loose) kvcom::SafeRelease(pin);
+        } else {
+            ConnectFilters(graph, video, writer);
+        }
+        graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+        graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
+        control->Run();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            long code = 0;
+            events->WaitForCompletion(500, &code);
+            LONGLONG position = 0;
+            if (seeking && result.duration > 0 && SUCCEEDED(seeking->GetCurrentPosition(&position)))
+                result.progress = std::max(result.progress, static_cast<int>(position * 100.0 / result.duration));
+            // The mix also leaves on an abort, which would otherwise keep it here for ever.
+            if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT || result.progress > 100) {
+                result.completion = code;
+                break;
+            }
+        }
+        control->Stop();
+        if (result.completion == EC_COMPLETE) result.progress = 100;
+    }();
+
+    for (IUnknown* object : std::initializer_list<IUnknown*>{events, control, seeking, lyrics, video, audio, profile, config,
+                                                             sink, writer, graph})
+        if (object) object->Release();
+    return result;
+}
+
+class MixGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        karvo::media::RegisterMediaClasses();
+        UseStandInFileSource();
+        CLyricsData document;
+        document.SongName = L"测试歌曲";
+        document.SingerName = L"歌手";
+        document.Parts.push_back(lyric_test::MakePart(
+            L"Mail", {lyric_test::MakeLine(0, 3000 * 1024, {{0, 1500 * 1024, L"一二"}, {1500 * 1024, 3000 * 1024, L"三四"}})}));
+        ASSERT_TRUE(document.SaveFile(QString::fromStdString(m_folder.File("take.lyr")).toStdWString()));
+    }
+    void TearDown() override { karvo::media::SetFileSourceOpener(nullptr); }
+
+    void ExpectMusicVideo() {
+        const auto file = karvo::media::testing::DecodeWmv(m_folder.File("takeEnd.wmv"));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->videoCodec, "wmv2");
+        EXPECT_EQ(file->audioCodec, "wmav2");
+        EXPECT_EQ(file->width, 640);
+        EXPECT_EQ(file->height, 480);
+        ASSERT_EQ(file->frames.size(), static_cast<size_t>(kClipFrames));
+        for (size_t i = 0; i < file->frames.size(); ++i) EXPECT_EQ(file->frames[i].barcode, static_cast<int>(i)) << i;
+    }
+
+    media_test::TempFolder m_folder;
+};
+
+TEST_F(MixGraphTest, RunsToCompletionThroughTheLyricFilterModule) {
+    const MixResult result = Mix(m_folder, CLSID_LyricBlendFilter);
+    EXPECT_TRUE(SUCCEEDED(result.built)) << std::hex << result.built;
+    EXPECT_EQ(result.completion, EC_COMPLETE);
+    EXPECT_EQ(result.progress, 100);
+    EXPECT_EQ(result.duration, 30000000);
+    EXPECT_TRUE(result.throughLyricFilter);
+    ExpectMusicVideo();
+    EXPECT_GT(CountGreenPixels(m_folder.File("takeEnd.wmv"), 10, QRect(0, 200, 640, 80)), 100) << "no title drawn";
+}
+
+TEST_F(MixGraphTest, StillMakesTheFileWithoutTheLyricFilter) {
+    const MixResult result = Mix(m_folder, kNoSuchFilter);
+    EXPECT_EQ(result.completion, EC_COMPLETE);
+    EXPECT_EQ(result.progress, 100);
+    EXPECT_FALSE(result.throughLyricFilter);
+    ExpectMusicVideo();
+    EXPECT_EQ(CountGreenPixels(m_folder.File("takeEnd.wmv"), 10, QRect(0, 200, 640, 80)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The caller side of the engine: opening, songs, the play-state changes, settings and
+// the tables. Everything here runs under m_apiLock except the lock-free readers.
+#include "engine/engine.h"
+
+#include <algorithm>
+
+#include "song/kvs_format.h"
+
+namespace karvona {
+namespace {
+
+// FluidSynth's soundfont loader has not been measured for stack depth; give it room.
+constexpr size_t kSynthLoaderStackBytes = 1024 * 1024;
+constexpr size_t kEventThreadStackBytes = 256 * 1024;
+
+}  // namespace
+
+Engine::Engine(EngineMode mode) : m_mode(mode) {}
+
+Engine::~Engine() { Shutdown(-1); }
+
+int Engine::Open(const std::string& utf8Path) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (m_open.load(std::memory_order_relaxed)) return kAlreadyOpen;
+    OpenedData opened = OpenDataPath(utf8Path);
+    if (opened.result < 0) return opened.result;
+    m_config = opened.config;
+    if (m_mode == EngineMode::Threaded) {
+        StartEventThread();
+        std::string soundFont = opened.soundFont;
+        if (soundFont.empty() || !m_synthLoader.Start([this, soundFont] { LoadSynth(soundFont); }, kSynthLoaderStackBytes))
+            m_synthReady.store(true, std::memory_order_release);
+    } else {
+        LoadSynth(opened.soundFont);
+    }
+    m_open.store(true, std::memory_order_release);
+    return kOpened;
+}
+
+void Engine::LoadSynth(const std::string& soundFont) {
+    if (!soundFont.empty()) m_synth = Synth::Create(SynthConfig{m_config.polyphony, kSampleRate}, soundFont);
+    m_synthReady.store(true, std::memory_order_release);   // without a synth the engine runs silent
+}
+
+Synth* Engine::ReadySynth() const { return m_synthReady.load(std::memory_order_acquire) ? m_synth.get() : nullptr; }
+
+void Engine::WaitForSynth() {
+    if (m_synthLoader.Started()) m_synthLoader.Join();
+}
+
+void Engine::StartEventThread() {
+    m_eventThread.Start(
+        [this] {
+            uint32_t seen = m_eventSignal.load(std::memory_order_acquire);
+            while (!m_quitEvents.load(std::memory_order_acquire)) {
+                DeliverEvents();
+                m_eventSignal.wait(seen, std::memory_order_acquire);
+                seen = m_eventSignal.load(std::memory_order_acquire);
+            }
+        },
+        kEventThreadStackBytes);
+}
+
+void Engine::DeliverEvents() {
+    PendingEvent event;
+    while (m_callerEvents.Pop(event)) m_callback.Call(event);
+    while (m_audioEvents.Pop(event)) m_callback.Call(event);
+}
+
+void Engine::PostFromCaller(PendingEvent event) {
+    m_callerEvents.Push(event);
+    m_eventSignal.fetch_add(1, std::memory_order_release);
+    m_eventSignal.notify_one();
+}
+
+void Engine::PostFromAudio(PendingEvent event) {
+    m_audioEvents.Push(event);
+    m_eventSignal.fetch_add(1, std::memory_order_release);
+    m_eventSignal.notify_one();
+}
+
+void Engine::Shutdown(int waitMs) {
+    m_callback.Set(nullptr);
+    m_quitEvents.store(true, std::memory_order_release);
+    m_eventSignal.fetch_add(1, std::memory_order_release);
+    m_eventSignal.notify_one();
+    if (m_eventThread.Started()) {
+        // A callback stuck in its caller's code must not hold the process at exit.
+        if (m_eventThread.WaitFor(waitMs)) m_eventThread.Join();
+        else m_eventThread.Detach();
+    }
+    if (m_synthLoader.Started()) {
+        if (m_synthLoader.WaitFor(waitMs)) m_synthLoader.Join();
+        else m_synthLoader.Detach();
+    }
+}
+
+int Engine::SetCallback(KarvoEventCallback callback) {
+    m_callback.Set(callback);
+    return 0;
+}
+
+void Engine::HandOver(std::unique_ptr<LoadedSong> song) {
+    std::unique_ptr<LoadedSong> retired, replaced;
+    {
+        std::lock_guard<std::mutex> hold(m_handoverLock);
+        retired = std::move(m_retiredSong);
+        replaced = std::move(m_pendingSong);   // posted but never taken: superseded
+        m_pendingSong = std::move(song);
+        m_hasPending = true;
+    }
+    // retired and replaced are freed here, on the caller's thread, never on the audio side.
+}
+
+int Engine::PlayFromBuffer(const void* data, int length) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return kPlayNotOpen;
+    WaitForSynth();
+    auto loaded = std::make_unique<LoadedSong>();
+    int result = ParseSong(data, length, loaded->song);
+    uint32_t serial = ++m_nextSerial;
+    if (result != kSongIntact) {
+        HandOver(nullptr);   // whatever played stops; the queue moves on through the event
+        m_state.Store(serial, kStopped);
+        PostFromCaller({kEventSongFailed, 0});
+        return result;
+    }
+    loaded->serial = serial;
+    HandOver(std::move(loaded));
+    m_state.Store(serial, kPlaying);
+    return 0;
+}
+
+int Engine::OpenLyricsFromBuffer(const void* data, int length) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return 0;
+    Song song;
+    int result = ParseSong(data, length, song);
+    if (result != kSongIntact) {
+        m_facts.Clear();
+        return result;
+    }
+    m_facts.Build(song);
+    return 0;
+}
+
+int Engine::PauseStop() {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    PlayWord word = m_state.Load();
+    if (word.state == kPlaying) m_state.Move(word.serial, kPlaying, kPaused);
+    return m_state.Load().state;
+}
+
+int Engine::PausePlay() {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    PlayWord word = m_state.Load();
+    if (word.state == kPaused) m_state.Move(word.serial, kPaused, kPlaying);
+    return m_state.Load().state;
+}
+
+int Engine::Stop() {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    PlayWord word = m_state.Load();
+    if (word.state == kStopped) return 0;
+    m_stopRequest.store(word.serial, std::memory_order_release);
+    if (!m_audioAttached.load(std::memory_order_acquire) && m_state.Move(word.serial, word.state, kStopped))
+        PostFromCaller({kEventSongStopped, 0});
+    return 0;
+}
+
+int Engine::MidiTime() {
+    if (!m_open.load(std::memory_order_acquire)) return 0;
+    return m_clock.Read(MonotonicNs(), m_mode == EngineMode::Stepped);
+}
+
+int Engine::SetVolume(int volume) {
+    if (!IsOpen()) return 0;   // calls before opening change nothing
+    volume = std::clamp(volume, 0, 200);
+    m_volume.store(volume, std::memory_order_relaxed);
+    return volume;
+}
+
+int Engine::SetTempo(int percent) {
+    if (!IsOpen()) return 0;   // calls before opening change nothing
+    percent = std::clamp(percent, 50, 200);
+    m_tempo.store(percent, std::memory_order_relaxed);
+    return percent;
+}
+
+int Engine::SetKey(int semitones) {
+    if (!IsOpen()) return 0;   // calls before opening change nothing
+    semitones = std::clamp(semitones, -12, 12);
+    m_key.store(semitones, std::memory_order_relaxed);
+    return semitones;
+}
+
+int Engine::SetMelodyVolume(int volume) {
+    if (!IsOpen()) return 0;   // calls before opening change nothing
+    volume = std::clamp(volume, 0, 127);
+    m_melodyVolume.store(volume, std::memory_order_relaxed);
+    return volume;
+}
+
+int Engine::SetAudioId(int index) {
+    if (!IsOpen()) return 0;
+    m_audioOutIndex.store(index, std::memory_order_relaxed);
+    return 0;
+}
+
+int Engine::SetAudioInId(int index) {
+    if (!IsOpen()) return 0;
+    m_audioInIndex.store(index, std::memory_order_relaxed);
+    return 0;
+}
+
+int Engine::SetDeviceError(int lost) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    if (!m_open.load(std::memory_order_relaxed)) return 0;
+    m_deviceLost.store(lost != 0, std::memory_order_relaxed);
+    if (lost != 0) {   // a song cannot go on without its device: it waits, paused
+        PlayWord word = m_state.Load();
+        if (word.state == kPlaying) m_state.Move(word.serial, kPlaying, kPaused);
+    }
+    return 0;
+}
+
+void Engine::SetOutputLatency(int milliseconds) { m_outputLatencyMs.store(std::max(0, milliseconds), std::memory_order_relaxed); }
+
+int Engine::LyricTable(int part, TableKind kind, const void** records, int* count, int units) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    int n = 0;
+    const uint8_t* table = m_facts.Table(part, kind, units != 0, n);
+    if (records != nullptr) *records = table;
+    if (count != nullptr) *count = n;
+    return n;
+}
+
+int Engine::MelodyType(int part) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    return m_facts.MelodyType(part);
+}
+
+int Engine::TopNote(int direction) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    return m_facts.TopNote(direction);
+}
+
+int Engine::SingerLevelShift(int level, int sex) {
+    std::lock_guard<std::mutex> hold(m_apiLock);
+    return m_facts.SingerKeyShift(level, sex);
+}
+
+}  // namespace karvona

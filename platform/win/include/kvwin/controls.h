@@ -1,0 +1,9 @@
+// The standard controls.
+#pragma once
+
+#include "kvwin/button.h"
+#include "kvwin/control_codes.h"
+#include "kvwin/edit.h"
+#include "kvwin/static_control.h"
+#include "kvwin/styles.h"
+#include "kvwin/tooltip.h"
