@@ -14,11 +14,6 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
 // The first block for a file that does not tell its size (a pipe, a file under /proc).
 constexpr size_t kFirstReadBlock = 16 * 1024;
 // How much of the file's name a temporary file beside it takes.

@@ -3,9 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// An open C file, closed when the handle lets go of it.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Whether a name from outside may be used as a file name in a folder of ours: not
 // empty, not "." or "..", and without '/', '\' or control characters, so it can name

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kCmdServerList = 2009;
 constexpr int kCmdKisNodes = 1;
 constexpr int kCmdKnsNodes = 2;
 constexpr int kEventNodeLookup = 1;

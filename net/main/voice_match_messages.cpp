@@ -27,8 +27,6 @@ constexpr int kCmdAddModifyDDPicture = 2589;
 constexpr int kCmdRemoveDDPicture = 2590;
 constexpr int kCmdGetDDPictrue = 2591;
 constexpr int kCmdRemoveALLDD = 2592;
-// The count of a row report, whatever the number of rows.
-constexpr int kRowsCount = 4;
 
 using Result = DDResultRecord;
 
@@ -144,7 +142,7 @@ int RecvRemoveALLDD(const char* body, int bodyLength, int result, RequestThreadP
 
 int RecvGetDDResult(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return FieldRowReply<Result>({body, bodyLength, result, request, command},
-                                 FamilyRowSpec("RecvMainNetWork::RecvGetDDResult", kRowsCount), kResultFields);
+                                 FamilyRowSpec("RecvMainNetWork::RecvGetDDResult", kRowReportCount), kResultFields);
 }
 
 int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
@@ -178,7 +176,7 @@ int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThread
         picture.FILENAME = std::move(*name);
         pictures.push_back(std::move(picture));
     }
-    CallBack(request, &pictures, kRowsCount, command, 0);
+    CallBack(request, &pictures, kRowReportCount, command, 0);
     LogLeave(spec);
     return 0;
 }

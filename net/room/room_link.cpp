@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kConnectTries = 3;
 constexpr int kKeepAliveTries = 3;
-constexpr int kLinkSendTimeOutSeconds = 5;
+constexpr int kRoomLinkSendTimeOutSeconds = 5;
 
 // BaseSock takes whole seconds; the idle time-out is kept in ms so tests can shorten it.
 void SetRecvTimeOutMs(BaseSock& sock, int ms) {
@@ -131,7 +131,7 @@ std::shared_ptr<LinkSession> RoomNetWork::ConnectNewLink(uint64_t epoch, Request
                 std::optional<RequestControl::ActiveSocket> active;
                 if (control) active.emplace(*control, link->socket);
                 if (!link->socket.CreateStream()) return nullptr;
-                link->socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
+                link->socket.SetSendTimeOut(kRoomLinkSendTimeOutSeconds);
                 connected = link->socket.Connect(&*address);
             }
             // A cancel that came meanwhile has shut the socket down: no link to keep.
@@ -389,7 +389,7 @@ void RoomNetWork::OnLinkReadFailure(LinkSession& link, int error, bool idle) {
         return;
     }
     if (idle && (error == EAGAIN || error == EWOULDBLOCK)) {
-        const std::string keepAlive = BuildPacket(kCmdKeepAlive);
+        const std::string keepAlive = BuildPacket(kCmdRoomKeepAlive);
         auto sendHere = [&link](const std::string& p) {
             std::lock_guard<std::mutex> guard(link.sendLock);
             return link.closed ? -1 : link.socket.Send(p.data(), static_cast<int>(p.size()));
@@ -417,7 +417,7 @@ bool RoomNetWork::ReconnectLink(LinkSession& link) {
             std::lock_guard<std::mutex> guard(link.sendLock);
             connected = link.socket.CreateStream();
             if (connected) {
-                link.socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
+                link.socket.SetSendTimeOut(kRoomLinkSendTimeOutSeconds);
                 connected = link.socket.Connect(&*address);
             }
             if (connected) SetRecvTimeOutMs(link.socket, timings.linkIdleMs);

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr const char* kRootName = "NewDataSet";
-constexpr const char* kRowName = "V_MusicList";
-constexpr const char* kAnyRowPath = "//V_MusicList";
+constexpr const char* kResumeRootName = "NewDataSet";
+constexpr const char* kResumeRowName = "V_MusicList";
+constexpr const char* kAnyResumeRowPath = "//V_MusicList";
 
 bool FileExists(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -40,7 +40,7 @@ void DropBlankText(xmlNode* node) {
 XmlNodeList Rows(const XmlDoc& doc) {
     XmlNodeList rows;
     for (xmlNode* child : XmlChildElements(XmlRootElement(doc)))
-        if (XmlNodeName(child) == kRowName) rows.push_back(child);
+        if (XmlNodeName(child) == kResumeRowName) rows.push_back(child);
     return rows;
 }
 
@@ -51,9 +51,9 @@ XmlDoc LoadRows(const std::string& path) {
     if (!FileExists(path)) return {};
     XmlDoc doc = XmlDoc::LoadFile(path);
     xmlNode* root = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
-    if (!root || XmlNodeName(root) != kRootName) return {};
+    if (!root || XmlNodeName(root) != kResumeRootName) return {};
     const size_t rows = Rows(doc).size();
-    if (rows == 0 || doc.SelectNodes(kAnyRowPath).size() != rows) return {};
+    if (rows == 0 || doc.SelectNodes(kAnyResumeRowPath).size() != rows) return {};
     DropBlankText(root);
     return doc;
 }
@@ -82,9 +82,9 @@ int WriteBreakInfoRow(const std::string& path, const BreakInfo& record) {
         root = xmlDocGetRootElement(doc.Get());
     } else {
         doc = XmlDoc::Create();
-        root = doc ? doc.CreateRoot(kRootName) : nullptr;
+        root = doc ? doc.CreateRoot(kResumeRootName) : nullptr;
     }
-    xmlNode* row = XmlNewNode(kRowName);
+    xmlNode* row = XmlNewNode(kResumeRowName);
     XmlAddChild(XmlNewIntNode("UploadID", record.uploadID), row);
     XmlAddChild(XmlNewTextNode("Filename", record.filename), row);
     XmlAddChild(XmlNewIntNode("Blockseq", record.blockseq), row);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kLinkSendTimeOutSeconds = 20;
+constexpr int kVideoLinkSendTimeOutSeconds = 20;
 // The test picture is read whole into one packet.
 constexpr size_t kTestPictureCap = 16 * 1024 * 1024;
 
@@ -52,7 +52,7 @@ void TcpNetWork::SetCallBackFunc(NetCallback callback) { m_callback = callback; 
 bool TcpNetWork::Connect(Link& link) {
     if (link.socket.IsConnected()) return true;
     if (!m_KVSSrvAddr || !link.socket.CreateStream()) return false;
-    link.socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
+    link.socket.SetSendTimeOut(kVideoLinkSendTimeOutSeconds);
     return link.socket.Connect(&*m_KVSSrvAddr);
 }
 

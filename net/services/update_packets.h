@@ -7,9 +7,8 @@
 #include <cstdint>
 
 #include "karvonet/exported_structs.h"
+#include "services/song_net_work_commands.h"   // the two scene commands
 
-inline constexpr uint16_t kCmdSceneDownload = 5603;
-inline constexpr uint16_t kCmdSceneVersion = 5605;
 inline constexpr uint16_t kCmdSoftVersion = 5607;
 inline constexpr int kEventSoftVersion = 5608;
 inline constexpr uint16_t kCmdFileDownload = 5609;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kRootName = "ROOT";
+constexpr const char* kCacheRootName = "ROOT";
 constexpr const char* kEntryName = "USERID";
 constexpr const char* kAccountAttribute = "STR";
 constexpr const char* kWebAddressList = "ENTERNETADRR";
@@ -59,7 +59,7 @@ void UserDataCache::Access::Load(const std::wstring& account) {
 
 void UserDataCache::Access::CreateEmptyCache(const std::wstring& account) {
     m_cache.m_doc = XmlDoc::Create();
-    xmlNode* root = m_cache.m_doc.CreateRoot(kRootName);
+    xmlNode* root = m_cache.m_doc.CreateRoot(kCacheRootName);
     AddUserEntry(root, account);
 }
 
@@ -85,7 +85,7 @@ bool UserDataCache::Access::Save() {
 
 xmlNode* UserDataCache::Access::Root() const {
     xmlNode* root = m_cache.m_doc ? xmlDocGetRootElement(m_cache.m_doc.Get()) : nullptr;
-    return NameIs(root, kRootName) ? root : nullptr;
+    return NameIs(root, kCacheRootName) ? root : nullptr;
 }
 
 xmlNode* UserDataCache::Access::FindSection(const std::wstring& account, const char* section) const {
