@@ -260,3 +260,36 @@ TEST(WindowsThread, StopFromInsideTheCallbackEndsTheLoop) {
     EXPECT_EQ(stopper.log.calls, 3);
     EXPECT_EQ(thread->GetThreadID(), 0u);
 }
+
+namespace {
+
+struct StopThenRelease {
+    std::unique_ptr<WindowsThread> thread;
+    WindowsThread* stopped = nullptr;   // the callback's own copy: the owner resets `thread`
+    std::atomic<bool> stopping{false};
+};
+
+void StopOwnThread(void* userData) {
+    auto* owner = static_cast<StopThenRelease*>(userData);
+    WindowsThread* own = owner->stopped;
+    owner->stopping = true;
+    own->Stop();
+}
+
+}  // namespace
+
+// The owner may destroy the object the moment the callback begins to stop its own
+// thread: the destructor's Stop waits for that Stop to let go of the object, which
+// before went on clearing the fields of a freed object (seen by ThreadSanitizer as a
+// race of the destructor against the callback's Stop).
+TEST(WindowsThread, DestroyingTheObjectWhileTheCallbackStopsItsOwnThreadWaitsForThatStop) {
+    for (int round = 0; round < 300; ++round) {
+        StopThenRelease owner;
+        owner.thread = WindowsThread::Create();
+        owner.stopped = owner.thread.get();
+        owner.thread->Init(StopOwnThread, &owner, 0);
+        ASSERT_NE(owner.thread->Start(), 0u);
+        while (!owner.stopping) std::this_thread::yield();
+        owner.thread.reset();
+    }
+}
