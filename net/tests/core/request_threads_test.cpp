@@ -12,20 +12,13 @@
 
 #include "core/base_sock.h"
 #include "karvo/event.h"
+#include "support/wait_until.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing_support::WaitUntil;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // A request that blocks reading a socket whose peer never writes, as a worker waits for
 // a silent server; a cancel wakes it. It then takes endMs to finish, and delivers its one

@@ -7,10 +7,9 @@
 #include "core/packet.h"
 #include "core/result_codes.h"
 #include "support/main_service_fixture.h"
+#include "support/temp_folder.h"
 
 using namespace testing_support;
-
-namespace {
 
 // A main object whose speed test answers from a table (by port text), so the ranking is
 // seen on its own and equal times are exact; rows without an IP still take the real test.
@@ -27,6 +26,8 @@ public:
     std::vector<std::string> asked;
 };
 
+namespace {
+
 XmlRow Server(const std::string& port, const std::string& knsId = "") {
     XmlRow row{{"IP", "127.0.0.1"}, {"PORT", port}};
     if (!knsId.empty()) row["KNSID"] = knsId;
@@ -34,13 +35,6 @@ XmlRow Server(const std::string& port, const std::string& knsId = "") {
 }
 
 const XmlRow kOwnRow{{"CIP", "10.1.2.3"}, {"PORT", ""}};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Entry(const std::string& ip, const std::string& knsId, const std::string& port) {
     return "  <LOCALIP>\n    <IP>" + ip + "</IP>\n    <PORT>0</PORT>\n    " +
@@ -68,6 +62,8 @@ std::string RememberedPort(const std::string& ownAddress) {
 
 uint16_t KnsPort(MainNetWork& main) { return ntohs(main.GetServerAddress(ServerKind::KNS)->sin_port); }
 
+}  // namespace
+
 class KnsRanking : public MainServiceTest {
 protected:
     void TearDown() override {
@@ -93,8 +89,6 @@ protected:
     std::unique_ptr<ScriptedSpeedMain> m_scripted;
 };
 
-}  // namespace
-
 TEST_F(KnsRanking, SortRanksByTimeKeepsTestOrderForEqualTimesAndWritesTheFile) {
     const XmlRowSet rows{kOwnRow, Server("7001", "1"), Server("7002", "2"), Server("7003"), Server("7004", "4")};
     ASSERT_EQ(SortFor("10.0.0.8", {{"7001", 40}, {"7002", 15}, {"7003", 40}}, rows), 0);
@@ -104,7 +98,7 @@ TEST_F(KnsRanking, SortRanksByTimeKeepsTestOrderForEqualTimesAndWritesTheFile) {
                                                     "127.0.0.1:7004"}));
     EXPECT_EQ(m_server.ConnectionCount(), 0);   // the own-address row has no IP to test
     EXPECT_EQ(KnsPort(main), 7002);
-    EXPECT_EQ(ReadFile("Data/KNSServerSort.xml"), "<?xml version=\"1.0\"?>\n<ROOT>\n" +
+    EXPECT_EQ(FileText("Data/KNSServerSort.xml"), "<?xml version=\"1.0\"?>\n<ROOT>\n" +
                                                       Entry("10.0.0.8", "2", "7002") + Entry("10.0.0.8", "1", "7001") +
                                                       Entry("10.0.0.8", "", "7003") + "</ROOT>\n");
     EXPECT_EQ(RememberedPort("10.0.0.8"), "7002");
@@ -135,11 +129,11 @@ TEST_F(KnsRanking, FileKeepsTheNewestThirtyTwoAddresses) {
 
 TEST_F(KnsRanking, NoAnsweringServerChangesNothing) {
     ScriptedSpeedMain& main = Scripted();
-    const std::string fileBefore = ReadFile("Data/KNSServerSort.xml");
+    const std::string fileBefore = FileText("Data/KNSServerSort.xml");
     EXPECT_EQ(SortFor("10.0.0.8", {}, {kOwnRow, Server("7001"), Server("7002")}), -1);
     EXPECT_EQ(main.asked.size(), 3u);
     EXPECT_EQ(KnsPort(main), m_server.Port());
-    EXPECT_EQ(ReadFile("Data/KNSServerSort.xml"), fileBefore);
+    EXPECT_EQ(FileText("Data/KNSServerSort.xml"), fileBefore);
     EXPECT_EQ(RememberedPort("10.0.0.8"), "");
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "karvonet/parse_packet.h"
-#include "karvo/text_codec.h"
+#include "support/gbk_text.h"
+
+using testing_support::Gbk;
 
 namespace {
 
@@ -17,8 +19,6 @@ CParsePacket WithRows(const std::string& items) {
     records.SetRowsFromText(text.data(), text.size());
     return records;
 }
-
-std::string Gbk(const std::wstring& text) { return karvo::WideToAnsi(text); }
 
 // A record set some program made itself: the library must neither free nor read it as its own.
 class ForeignRecords : public ICParsePacket {

@@ -15,9 +15,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class RequestWorker : public MainServiceTest {};
+
+namespace {
 
 // A handler that reports what reached it, so the worker is seen on its own.
 int RecordingHandler(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {

@@ -72,6 +72,8 @@ private:
     std::thread m_thread;
 };
 
+}  // namespace
+
 class PublicApi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,8 +88,6 @@ protected:
     }
     std::filesystem::path m_previous, m_folder;
 };
-
-}  // namespace
 
 TEST_F(PublicApi, ProgramUsesTheLibraryThroughItsHeadersAlone) {
     OneShotServer server;

@@ -11,6 +11,7 @@
 #include "support/main_service_fixture.h"
 #include "support/room_service_fixture.h"
 #include "support/silent_listener.h"
+#include "support/wait_until.h"
 
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
@@ -36,15 +37,7 @@ int HoldingCallback(void* data, int count, int event, int result) {
     return answer;
 }
 
-template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 20000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+}  // namespace
 
 class RoomWork : public RoomServiceTest {
 protected:
@@ -57,8 +50,6 @@ protected:
         g_stopFromCallback = nullptr;
     }
 };
-
-}  // namespace
 
 TEST_F(RoomWork, StopAllWorkWithAWorkerBlockedInItsCallbackReturnsAfterItsStopWait) {
     // The stop wait is shortened to 200 ms; the callback holds its worker 3 s, so a stop

@@ -20,9 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string U(const std::wstring& text) { return WideToUtf8String(text); }
-std::string N(int value) { return std::to_string(value); }
-
 template <typename... Parts>
 std::string Join(const Parts&... parts) {
     std::string out;
@@ -105,6 +102,8 @@ std::string Items(const std::vector<std::string>& items) {
 constexpr const char* kNoBody = "";
 const std::string kNotXml = "this is not xml";
 
+}  // namespace
+
 class RoomNotices : public RoomServiceTest {
 protected:
     void SetUp() override {
@@ -123,8 +122,6 @@ protected:
         return WaitForEvent(event, timeoutMs, before);
     }
 };
-
-}  // namespace
 
 TEST_F(RoomNotices, EachNoticeGivesItsEventAndRecords) {
     struct Case {

@@ -12,28 +12,14 @@
 #include "support/p2p_test_peer.h"
 #include "support/room_service_fixture.h"
 #include "support/silent_listener.h"
+#include "support/wait_until.h"
 
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kOwnNode = 7;
-constexpr int kFriendNode = 9;
 constexpr int kAudioUserData = 5;
-
-template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 20000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-std::string U(const std::wstring& text) { return WideToUtf8String(text); }
-std::string N(int value) { return std::to_string(value); }
 
 // What the P2P events hand over, written as text inside the callback.
 std::any DescribeP2PCall(void* data, int, int event, int) {
@@ -64,6 +50,8 @@ std::any DescribeP2PCall(void* data, int, int event, int) {
     }
 }
 
+}  // namespace
+
 class RoomP2P : public RoomServiceTest {
 protected:
     // The long link with own node 7 (the node) and friend node 9 (the friend's server at
@@ -86,6 +74,8 @@ protected:
 
     StandInServer m_friend;
 };
+
+namespace {
 
 std::string Items(const std::string& items) { return "<ROOT>" + items + "</ROOT>"; }
 

@@ -10,8 +10,6 @@
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
-namespace {
-
 class BreakInfoFile : public ::testing::Test {
 protected:
     std::string Text() const {
@@ -30,8 +28,6 @@ protected:
     TempFolder m_folder;
     std::string m_path = m_folder.File("resume.xml");
 };
-
-}  // namespace
 
 TEST_F(BreakInfoFile, KeepsOneRowPerUploadWithTheLatestValues) {
     ASSERT_EQ(WriteBreakInfoRow(m_path, {7, 2, "a.wav"}), 0);

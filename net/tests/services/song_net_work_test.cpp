@@ -13,9 +13,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class SongRequests : public SongServiceTest {};
+
+namespace {
 
 // The slot of a virtual operation as the Itanium C++ ABI encodes it in a member
 // pointer: the byte offset in the table plus one. The destructor takes two entries.

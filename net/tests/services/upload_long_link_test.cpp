@@ -12,8 +12,6 @@
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
 class UploadLongLink : public UploadServiceTest {
 protected:
     // Opens the link and waits until the server holds its connection.
@@ -38,8 +36,6 @@ protected:
         return ZlibCompress("<?xml version=\"1.0\"?><ROOT>" + rows + "</ROOT>");
     }
 };
-
-}  // namespace
 
 TEST_F(UploadLongLink, CannotOpenWithoutCallbackServerOrConnection) {
     struct Case { const char* name; bool callback; std::vector<std::string> servers; bool closedPort; bool event4; };

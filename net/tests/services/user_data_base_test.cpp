@@ -11,9 +11,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UserDataService : public UserDataTest {};
+
+namespace {
 
 std::atomic<bool> g_released{false};
 std::thread::id g_callerThread;

@@ -12,9 +12,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UserDataCacheFile : public UserDataTest {};
+
+namespace {
 
 std::vector<std::string> ChildNames(xmlNode* node) {
     std::vector<std::string> names;
@@ -81,7 +81,7 @@ TEST_F(UserDataCacheFile, AttachKeepsAnIntactFileOfTwoMembers) {
     WriteFile(CUserDataBase::kCachePath, TwoMemberCache());
     SignIn(L"carol");
     Service();
-    EXPECT_EQ(ReadFile(CUserDataBase::kCachePath), TwoMemberCache());   // read, not rewritten
+    EXPECT_EQ(FileText(CUserDataBase::kCachePath), TwoMemberCache());   // read, not rewritten
     m_service.reset();                                                  // saved at the end
     EXPECT_EQ(EntryCount(), 2);
     EXPECT_EQ(CachedField("bob", "USERINFO", "NICKNAME"), "Bob");
@@ -108,7 +108,7 @@ TEST_F(UserDataCacheFile, AccountNameIsComparedAsTextSoAQuoteSelectsNoOtherEntry
 TEST_F(UserDataCacheFile, SaveReplacesTheFileWholeOrNotAtAll) {
     SignIn(L"bob");
     Service();
-    const std::string before = ReadFile(CUserDataBase::kCachePath);
+    const std::string before = FileText(CUserDataBase::kCachePath);
     auto dataFiles = [] { return std::distance(std::filesystem::directory_iterator("Data"), {}); };
     const auto filesBefore = dataFiles();
 
@@ -121,7 +121,7 @@ TEST_F(UserDataCacheFile, SaveReplacesTheFileWholeOrNotAtAll) {
     EXPECT_EQ(testing_support::RunWithFileSizeLimit(before.size() / 2,
                                                     [&] { return Service().SetLocalHeartNickName(&texts); }), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to save XML file"), std::string::npos);
-    EXPECT_EQ(ReadFile(CUserDataBase::kCachePath), before);
+    EXPECT_EQ(FileText(CUserDataBase::kCachePath), before);
 
     EXPECT_EQ(Service().SetLocalHeartNickName(&texts), 0);
     EXPECT_EQ(CachedField("bob", "SPECIALINFO", "HEART"), "hi");
@@ -157,7 +157,7 @@ TEST_F(UserDataCacheFile, SecretKeyIsStoredProtectedAndReadBack) {
 
     const std::string stored = CachedField("bob", "SPECIALINFO", "SECRETKEY");
     EXPECT_TRUE(karvo::IsProtectedSecret(stored)) << stored;
-    EXPECT_EQ(ReadFile(CUserDataBase::kCachePath).find("k-123"), std::string::npos);
+    EXPECT_EQ(FileText(CUserDataBase::kCachePath).find("k-123"), std::string::npos);
     const std::filesystem::path key = m_folder.Path() / "config" / "karvo" / "secret.key";
     struct stat info {};
     ASSERT_EQ(stat(key.c_str(), &info), 0);
@@ -186,7 +186,7 @@ TEST_F(UserDataCacheFile, ClearSecretKeyOfAnOlderFileIsReadAndStoredProtectedAtT
         const wchar_t* GetNickName() override { return L"Bob"; }
     } texts;
     Service().SetLocalHeartNickName(&texts);
-    EXPECT_EQ(ReadFile(CUserDataBase::kCachePath).find("old-clear"), std::string::npos);
+    EXPECT_EQ(FileText(CUserDataBase::kCachePath).find("old-clear"), std::string::npos);
     EXPECT_TRUE(karvo::IsProtectedSecret(CachedField("bob", "SPECIALINFO", "SECRETKEY")));
 
     ASSERT_TRUE(Calls().WaitFor(2));   // the failed request
@@ -221,10 +221,10 @@ TEST_F(UserDataCacheFile, NoLogLineCarriesTheSecretOrItsKey) {
     m_service.reset();
     NetLog().Configure(NetWorkLog::kStartupFlags, 0);
 
-    const std::string log = ReadFile("NetWorkLog.log");
+    const std::string log = FileText("NetWorkLog.log");
     EXPECT_NE(log.find("RecvGetUserSpecialInfo"), std::string::npos);   // the log did run
     EXPECT_EQ(log.find("k-123"), std::string::npos);
-    const std::string key = ReadFile((m_folder.Path() / "config" / "karvo" / "secret.key").string());
+    const std::string key = FileText((m_folder.Path() / "config" / "karvo" / "secret.key").string());
     ASSERT_EQ(key.size(), 32u);
     EXPECT_EQ(log.find(key), std::string::npos);
 }

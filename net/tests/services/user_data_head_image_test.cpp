@@ -8,8 +8,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UserDataHeadImage : public UserDataTest {
 protected:
     void SetUp() override {
@@ -17,6 +15,8 @@ protected:
         SignIn(L"bob");
     }
 };
+
+namespace {
 
 std::string U32(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 std::string U16(uint16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); }
@@ -77,7 +77,7 @@ TEST_F(UserDataHeadImage, AcceptedUploadIsCopiedUnderTheServersNameAndBecomesThe
     EXPECT_EQ(Calls().Calls()[1].event, 2532);
     EXPECT_EQ(Calls().Calls()[1].result, 0);
     EXPECT_EQ(BodiesFor(2532).back(), XmlBody("<SESSIONID>S-1</SESSIONID><HEADIMGURL>http://h/abc.png</HEADIMGURL>"));
-    EXPECT_EQ(ReadFile("Data/headicon/abc.png"), "pixels");
+    EXPECT_EQ(FileText("Data/headicon/abc.png"), "pixels");
     EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "Data/headicon/abc.png");
 }
 
@@ -94,7 +94,7 @@ TEST_F(UserDataHeadImage, ACopyThatFailsMidwayLeavesTheCachedImageWhole) {
 
     WriteFile("face.png", std::string(64 * 1024, 'p'));
     EXPECT_EQ(RunWithFileSizeLimit(16 * 1024, [&] { return Service().StoreUploadedHeadImage() == -1 ? 0 : 1; }), 0);
-    EXPECT_EQ(ReadFile("Data/headicon/abc.png"), "pixels");
+    EXPECT_EQ(FileText("Data/headicon/abc.png"), "pixels");
     EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "Data/headicon/abc.png");
 }
 
@@ -160,7 +160,7 @@ TEST_F(UserDataHeadImage, FetchReportsTheStoredImageThenTheServersAndKeepsIt) {
         {
             Service();
             m_service.reset();   // a file with the account's entry
-            std::string file = ReadFile(CUserDataBase::kCachePath);
+            std::string file = FileText(CUserDataBase::kCachePath);
             file.replace(file.find("<PATH/>"), 7, "<PATH>" + c.path + "</PATH>");
             WriteFile(CUserDataBase::kCachePath, file);
         }
@@ -178,7 +178,7 @@ TEST_F(UserDataHeadImage, FetchReportsTheStoredImageThenTheServersAndKeepsIt) {
         EXPECT_EQ(std::any_cast<std::string>(Calls().Calls()[1].data), reply);
         EXPECT_EQ(BodiesFor(2531).back(), XmlBody("<SESSIONID>S-1</SESSIONID><USERID>&#x5C0F;&#x660E;</USERID>"));
         const std::string stored = (std::filesystem::current_path() / "Data/headicon/new.png").string();
-        EXPECT_EQ(ReadFile(stored), "new-image");
+        EXPECT_EQ(FileText(stored), "new-image");
         EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), stored);
     }
 }
@@ -191,7 +191,7 @@ TEST_F(UserDataHeadImage, FetchedEmptyImageIsNeitherKeptNorReported) {
     ASSERT_TRUE(m_server.WaitForRequests(1));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Calls().Count(), 0u);
-    EXPECT_EQ(ReadFile("Data/headicon/same.png"), "kept");
+    EXPECT_EQ(FileText("Data/headicon/same.png"), "kept");
     EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "");
 }
 

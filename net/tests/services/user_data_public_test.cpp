@@ -9,8 +9,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UserDataPublic : public UserDataTest {
 protected:
     // Signs bob in with distinct ids: u-1 from the login check, req-id for requests.
@@ -24,6 +22,8 @@ protected:
     }
     RecordSetCopy Rows(size_t call) { return std::any_cast<RecordSetCopy>(Calls().Calls()[call].data); }
 };
+
+namespace {
 
 struct ReadSlot {
     const char* name;
@@ -245,7 +245,7 @@ TEST_F(UserDataPublic, FailedRepliesReportTheirCodeAndLeaveTheCache) {
         if (c.data) {
             EXPECT_TRUE(Rows(1).rows.empty());
         }
-        EXPECT_EQ(ReadFile(CUserDataBase::kCachePath), TwoMemberCache());
+        EXPECT_EQ(FileText(CUserDataBase::kCachePath), TwoMemberCache());
     }
 }
 
