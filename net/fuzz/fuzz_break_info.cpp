@@ -59,6 +59,9 @@ const std::string& ResumePath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The file's messages ("Failed to load XML file") would bury the fuzzer's report.
+    static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
+    (void)quiet;
     const std::string& path = ResumePath();
     const std::string doc = BuildDocument(data, size);
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
