@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int kMinRecvBuffer = 65535;
+// The first read of a body; later reads take as much as already came.
+constexpr size_t kFirstBodyStep = 64 * 1024;
 
 timeval SecondsToTimeval(int seconds) {
     timeval tv{};
@@ -22,16 +25,25 @@ timeval SecondsToTimeval(int seconds) {
 
 }  // namespace
 
+SocketDescriptor::~SocketDescriptor() { ::close(m_handle); }
+
 BaseSock::BaseSock() : m_handle(-1), m_secondFlag(false), m_connected(false), m_port(0) {}
 
 BaseSock::~BaseSock() { Close(); }
 
+HeldDescriptor BaseSock::Hold() {
+    std::lock_guard<std::mutex> guard(m_handleLock);
+    return m_descriptor;
+}
+
 void BaseSock::Attach(int handle) {
     Close();
     std::lock_guard<std::mutex> guard(m_handleLock);
+    if (handle < 0) return;
+    m_descriptor = std::make_shared<const SocketDescriptor>(handle);
     m_handle = handle;
     // A cancel that came before the socket existed still cancels the exchange.
-    if (m_interrupted && handle >= 0) ::shutdown(handle, SHUT_RDWR);
+    if (m_interrupted) ::shutdown(handle, SHUT_RDWR);
 }
 
 bool BaseSock::CreateStream() {
@@ -51,28 +63,36 @@ bool BaseSock::CreateDatagram() {
 void BaseSock::Interrupt() {
     std::lock_guard<std::mutex> guard(m_handleLock);
     m_interrupted = true;
-    if (m_handle >= 0) ::shutdown(m_handle, SHUT_RDWR);
+    if (m_descriptor) ::shutdown(m_descriptor->Handle(), SHUT_RDWR);
 }
 
 int BaseSock::SetSendTimeOut(int seconds) {
+    HeldDescriptor held = Hold();
+    if (!held) return -1;
     timeval tv = SecondsToTimeval(seconds);
-    return ::setsockopt(m_handle, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    return ::setsockopt(held->Handle(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 int BaseSock::SetRecvTimeOut(int seconds) {
+    HeldDescriptor held = Hold();
+    if (!held) return -1;
     timeval tv = SecondsToTimeval(seconds);
-    return ::setsockopt(m_handle, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return ::setsockopt(held->Handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
 int BaseSock::SetRecvBuffer(int bytes) {
+    HeldDescriptor held = Hold();
+    if (!held) return -1;
     int size = bytes > kMinRecvBuffer ? bytes : kMinRecvBuffer;
-    return ::setsockopt(m_handle, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    return ::setsockopt(held->Handle(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
 bool BaseSock::ConnectResolved(const SockAddr& address) {
+    HeldDescriptor held = Hold();
+    if (!held) return false;
     int rc;
     do {
-        rc = ::connect(m_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        rc = ::connect(held->Handle(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (rc != 0 && errno == EINTR && !m_interrupted);
     if (rc != 0 || m_interrupted) {
         int saved = errno;
@@ -109,21 +129,23 @@ bool BaseSock::IsConnected() { return m_handle >= 0 && m_connected; }
 bool BaseSock::GetFlag() { return m_secondFlag; }
 
 bool BaseSock::Bind(uint16_t port) {
-    if (m_handle < 0) return false;
+    HeldDescriptor held = Hold();
+    if (!held) return false;
     SockAddr address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
-    if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
+    if (::bind(held->Handle(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
     m_connected = true;
     return true;
 }
 
 bool BaseSock::Accept(BaseSock& out) {
-    if (m_handle < 0) return false;
+    HeldDescriptor held = Hold();
+    if (!held) return false;
     int accepted;
     do {
-        accepted = ::accept4(m_handle, nullptr, nullptr, SOCK_CLOEXEC);
+        accepted = ::accept4(held->Handle(), nullptr, nullptr, SOCK_CLOEXEC);
     } while (accepted < 0 && errno == EINTR);
     if (accepted < 0) return false;
     out.Attach(accepted);
@@ -132,25 +154,26 @@ bool BaseSock::Accept(BaseSock& out) {
 }
 
 int BaseSock::Close() {
-    int rc = -1;
+    HeldDescriptor released;
     {
         std::lock_guard<std::mutex> guard(m_handleLock);
-        int handle = m_handle.exchange(-1);
-        if (handle >= 0) {
-            ::shutdown(handle, SHUT_RDWR);
-            rc = ::close(handle);
-        }
+        released = std::move(m_descriptor);
+        m_handle = -1;
     }
     m_connected = false;
-    return rc;
+    if (!released) return -1;
+    // Wakes the calls still using it; the last of them (or this one) closes it.
+    ::shutdown(released->Handle(), SHUT_RDWR);
+    return 0;
 }
 
 int BaseSock::Send(const void* data, int length) {
-    if (m_handle < 0) return -1;
+    HeldDescriptor held = Hold();
+    if (!held) return -1;
     const char* bytes = static_cast<const char*>(data);
     int sent = 0;
     while (sent < length) {
-        ssize_t n = ::send(m_handle, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        ssize_t n = ::send(held->Handle(), bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR && !m_interrupted) continue;
         if (n <= 0) break;
         sent += static_cast<int>(n);
@@ -159,10 +182,11 @@ int BaseSock::Send(const void* data, int length) {
 }
 
 int BaseSock::Recv(char* buffer, int length) {
-    if (m_handle < 0) return -1;
+    HeldDescriptor held = Hold();
+    if (!held) return -1;
     int received = 0;
     while (received < length) {
-        ssize_t n = ::recv(m_handle, buffer + received, static_cast<size_t>(length - received), 0);
+        ssize_t n = ::recv(held->Handle(), buffer + received, static_cast<size_t>(length - received), 0);
         if (n < 0 && errno == EINTR && !m_interrupted) continue;
         if (n <= 0) return 0;   // closed, failed or timed out: the caller sees a short read
         received += static_cast<int>(n);
@@ -183,11 +207,12 @@ int BaseSock::RecvCMDHeader(uint8_t* version, uint16_t* command, int16_t* result
 }
 
 int BaseSock::SendTo(const char* data, int length, const SockAddr* to) {
-    if (m_handle < 0) return -1;
+    HeldDescriptor held = Hold();
+    if (!held) return -1;
     if (length <= 0 || !to) return 0;
     int sent = 0;
     while (sent < length) {
-        ssize_t n = ::sendto(m_handle, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL,
+        ssize_t n = ::sendto(held->Handle(), data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL,
                              reinterpret_cast<const sockaddr*>(to), sizeof *to);
         if (n <= 0) return 0;
         sent += static_cast<int>(n);
@@ -196,11 +221,12 @@ int BaseSock::SendTo(const char* data, int length, const SockAddr* to) {
 }
 
 int BaseSock::RecvFrom(char* buffer, int size, SockAddr* from) {
-    if (m_handle < 0) return -1;
+    HeldDescriptor held = Hold();
+    if (!held) return -1;
     if (size <= 0) return 0;
     SockAddr sender{};
     socklen_t senderLength = sizeof sender;
-    ssize_t n = ::recvfrom(m_handle, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&sender),
+    ssize_t n = ::recvfrom(held->Handle(), buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&sender),
                            &senderLength);
     if (n <= 0) return 0;
     if (from) *from = sender;
@@ -208,9 +234,10 @@ int BaseSock::RecvFrom(char* buffer, int size, SockAddr* from) {
 }
 
 bool BaseSock::GetPeerName(std::string& ip, uint16_t* port) {
+    HeldDescriptor held = Hold();
     SockAddr peer{};
     socklen_t length = sizeof peer;
-    if (m_handle < 0 || ::getpeername(m_handle, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+    if (!held || ::getpeername(held->Handle(), reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
     ip = SockAddrIPText(peer);
     if (port) *port = ntohs(peer.sin_port);
     return true;
@@ -221,8 +248,16 @@ bool RecvBody(BaseSock& sock, uint32_t bodyLength, std::string& body, uint32_t c
     if (bodyLength == 0) return true;
     // Recv counts in int: a longer body would read as a negative length.
     if (bodyLength > cap || bodyLength > static_cast<uint32_t>(INT_MAX)) return false;
-    body.resize(bodyLength);
-    return sock.Recv(body.data(), static_cast<int>(bodyLength)) == static_cast<int>(bodyLength);
+    // The length is only the server's claim: the buffer grows with the bytes that came
+    // (each read at most doubles it), so memory follows what was received.
+    size_t received = 0;
+    while (received < bodyLength) {
+        const size_t step = std::min<size_t>(bodyLength - received, std::max(kFirstBodyStep, received));
+        body.resize(received + step);
+        if (sock.Recv(body.data() + received, static_cast<int>(step)) != static_cast<int>(step)) return false;
+        received += step;
+    }
+    return true;
 }
 
 bool RecvReply(BaseSock& sock, CMD_HEADER_T& header, std::string& body, uint32_t cap) {

@@ -3,9 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// An open C file, closed when the handle lets go of it.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Whether a name from outside may be used as a file name in a folder of ours: not
 // empty, not "." or "..", and without '/', '\' or control characters, so it can name
@@ -17,6 +25,10 @@ bool IsPlainFileName(std::string_view name);
 // than cap bytes (a plain file that says so is refused before anything is read).
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap);
 
-// Creates or truncates the file and writes the bytes; false when it cannot be opened or
-// not every byte was written.
+// Replaces the file by the bytes, whole or not at all. They go to a new file in the same
+// folder, which is renamed over the old one only once every byte was written and the
+// file closed; so a failed write (a full disk, a crash midway) leaves the old file as it
+// was, and a reader finds the old file or the new one, never half of one. False when any
+// step failed; the temporary file is then removed. (No flush to the disk: the files are
+// small and often rewritten, and a power cut at worst loses the latest change.)
 bool WriteWholeFile(const std::string& path, std::string_view bytes);

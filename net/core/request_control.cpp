@@ -9,6 +9,7 @@ bool RequestControl::BeginDelivery() {
 }
 
 void RequestControl::Cancel() {
+    m_cancelled = true;
     int expected = kRunning;
     m_state.compare_exchange_strong(expected, kCancelled);
     std::lock_guard<std::mutex> guard(m_socketLock);
@@ -18,5 +19,5 @@ void RequestControl::Cancel() {
 void RequestControl::SetActiveSocket(BaseSock* sock) {
     std::lock_guard<std::mutex> guard(m_socketLock);
     m_activeSocket = sock;
-    if (sock && m_state == kCancelled) sock->Interrupt();
+    if (sock && m_cancelled) sock->Interrupt();
 }

@@ -90,9 +90,18 @@ void WindowsThread::Stop() {
     std::shared_ptr<Run> run;
     std::function<void()> cancelHook;
     {
-        std::lock_guard<std::mutex> guard(m_controlLock);
+        std::unique_lock<std::mutex> guard(m_controlLock);
+        const bool loopThread = m_thread && m_thread->IsCurrentThread();
+        if (m_stopping && !loopThread && m_stopper != std::this_thread::get_id()) {
+            // Another Stop runs, maybe the callback's own, which only detaches and clears
+            // the fields: wait for it, as the object may be destroyed right after this.
+            // (A callback that calls Stop while another thread's Stop waits for it returns
+            // at once instead: it is the thread that Stop waits for.)
+            m_stopDone.wait(guard, [this] { return !m_stopping; });
+        }
         if (m_threadId == 0 || m_stopping) return;
         m_stopping = true;
+        m_stopper = std::this_thread::get_id();
         thread = m_thread.get();   // stays put: Start and a second Stop leave it alone now
         run = m_run;
         cancelHook = m_cancelHook;
@@ -118,4 +127,6 @@ void WindowsThread::Stop() {
     m_handle = 0;
     m_threadId = 0;
     m_stopping = false;
+    m_stopper = std::thread::id();
+    m_stopDone.notify_all();
 }

@@ -3,10 +3,12 @@
 // transfer receives, dispatches and keeps its registration alive with it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace karvo { class WorkerThread; }
 
@@ -72,6 +74,8 @@ private:
     // loop thread itself touches only its Run, which it owns jointly with this object.
     std::mutex m_controlLock;
     bool m_stopping = false;                         // guarded by m_controlLock; true while Stop runs
+    std::thread::id m_stopper;                       // guarded by m_controlLock; the thread in Stop
+    std::condition_variable m_stopDone;              // signalled when a Stop has cleared the fields
     std::unique_ptr<karvo::WorkerThread> m_thread;   // guarded by m_controlLock
     std::shared_ptr<Run> m_run;                      // guarded by m_controlLock; null while no thread runs
     uintptr_t m_handle = 0;                          // guarded by m_controlLock

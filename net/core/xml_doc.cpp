@@ -11,6 +11,7 @@
 #include <libxml/xpath.h>
 
 #include "core/config_file.h"   // ConfigInt: the one decimal reader of the library
+#include "core/local_file.h"
 #include "core/text_convert.h"
 
 namespace {
@@ -96,11 +97,14 @@ void XmlDoc::Free() {
 }
 
 bool XmlDoc::SaveFile(const std::string& path) const {
-    if (m_doc == nullptr || xmlSaveFormatFile(path.c_str(), m_doc, 1) < 0) {
-        PrintFailure("Failed to save XML file");
-        return false;
-    }
-    return true;
+    xmlChar* text = nullptr;
+    int length = 0;
+    if (m_doc != nullptr) xmlDocDumpFormatMemory(m_doc, &text, &length, 1);
+    const bool saved = text != nullptr && WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(text),
+                                                                                static_cast<size_t>(length)));
+    xmlFree(text);
+    if (!saved) PrintFailure("Failed to save XML file");
+    return saved;
 }
 
 XmlNodeList XmlDoc::SelectNodes(const char* xpath) const {

@@ -32,7 +32,8 @@ public:
     static XmlDoc LoadMemory(const char* text, size_t length);
 
     void Free();
-    // Writes the document indented; false (and "Failed to save XML file") on failure.
+    // Writes the document indented, replacing the file whole or not at all
+    // (WriteWholeFile); false (and "Failed to save XML file") on failure.
     bool SaveFile(const std::string& path) const;
     // Element nodes selected by an XPath expression; empty when it selects none.
     XmlNodeList SelectNodes(const char* xpath) const;

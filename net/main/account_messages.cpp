@@ -87,7 +87,7 @@ int MainNetWork::KisLogCheck(const std::wstring* account) {
     return SendRequest(*this, command, body, &RecvMainNetWork::RecvKisLogCheck);
 }
 
-int MainNetWork::NormalLogCheck(IUserID_Password* account) {
+int MainNetWork::NormalLogCheck(IUserID_Password* account, std::shared_ptr<RequestControl> control) {
     if (!account) return -1;
     const std::wstring user = WideTextOrEmpty(account->GetUserID());
     const std::wstring password = WideTextOrEmpty(account->GetPassword());
@@ -97,11 +97,12 @@ int MainNetWork::NormalLogCheck(IUserID_Password* account) {
     StoreLoginCheck(user, devType, userType, password, third);
     if (GetDevTypeNo() == 5) SetServerAddress(ServerKind::KMS, GetLanServerAddress());
 
-    GetServerList2();
+    GetServerList2(*control);
 
     NetLog().Write(2, "NormalLogCheck Thread Open ok!!");
     auto request = MakeRequest(*this, LoginCommand(GetDevTypeNo()), LoginBody(user, password, devType, userType, false),
                                &RecvMainNetWork::RecvKisLogCheck);
+    request->control = std::move(control);
     return RunOnCallerThread(*request);
 }
 

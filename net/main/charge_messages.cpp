@@ -14,7 +14,6 @@ namespace {
 
 // Commands of this family; the 63xx numbers go to the pay server.
 constexpr int kCmdUserSpecialInfo = 2551;
-constexpr int kCmdKpsUserSpecialInfo = 6305;
 constexpr int kCmdAreaInfo = 2552;
 constexpr int kCmdOperatePermission = 2553;
 constexpr int kCmdKpsOperatePermission = 6306;

@@ -5,6 +5,9 @@
 #include "karvonet/charge_records.h"
 #include "main/request_param.h"
 
+// The account figures request of the pay server, which the user-data service sends too.
+inline constexpr int kCmdKpsUserSpecialInfo = 6305;
+
 // One row of the account figures, as the main and the user-data services read it; only
 // the user-data service carries the start date.
 UserSpecialInfo ReadUserSpecialInfo(const XmlNodeList& fields, bool withStartDate);

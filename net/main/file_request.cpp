@@ -4,16 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/local_file.h"
 #include "karvo/text_codec.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
-}  // namespace
 
 BinaryBody& BinaryBody::AddU16(uint16_t value) {
     m_bytes.push_back(static_cast<char>(value & 0xFF));

@@ -12,6 +12,7 @@
 #include "main/parse_packet_impl.h"
 #include "main/reply_pattern.h"
 #include "main/request_worker.h"
+#include "main/server_discovery.h"
 
 namespace RecvMainNetWork {
 int RecvPublicFun(const char* body, int bodyLength, int result, RequestThreadParam& request, int command);
@@ -22,7 +23,6 @@ namespace {
 // Commands the channel itself looks at.
 constexpr int kCmdLoginCheck = 1001;
 constexpr int kCmdLoginCheckDevice5 = 2576;
-constexpr int kCmdServerList = 2009;
 constexpr int kCmdKmsLast = 2011;          // 2009 to 2011 go to the KMS server
 constexpr int kCmdAlbumList = 2549;        // list replies: a 12-byte list header, then rows
 constexpr int kCmdPagedList = 2578;

@@ -12,15 +12,6 @@
 #include "main/reply_pattern.h"
 #include "main/request_builder.h"
 
-namespace {
-
-// Head image commands.
-constexpr int kCmdUploadHeadImg = 2530;
-constexpr int kCmdGetHeadImg = 2531;
-constexpr int kCmdChangeHeadImg = 2532;
-
-}  // namespace
-
 int MainNetWork::UploadHeadImg(const HeadImageFileRecord* file) {
     if (!file) return -1;
     const std::wstring path = file->path ? file->path : L"";

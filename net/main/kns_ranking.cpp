@@ -77,6 +77,11 @@ void AddTextChild(xmlNode* parent, const char* name, const std::string& text) {
 }  // namespace
 
 int MainNetWork::TestKisNet(const std::string& ip, const std::string& port) {
+    RequestControl control;
+    return TestKisNet(ip, port, control);
+}
+
+int MainNetWork::TestKisNet(const std::string& ip, const std::string& port, RequestControl& control) {
     const char* name = "MainNetWork::TestKisNet";
     KARVO_LOG_ENTER(name);
     if (ip.empty()) return -1;
@@ -85,8 +90,9 @@ int MainNetWork::TestKisNet(const std::string& ip, const std::string& port) {
     const std::string probe = BuildPacket(kCmdSpeedProbe);
 
     int lastError = 0;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    for (int attempt = 0; attempt < kTries && !control.Cancelled(); ++attempt) {
         BaseSock sock;
+        const RequestControl::ActiveSocket active(control, sock);   // a cancel wakes the probe wherever it waits
         if (!sock.CreateStream()) {
             lastError = karvo::LastSocketError();
             continue;
@@ -133,6 +139,11 @@ int MainNetWork::TestKisNet(const std::string& ip, const std::string& port) {
 }
 
 int MainNetWork::SortKnsSrvList() {
+    RequestControl control;
+    return SortKnsSrvList(control);
+}
+
+int MainNetWork::SortKnsSrvList(RequestControl& control) {
     const XmlRowSet servers = GetKnsRows();
     NetLog().Write(1, "kns_index = %d", static_cast<int>(servers.size()));
 
@@ -142,8 +153,8 @@ int MainNetWork::SortKnsSrvList() {
     };
     std::vector<Entry> ranking;   // ascending time; equal times in the order tested
     for (const XmlRow& server : servers) {
-        if (IsClosing()) return -1;
-        const int time = TestKisNet(XmlRowValue(server, "IP"), XmlRowValue(server, "PORT"));
+        if (IsClosing() || control.Cancelled()) return -1;
+        const int time = TestKisNet(XmlRowValue(server, "IP"), XmlRowValue(server, "PORT"), control);
         if (time < 0) continue;
         Entry entry{time,
                     {{"KNSIP", XmlRowValue(server, "IP")},
@@ -160,7 +171,7 @@ int MainNetWork::SortKnsSrvList() {
     SockAddr address;
     ResolveSockAddr(XmlRowValue(fastest, "KNSIP"), &address, static_cast<uint16_t>(ConfigInt(XmlRowValue(fastest, "KNSPORT"))));
     SetServerAddress(ServerKind::KNS, address);
-    if (IsClosing()) return -1;
+    if (IsClosing() || control.Cancelled()) return -1;
 
     const std::string ownAddress = GetWanIP();
     std::lock_guard<std::mutex> guard(m_knsSortLock);

@@ -219,9 +219,16 @@ public:
     // the control block; 0, or -1.
     int StartWorker(std::shared_ptr<RequestControl> control, std::function<void()> body);
 
-    // Login check on the caller's thread (the room service's login step).
-    int NormalLogCheck(IUserID_Password* account);
+    // Login check on the caller's thread (the room service's login step): the server
+    // list, then the login. Cancelling the control ends both exchanges at once.
+    int NormalLogCheck(IUserID_Password* account,
+                       std::shared_ptr<RequestControl> control = std::make_shared<RequestControl>());
     int GetServerList2();
+    int GetServerList2(RequestControl& control);
+    // The KNS ranking and its speed probe under the caller's control, whose cancel ends
+    // them at once (the room's login passes its own); the slots run under one of their own.
+    virtual int SortKnsSrvList(RequestControl& control);
+    virtual int TestKisNet(const std::string& ip, const std::string& port, RequestControl& control);
 
     // The number of request threads still recorded (tests watch it shrink).
     size_t ThreadRecordCount() { return m_threads.Count(); }

@@ -19,8 +19,6 @@ constexpr int kCmdAddLocalSetting = 2564;
 constexpr int kCmdGetLocalSetting = 2565;
 constexpr int kCmdChangeLocalSetting = 2566;
 
-// The data replies pass this count whatever the number of rows; failures pass 0.
-constexpr int kDataReplyCount = 4;
 
 std::string SessionBody(MainNetWork& owner) { return RequestBody().AddText("SESSIONID", owner.SessionIDText()).Dump(); }
 
@@ -136,7 +134,7 @@ int RecvDeleteMyPitch(const char* body, int bodyLength, int result, RequestThrea
 int RecvGetMyPitch(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     int tone = 0;
     return OneRecordReply({body, bodyLength, result, request, command},
-                          FamilyRowSpec("RecvMainNetWork::RecvGetMyPitch", kDataReplyCount), &tone,
+                          FamilyRowSpec("RecvMainNetWork::RecvGetMyPitch", kRowReportCount), &tone,
                           [&tone](const XmlNodeList& fields) { tone = XmlFindChildInt(fields, "TONE"); });
 }
 
@@ -146,7 +144,7 @@ int RecvAddLocalSetting(const char* body, int bodyLength, int result, RequestThr
 
 int RecvGetLocalSetting(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<LocalSettingRecord>({body, bodyLength, result, request, command},
-                                        FamilyRowSpec("RecvMainNetWork::RecvGetLocalSetting", kDataReplyCount),
+                                        FamilyRowSpec("RecvMainNetWork::RecvGetLocalSetting", kRowReportCount),
                                         &ReadSettingRow);
 }
 

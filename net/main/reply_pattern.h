@@ -57,6 +57,10 @@ struct ReplySpec {
     const char* successText = nullptr;   // logged before a successful row report
 };
 
+// The count that the row reports of the data, tone and picture families pass, whatever
+// the number of rows (their failures pass 0).
+inline constexpr int kRowReportCount = 4;
+
 // The missing-rows report that most families share: -2206, logged as this text.
 inline constexpr const char* kNoFamilyRowsText = "NOT_FOUND_FRIEND OR Data Overflow";
 // A spec with that report; count is that of a success, failures pass 0.

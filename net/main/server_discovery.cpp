@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kCmdServerList = 2009;
 constexpr int kCmdKisNodes = 1;
 constexpr int kCmdKnsNodes = 2;
 constexpr int kEventNodeLookup = 1;
@@ -256,8 +255,10 @@ int MainNetWork::GetServerList() {
 
 int MainNetWork::GetServerList2() {
     RequestControl control;
-    return FetchServerList(*this, control, true);
+    return GetServerList2(control);
 }
+
+int MainNetWork::GetServerList2(RequestControl& control) { return FetchServerList(*this, control, true); }
 
 int MainNetWork::GetKISSrvList(std::wstring areaId) {
     if (GetServerAddress(ServerKind::KIS)) {

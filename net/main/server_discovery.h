@@ -9,6 +9,9 @@
 #include "main/main_net_work.h"
 #include "main/request_param.h"
 
+// The server list request, which the generic channel also passes on.
+inline constexpr int kCmdServerList = 2009;
+
 // One row of a server list.
 struct ServerListRow {
     int ID = 0;

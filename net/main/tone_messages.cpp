@@ -25,8 +25,6 @@ constexpr int kCmdChangeToneUser = 2572;
 constexpr int kCmdGetUserToneHeadimg = 2573;
 constexpr int kCmdUploadToneUserHeadimg = 2574;
 constexpr int kCmdChangeToneUserImg = 2583;
-// The count of a tone row report, whatever the number of rows.
-constexpr int kToneRowsCount = 4;
 
 using ToneUser = ToneUserRecord;
 
@@ -49,7 +47,7 @@ std::string ToneUserBody(const MainNetWork& owner, const ToneUser& user) {
 
 // A tone row; the tone user list carries no ask flag, which then stays 0.
 int ToneRowReply(const ReplyArgs& args, const char* name, bool withAskFlag) {
-    const ReplySpec spec = FamilyRowSpec(name, kToneRowsCount);
+    const ReplySpec spec = FamilyRowSpec(name, kRowReportCount);
     return RowReply<ToneUser>(args, spec, [&](const XmlNodeList& row, const ListHeader&) {
         ToneUser record;
         record.MACHINENO = XmlFindChildText(row, "MACHINENO");

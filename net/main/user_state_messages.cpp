@@ -23,8 +23,6 @@ constexpr int kCmdLocalIP = 6317;
 constexpr int kCmdUserTone = 6318;
 constexpr int kCmdUserRight = 6319;
 
-// The count of the address, tone and rights replies whatever the number of rows.
-constexpr int kDataReplyCount = 4;
 
 RequestBody& AddUserAndAccount(RequestBody& body, MainNetWork& owner) {
     return body.AddTextW("USERID", owner.UserIDText()).AddTextW("EMAIL", owner.GetAccount());
@@ -102,7 +100,7 @@ namespace RecvMainNetWork {
 
 int RecvGetLocalIP(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<std::string>({body, bodyLength, result, request, command},
-                                 FamilyRowSpec("RecvMainNetWork::RecvGetLocalIP", kDataReplyCount),
+                                 FamilyRowSpec("RecvMainNetWork::RecvGetLocalIP", kRowReportCount),
                                  [](const XmlNodeList& fields, const ListHeader&) {
                                      return XmlFindChildText(fields, "IP");
                                  });
@@ -110,7 +108,7 @@ int RecvGetLocalIP(const char* body, int bodyLength, int result, RequestThreadPa
 
 int RecvGetUserTone(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return RowReply<UserToneInfo>({body, bodyLength, result, request, command},
-                                  FamilyRowSpec("RecvMainNetWork::RecvGetUserTone", kDataReplyCount),
+                                  FamilyRowSpec("RecvMainNetWork::RecvGetUserTone", kRowReportCount),
                                   [](const XmlNodeList& fields, const ListHeader&) {
                                       UserToneInfo tone;
                                       tone.SEX = XmlFindChildText(fields, "SEX");
@@ -127,7 +125,7 @@ int RecvGetUserRight(const char* body, int bodyLength, int result, RequestThread
     CUserRightList rights;
     return OneRecordReply(
         {body, bodyLength, result, request, command},
-        FamilyRowSpec("RecvMainNetWork::RecvGetUserRight", kDataReplyCount), static_cast<IUserRightList*>(&rights),
+        FamilyRowSpec("RecvMainNetWork::RecvGetUserRight", kRowReportCount), static_cast<IUserRightList*>(&rights),
         [&rights](const XmlNodeList& fields) {
             rights.m_vod = RightFlag(fields, "VOD");
             rights.m_upload = RightFlag(fields, "UPLOAD");

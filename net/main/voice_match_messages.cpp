@@ -3,11 +3,8 @@
 // server, so only a plain file name ever becomes a path.
 #include "main/voice_match_messages.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
-#include <memory>
 
 #include "core/local_file.h"
 #include "core/base64.h"
@@ -30,8 +27,6 @@ constexpr int kCmdAddModifyDDPicture = 2589;
 constexpr int kCmdRemoveDDPicture = 2590;
 constexpr int kCmdGetDDPictrue = 2591;
 constexpr int kCmdRemoveALLDD = 2592;
-// The count of a row report, whatever the number of rows.
-constexpr int kRowsCount = 4;
 
 using Result = DDResultRecord;
 
@@ -42,10 +37,6 @@ constexpr std::array<RecordField<Result>, 11> kResultFields{{
     {"AUTOKEYTIP", &Result::AUTOKEYTIP}, {"TOUXIANG", &Result::TOUXIANG}, {"RESULT", &Result::RESULT},
     {"HKFREQZ", &Result::HKFREQZ}, {"HASDD", &Result::HASDD}}};
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
 // The acknowledgements of this family hand the reply body on (null without one).
 int AckWithBody(const ReplyArgs& args, const char* name) {
     const ReplySpec spec{.name = name};
@@ -55,18 +46,10 @@ int AckWithBody(const ReplyArgs& args, const char* name) {
     return 0;
 }
 
-// Replaces any file at path by the bytes; false when it cannot be opened or not every
-// byte reached the file (an empty picture included).
+// Replaces any file at path by the bytes, whole or not at all; false when they were not
+// written. An empty picture replaces the file by an empty one and counts as a failure.
 bool WritePicture(const std::string& path, const std::string& bytes) {
-    unlink(path.c_str());
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "ab"));
-    if (!file) {
-        std::printf("failed to open file\n");
-        return false;
-    }
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    const bool closed = std::fclose(file.release()) == 0;   // buffered bytes can fail only here
-    if (bytes.empty() || written != bytes.size() || !closed) {
+    if (!WriteWholeFile(path, bytes) || bytes.empty()) {
         std::printf("failed to write\n");
         return false;
     }
@@ -159,7 +142,7 @@ int RecvRemoveALLDD(const char* body, int bodyLength, int result, RequestThreadP
 
 int RecvGetDDResult(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
     return FieldRowReply<Result>({body, bodyLength, result, request, command},
-                                 FamilyRowSpec("RecvMainNetWork::RecvGetDDResult", kRowsCount), kResultFields);
+                                 FamilyRowSpec("RecvMainNetWork::RecvGetDDResult", kRowReportCount), kResultFields);
 }
 
 int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
@@ -193,7 +176,7 @@ int RecvGetDDPictrue(const char* body, int bodyLength, int result, RequestThread
         picture.FILENAME = std::move(*name);
         pictures.push_back(std::move(picture));
     }
-    CallBack(request, &pictures, kRowsCount, command, 0);
+    CallBack(request, &pictures, kRowReportCount, command, 0);
     LogLeave(spec);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "core/packet.h"
@@ -30,6 +31,11 @@ uint32_t GetU32(const uint8_t* in, int offset) {
 }
 
 }  // namespace
+
+int64_t P2PPingClockNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void WriteP2PHeader(const P2P_PACKET_HEADER_T& header, uint8_t* out) {
     out[0] = header.version;

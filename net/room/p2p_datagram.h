@@ -20,6 +20,8 @@ inline constexpr uint16_t kP2PKindPingAnswer = 104;
 
 // Ping payload: send count (u32), two u32 zeros, the sender's clock (u64, ns).
 inline constexpr int kP2PPingPayloadBytes = 20;
+// The sender's clock of a ping: nanoseconds of the monotonic clock.
+int64_t P2PPingClockNs();
 
 // UDP registration commands of the two channels.
 inline constexpr uint16_t kCmdUdpRegisterVideo = 1014;

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -14,11 +13,6 @@
 #include "room/p2p_datagram.h"
 
 namespace {
-
-int64_t SteadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void PutU32(uint8_t* out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -267,7 +261,7 @@ void P2PNetWork::SendDataCallBac(const void* data, int length, int kind) {
 
 void P2PNetWork::SendPing() {
     uint8_t payload[kP2PPingPayloadBytes] = {};
-    int64_t now = SteadyNanoseconds();
+    int64_t now = P2PPingClockNs();
     {
         std::lock_guard<std::mutex> guard(m_stateLock);
         m_lastPingTime = now;

@@ -3,7 +3,6 @@
 // datagram comes from the network and is checked against what arrived before it is used.
 #include "room/p2p_net_work.h"
 
-#include <chrono>
 #include <cstdio>
 #include <limits>
 
@@ -11,11 +10,6 @@
 #include "room/p2p_datagram.h"
 
 namespace {
-
-int64_t SteadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 uint64_t GetU64(const uint8_t* in) {
     uint64_t value = 0;
@@ -198,7 +192,7 @@ void P2PNetWork::OnControl(int kind, uint8_t* payload, int length, bool fromPeer
     }
     if (kind != kP2PKindPingAnswer || length < kP2PPingPayloadBytes) return;
     const uint64_t sent = GetU64(payload + 12);
-    const uint64_t now = static_cast<uint64_t>(SteadyNanoseconds());
+    const uint64_t now = static_cast<uint64_t>(P2PPingClockNs());
     if (sent > now) return;   // not a time stamp of this clock
     const uint64_t roundTripMs = (now - sent) / 1000000;
     const uint64_t half = roundTripMs / 2;

@@ -6,10 +6,13 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/network_log.h"
 #include "core/packet.h"
+#include "core/request_control.h"
 #include "core/result_codes.h"
 #include "karvo/socket_errors.h"
 #include "karvonet/account_records.h"
@@ -23,14 +26,14 @@ namespace {
 
 constexpr int kConnectTries = 3;
 constexpr int kKeepAliveTries = 3;
-constexpr int kLinkSendTimeOutSeconds = 5;
+constexpr int kRoomLinkSendTimeOutSeconds = 5;
 
 // BaseSock takes whole seconds; the idle time-out is kept in ms so tests can shorten it.
 void SetRecvTimeOutMs(BaseSock& sock, int ms) {
     timeval tv{};
     tv.tv_sec = ms / 1000;
     tv.tv_usec = (ms % 1000) * 1000;
-    ::setsockopt(sock.Handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (const HeldDescriptor held = sock.Hold()) ::setsockopt(held->Handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
 bool SameAddress(const SockAddr& a, const SockAddr& b) {
@@ -107,13 +110,14 @@ std::shared_ptr<LinkSession> RoomNetWork::CurrentLink() const {
     return m_link;
 }
 
-std::shared_ptr<LinkSession> RoomNetWork::ConnectNewLink(uint64_t epoch) {
+std::shared_ptr<LinkSession> RoomNetWork::ConnectNewLink(uint64_t epoch, RequestControl* control) {
     auto link = std::make_shared<LinkSession>(*this);
     const int idleMs = Timings().linkIdleMs;
     for (int round = 0; round < 2; ++round) {
         if (round == 1) {
             // None of the tries reached the server: the fastest one of the list instead.
-            m_owner->SortKnsSrvList();
+            if (control) m_owner->SortKnsSrvList(*control);
+            else m_owner->SortKnsSrvList();
             std::optional<SockAddr> sorted = m_owner->GetServerAddress(ServerKind::KNS);
             if (!sorted) break;
             SetKnsServerAddress(*sorted);
@@ -121,10 +125,18 @@ std::shared_ptr<LinkSession> RoomNetWork::ConnectNewLink(uint64_t epoch) {
         std::optional<SockAddr> address = KnsServerAddress();
         if (!address) break;
         for (int attempt = 0; attempt < kConnectTries; ++attempt) {
-            if (m_stopEpoch != epoch) return nullptr;
-            if (!link->socket.CreateStream()) return nullptr;
-            link->socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
-            if (link->socket.Connect(&*address)) {
+            if (m_stopEpoch != epoch || (control && control->Cancelled())) return nullptr;
+            bool connected;
+            {
+                std::optional<RequestControl::ActiveSocket> active;
+                if (control) active.emplace(*control, link->socket);
+                if (!link->socket.CreateStream()) return nullptr;
+                link->socket.SetSendTimeOut(kRoomLinkSendTimeOutSeconds);
+                connected = link->socket.Connect(&*address);
+            }
+            // A cancel that came meanwhile has shut the socket down: no link to keep.
+            if (control && control->Cancelled()) return nullptr;
+            if (connected) {
                 SetRecvTimeOutMs(link->socket, idleMs);
                 return link;
             }
@@ -149,7 +161,9 @@ void RoomNetWork::EnsureReader(const std::shared_ptr<LinkSession>& link) {
     reader->Start();   // does nothing while it runs
 }
 
-int RoomNetWork::CreateKnsLongLink() {
+int RoomNetWork::CreateKnsLongLink() { return OpenKnsLongLink(nullptr); }
+
+int RoomNetWork::OpenKnsLongLink(RequestControl* control) {
     const uint64_t epoch = m_stopEpoch;
     if (!m_owner) return -1;
     std::optional<SockAddr> kns = m_owner->GetServerAddress(ServerKind::KNS);
@@ -172,7 +186,7 @@ int RoomNetWork::CreateKnsLongLink() {
             connected = !link->closed && link->socket.IsConnected();
         }
         if (!connected) {
-            std::shared_ptr<LinkSession> fresh = ConnectNewLink(epoch);
+            std::shared_ptr<LinkSession> fresh = ConnectNewLink(epoch, control);
             if (fresh) {
                 std::lock_guard<std::mutex> guard(m_linkLock);
                 if (m_stopEpoch == epoch) {
@@ -219,7 +233,7 @@ int RoomNetWork::CreateKnsLongLink() {
 int RoomNetWork::CreateKnsLongLinkAsync(int actType, int stateType) {
     m_actType = actType;
     m_stateType = stateType;
-    return StartRoomThread([this](RequestControl&) { CreateKnsLongLink(); });
+    return StartRoomThread([this](RequestControl& control) { OpenKnsLongLink(&control); });
 }
 
 void RoomNetWork::ReportIfCurrent(uint64_t epoch, void* data, int size, int event, int result) {
@@ -363,11 +377,10 @@ void RoomNetWork::ReadLongLinkOnce(LinkSession& link) {
         NetLog().Write(3, "KNS_LINK body of %u bytes refused, CMD = %d", packet.bodyLength, packet.command);
         return LinkLost(link);   // the rest of the stream cannot be found again
     }
-    const int length = static_cast<int>(packet.bodyLength);
-    std::vector<char> body(static_cast<size_t>(length) + 1);
+    std::string body;   // zero-terminated after its bytes, as the notices read it
     errno = 0;
-    if (link.socket.Recv(body.data(), length) != length) return OnLinkReadFailure(link, errno, false);
-    DispatchRoomCmd(length, *this, packet.command, body.data(), 0, &link);
+    if (!RecvBody(link.socket, packet.bodyLength, body, kRoomPushBodyCap)) return OnLinkReadFailure(link, errno, false);
+    DispatchRoomCmd(static_cast<int>(body.size()), *this, packet.command, body.data(), 0, &link);
 }
 
 void RoomNetWork::OnLinkReadFailure(LinkSession& link, int error, bool idle) {
@@ -376,7 +389,7 @@ void RoomNetWork::OnLinkReadFailure(LinkSession& link, int error, bool idle) {
         return;
     }
     if (idle && (error == EAGAIN || error == EWOULDBLOCK)) {
-        const std::string keepAlive = BuildPacket(kCmdKeepAlive);
+        const std::string keepAlive = BuildPacket(kCmdRoomKeepAlive);
         auto sendHere = [&link](const std::string& p) {
             std::lock_guard<std::mutex> guard(link.sendLock);
             return link.closed ? -1 : link.socket.Send(p.data(), static_cast<int>(p.size()));
@@ -404,7 +417,7 @@ bool RoomNetWork::ReconnectLink(LinkSession& link) {
             std::lock_guard<std::mutex> guard(link.sendLock);
             connected = link.socket.CreateStream();
             if (connected) {
-                link.socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
+                link.socket.SetSendTimeOut(kRoomLinkSendTimeOutSeconds);
                 connected = link.socket.Connect(&*address);
             }
             if (connected) SetRecvTimeOutMs(link.socket, timings.linkIdleMs);

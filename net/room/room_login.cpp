@@ -44,14 +44,31 @@ int RoomNetWork::LogIn(IUserID_Password* account, int actType, int) {
 
 int RoomNetWork::CancelLogIn() {
     m_loginRequest = LOGIN_REQUEST_CANCEL;
+    CancelLoginExchanges();
     m_wakeEvent.Set();
     return 0;
 }
 
 int RoomNetWork::LogOut() {
     m_loginRequest = LOGIN_REQUEST_LOGOUT;
+    CancelLoginExchanges();
     m_wakeEvent.Set();
     return 0;
+}
+
+// The request is stored before the control is cancelled, and the login stores its
+// control before it reads the request: so either the login sees the new request, or
+// the cancel reaches the login's control.
+std::shared_ptr<RequestControl> RoomNetWork::BeginLoginExchanges() {
+    auto control = std::make_shared<RequestControl>();
+    std::lock_guard<std::mutex> guard(m_loginControlLock);
+    m_loginControl = control;
+    return control;
+}
+
+void RoomNetWork::CancelLoginExchanges() {
+    std::lock_guard<std::mutex> guard(m_loginControlLock);
+    if (m_loginControl) m_loginControl->Cancel();
 }
 
 // ---------------------------------------------------------------- the state thread
@@ -77,7 +94,8 @@ void RoomNetWork::StateThread() {
 
 void RoomNetWork::DoLogIn() {
     m_loginState = LOGIN_STATE_LOGGING;
-    if (!m_owner) {
+    const std::shared_ptr<RequestControl> control = BeginLoginExchanges();
+    if (!m_owner || m_loginRequest != LOGIN_REQUEST_LOGIN || m_destroying) {
         m_loginState = LOGIN_STATE_NOTLINE;
         return;
     }
@@ -87,13 +105,13 @@ void RoomNetWork::DoLogIn() {
         std::lock_guard<std::mutex> guard(m_accountLock);
         account = m_account;
     }
-    const int checked = m_owner->NormalLogCheck(&account);
-    if (checked != 0 || m_loginRequest != LOGIN_REQUEST_LOGIN) {
+    const int checked = m_owner->NormalLogCheck(&account, control);
+    if (checked != 0 || m_loginRequest != LOGIN_REQUEST_LOGIN || control->Cancelled()) {
         m_loginState = LOGIN_STATE_NOTLINE;
         return;
     }
-    if (m_owner->GetDnsKey() != 0) ChooseKnsServer();
-    if (m_loginRequest == LOGIN_REQUEST_LOGIN && CreateKnsLongLink() == 0) {
+    if (m_owner->GetDnsKey() != 0) ChooseKnsServer(*control);
+    if (m_loginRequest == LOGIN_REQUEST_LOGIN && !control->Cancelled() && OpenKnsLongLink(control.get()) == 0) {
         m_loginState = LOGIN_STATE_ONLINE;
     } else {
         m_loginState = LOGIN_STATE_NOTLINE;
@@ -107,7 +125,7 @@ void RoomNetWork::DoLogOut() {
 
 // The server of the member's own network when the ranking file names one, else the
 // fastest of the last list.
-void RoomNetWork::ChooseKnsServer() {
+void RoomNetWork::ChooseKnsServer(RequestControl& control) {
     m_owner->SetServerAddress(ServerKind::KNS, std::nullopt);
     const std::string wanIp = m_owner->GetWanIP();
     std::optional<SockAddr> chosen;
@@ -126,6 +144,6 @@ void RoomNetWork::ChooseKnsServer() {
     if (chosen) {
         m_owner->SetServerAddress(ServerKind::KNS, chosen);
     } else {
-        m_owner->SortKnsSrvList();
+        m_owner->SortKnsSrvList(control);
     }
 }

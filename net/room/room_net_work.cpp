@@ -19,6 +19,7 @@ RoomNetWork::RoomNetWork(P2PSessionSettings p2pSettings) {
 RoomNetWork::~RoomNetWork() {
     m_destroying = true;
     ++m_stopEpoch;
+    CancelLoginExchanges();
     // The P2P session's threads stop first (its sends through this object are refused
     // from now on); the session itself goes only after the link's readers, which call it.
     CancelP2PSends();
@@ -26,8 +27,8 @@ RoomNetWork::~RoomNetWork() {
     m_stopEvent.Set();
     m_wakeEvent.Set();
     if (!m_stateThread.IsCurrentThread()) {
-        // The state thread may be inside the main service's login check, which uses this
-        // object's account copy: it ends by that check's own time-outs, and is waited for.
+        // The state thread may be inside the login's exchanges, which use this object:
+        // they were cancelled above and end at once, and the thread is waited for.
         if (!m_doneEvent.Wait(Timings().threadStopWaitMs)) NetLog().Write(2, "RoomNetWork: waiting for the login");
         m_stateThread.Join();
     } else {
@@ -66,6 +67,7 @@ void RoomNetWork::Report(void* data, int size, int event, int result) {
 
 int RoomNetWork::StopAllWork() {
     ++m_stopEpoch;
+    CancelLoginExchanges();
     // The UDP link flag, both channels and the session's threads first. Its sends through
     // this object are cancelled before (a blocked one wakes) and after (one begun meanwhile).
     CancelP2PSends();

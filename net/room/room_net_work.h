@@ -194,12 +194,18 @@ private:
     void StateThread();
     void DoLogIn();
     void DoLogOut();
-    void ChooseKnsServer();
+    void ChooseKnsServer(RequestControl& control);
+    // A new control for the login about to run; every exchange of that login runs under it.
+    std::shared_ptr<RequestControl> BeginLoginExchanges();
+    // Ends the running login's exchanges at once, wherever they wait.
+    void CancelLoginExchanges();
 
-    // Long link.
+    // Long link. The set-up runs under the caller's control when it has one (the login's,
+    // a request thread's), so a cancel ends its connects and ranking at once.
+    int OpenKnsLongLink(RequestControl* control);
     void TakeOwnerIdentity(const SockAddr& kns);
     std::shared_ptr<LinkSession> CurrentLink() const;
-    std::shared_ptr<LinkSession> ConnectNewLink(uint64_t epoch);
+    std::shared_ptr<LinkSession> ConnectNewLink(uint64_t epoch, RequestControl* control);
     void EnsureReader(const std::shared_ptr<LinkSession>& link);
     void ShutLink(const std::shared_ptr<LinkSession>& link);
     void ReadLongLinkOnce(LinkSession& link);
@@ -259,6 +265,12 @@ private:
 
     std::mutex m_accountLock;
     CUserID_PasswordImpl m_account;                       // guarded by m_accountLock
+
+    // The login's exchanges (the main service's check, the ranking, the link set-up) run
+    // on the state thread under this control; CancelLogIn, LogOut, StopAllWork and the
+    // release cancel it, so none of them waits for a server that keeps silent.
+    std::mutex m_loginControlLock;
+    std::shared_ptr<RequestControl> m_loginControl;       // guarded by m_loginControlLock; null before the first login
 
     // Every StopAllWork moves it on; a login, link set-up or registration begun before
     // reports nothing afterwards.

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr const char* kRootName = "NewDataSet";
-constexpr const char* kRowName = "V_MusicList";
-constexpr const char* kRowsPath = "//V_MusicList";
+constexpr const char* kResumeRootName = "NewDataSet";
+constexpr const char* kResumeRowName = "V_MusicList";
+constexpr const char* kAnyResumeRowPath = "//V_MusicList";
 
 bool FileExists(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -35,13 +35,25 @@ void DropBlankText(xmlNode* node) {
     }
 }
 
+// The rows of the file: the root's own "V_MusicList" children. A row is never looked
+// for deeper down: a row inside another would be freed with its parent.
+XmlNodeList Rows(const XmlDoc& doc) {
+    XmlNodeList rows;
+    for (xmlNode* child : XmlChildElements(XmlRootElement(doc)))
+        if (XmlNodeName(child) == kResumeRowName) rows.push_back(child);
+    return rows;
+}
+
 // The file's document when it is one of ours with at least one row; otherwise an
-// empty one, which a write then replaces (an unreadable file counts as empty).
+// empty one, which a write then replaces. An unreadable file counts as empty, and so
+// does a malformed one: a row anywhere but directly under the root.
 XmlDoc LoadRows(const std::string& path) {
     if (!FileExists(path)) return {};
     XmlDoc doc = XmlDoc::LoadFile(path);
     xmlNode* root = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
-    if (!root || XmlNodeName(root) != kRootName || doc.SelectNodes(kRowsPath).empty()) return {};
+    if (!root || XmlNodeName(root) != kResumeRootName) return {};
+    const size_t rows = Rows(doc).size();
+    if (rows == 0 || doc.SelectNodes(kAnyResumeRowPath).size() != rows) return {};
     DropBlankText(root);
     return doc;
 }
@@ -51,31 +63,12 @@ int RowUploadID(const xmlNode* row) { return XmlFindChildInt(XmlChildElements(ro
 // Removes the rows of the upload id; true when one was removed.
 bool RemoveRows(XmlDoc& doc, int uploadId) {
     bool removed = false;
-    for (xmlNode* row : doc.SelectNodes(kRowsPath)) {
+    for (xmlNode* row : Rows(doc)) {
         if (RowUploadID(row) != uploadId) continue;
-        xmlUnlinkNode(row);
-        xmlFreeNode(row);
+        XmlRemoveNode(row);
         removed = true;
     }
     return removed;
-}
-
-// Saves beside the file and renames over it: a reader, or the next start after a crash,
-// finds the old file or the new one, never half of one. (No fsync: the file is
-// rewritten after every block, and the cost of a flush per block would dwarf the
-// transfer; a row lost to a power cut only means resending blocks.)
-bool SaveReplacing(const XmlDoc& doc, const std::string& path) {
-    const std::string temporary = path + ".tmp";
-    if (!doc.SaveFile(temporary)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::puts("Failed to save XML file");
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -89,14 +82,14 @@ int WriteBreakInfoRow(const std::string& path, const BreakInfo& record) {
         root = xmlDocGetRootElement(doc.Get());
     } else {
         doc = XmlDoc::Create();
-        root = doc ? doc.CreateRoot(kRootName) : nullptr;
+        root = doc ? doc.CreateRoot(kResumeRootName) : nullptr;
     }
-    xmlNode* row = XmlNewNode(kRowName);
+    xmlNode* row = XmlNewNode(kResumeRowName);
     XmlAddChild(XmlNewIntNode("UploadID", record.uploadID), row);
     XmlAddChild(XmlNewTextNode("Filename", record.filename), row);
     XmlAddChild(XmlNewIntNode("Blockseq", record.blockseq), row);
     if (!XmlAddChild(row, root)) return -1;
-    return SaveReplacing(doc, path) ? 0 : -1;
+    return doc.SaveFile(path) ? 0 : -1;
 }
 
 void DeleteBreakInfoRows(const std::string& path, int uploadId) {
@@ -104,7 +97,7 @@ void DeleteBreakInfoRows(const std::string& path, int uploadId) {
     XmlDoc doc = LoadRows(path);
     if (!doc) return;
     RemoveRows(doc, uploadId);
-    SaveReplacing(doc, path);
+    doc.SaveFile(path);
 }
 
 int ReadBreakInfoRow(const std::string& path, BreakInfo& record) {
@@ -117,7 +110,7 @@ int ReadBreakInfoRow(const std::string& path, BreakInfo& record) {
         return -1;
     }
     XmlDoc doc = LoadRows(path);
-    const XmlNodeList rows = doc.SelectNodes(kRowsPath);
+    const XmlNodeList rows = Rows(doc);
     for (const xmlNode* row : rows) {
         if (RowUploadID(row) != record.uploadID) continue;
         const XmlNodeList fields = XmlChildElements(row);

@@ -1,7 +1,8 @@
 // The upload resume file: one "V_MusicList" row per interrupted upload under the root
 // "NewDataSet", naming the upload id, the local file and the next block to send. Each
 // change lands in a temporary file first and is renamed over the old one, so a crash
-// mid-write leaves the previous file whole. A file that cannot be read counts as empty.
+// mid-write leaves the previous file whole. A file that cannot be read counts as empty,
+// and so does a malformed one (a row anywhere but directly under the root).
 #pragma once
 
 #include <cstdint>

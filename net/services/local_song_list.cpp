@@ -2,8 +2,6 @@
 // "V_MusicList" row per entry, oldest first.
 #include "karvonet/local_song_list.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -15,9 +13,9 @@
 
 namespace {
 
-constexpr const char* kRootName = "NewDataSet";
-constexpr const char* kRowName = "V_MusicList";
-constexpr const char* kRowPath = "//V_MusicList";
+constexpr const char* kListRootName = "NewDataSet";
+constexpr const char* kListRowName = "V_MusicList";
+constexpr const char* kListRowPath = "//V_MusicList";
 // A song list or history of exactly this many rows drops its oldest row for a new one.
 constexpr size_t kSongListLimit = 50;
 
@@ -34,20 +32,20 @@ std::optional<ListFile> OpenList(const std::string& path) {
     std::fclose(probe);
     ListFile file;
     file.doc = XmlDoc::LoadFile(path);
-    file.rows = file.doc.SelectNodes(kRowPath);
+    file.rows = file.doc.SelectNodes(kListRowPath);
     return file;
 }
 
 std::wstring RowText(const xmlNode* row, const char* name) { return XmlFindChildTextW(XmlChildElements(row), name); }
 
 xmlNode* NewSongRow(const SongRowRecord& song) {
-    xmlNode* row = XmlNewNode(kRowName);
+    xmlNode* row = XmlNewNode(kListRowName);
     ForEachSongText(song, [&](const char* name, const std::wstring& text) { XmlAddChild(XmlNewTextNodeW(name, text), row); });
     return row;
 }
 
 xmlNode* NewAlbumRow(const AlbumMicRecord& album) {
-    xmlNode* row = XmlNewNode(kRowName);
+    xmlNode* row = XmlNewNode(kListRowName);
     XmlAddChild(XmlNewTextNodeW("MicID", album.MICID), row);
     XmlAddChild(XmlNewTextNodeW("AlbumLen", album.ALBUMLEN), row);
     XmlAddChild(XmlNewTextNodeW("AlbumName", album.ALBUMNAME), row);
@@ -58,8 +56,7 @@ xmlNode* NewAlbumRow(const AlbumMicRecord& album) {
 // Replaces whatever is at path by a new list of one row; false when it was not written.
 bool WriteNewList(const std::string& path, xmlNode* row) {
     XmlDoc doc = XmlDoc::Create();
-    if (!XmlAddChild(row, doc.CreateRoot(kRootName))) return false;
-    ::unlink(path.c_str());   // never a folder of that name: a folder makes the save fail
+    if (!XmlAddChild(row, doc.CreateRoot(kListRootName))) return false;
     return doc.SaveFile(path);
 }
 

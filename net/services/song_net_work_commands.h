@@ -22,6 +22,9 @@ constexpr uint16_t kCmdMenuByVersion = 5024;
 // A keep-alive header the server may put before an answer.
 constexpr uint16_t kCmdKeepAlive = 77;
 
+// A song file body leads with one 32-bit word before the file's bytes.
+constexpr int kSongFileLead = 4;
+
 // The list events; every other request reports under its command.
 constexpr int kEventSongList = 30000;
 constexpr int kEventSongInfo = 30001;

@@ -15,13 +15,6 @@
 #include "services/song_net_work_commands.h"
 #include "services/song_replies_info.h"
 
-namespace {
-
-// The song file body leads with one 32-bit word before the file's bytes.
-constexpr size_t kSongFileLead = 4;
-
-}  // namespace
-
 int SongNetWork::SynSocketWorkFun(const std::string& packet, std::string& body) {
     static constexpr const char* kName = "SongNetWork::SynSocketWorkFun";
     body.clear();

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The song file body leads with one 32-bit word before the file's bytes.
-constexpr int kSongFileLead = 4;
-
 struct SongReply {
     const char* body;
     int length;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kLinkSendTimeOutSeconds = 20;
+constexpr int kVideoLinkSendTimeOutSeconds = 20;
 // The test picture is read whole into one packet.
 constexpr size_t kTestPictureCap = 16 * 1024 * 1024;
 
@@ -24,7 +24,8 @@ constexpr size_t kTestPictureCap = 16 * 1024 * 1024;
 void LocalEndpoint(BaseSock& link, std::wstring& ip, std::wstring& port) {
     SockAddr local{};
     socklen_t length = sizeof local;
-    if (link.Handle() < 0 || ::getsockname(link.Handle(), reinterpret_cast<sockaddr*>(&local), &length) != 0) return;
+    const HeldDescriptor held = link.Hold();
+    if (!held || ::getsockname(held->Handle(), reinterpret_cast<sockaddr*>(&local), &length) != 0) return;
     const std::string text = SockAddrIPText(local);
     ip.assign(text.begin(), text.end());
     port = std::to_wstring(ntohs(local.sin_port));
@@ -51,7 +52,7 @@ void TcpNetWork::SetCallBackFunc(NetCallback callback) { m_callback = callback; 
 bool TcpNetWork::Connect(Link& link) {
     if (link.socket.IsConnected()) return true;
     if (!m_KVSSrvAddr || !link.socket.CreateStream()) return false;
-    link.socket.SetSendTimeOut(kLinkSendTimeOutSeconds);
+    link.socket.SetSendTimeOut(kVideoLinkSendTimeOutSeconds);
     return link.socket.Connect(&*m_KVSSrvAddr);
 }
 

@@ -174,11 +174,15 @@ int UpdateNetWork::SynFileDownloadFun(const std::string& packet, const std::stri
             return finish(header.result);
         }
         if (header.bodyLength > kReplyBodyCap) return networkFailure();
-        body.resize(header.bodyLength);
-        const size_t part = body.size() / kFragmentReadParts;
+        // The buffer grows part by part with what arrived, never to the claimed length
+        // ahead of the bytes.
+        const size_t total = header.bodyLength;
+        const size_t part = total / kFragmentReadParts;
+        body.clear();
         size_t offset = 0;
         for (int i = 0; i < kFragmentReadParts; ++i) {
-            const size_t size = i + 1 < kFragmentReadParts ? part : body.size() - offset;
+            const size_t size = i + 1 < kFragmentReadParts ? part : total - offset;
+            body.resize(offset + size);
             if (sock.Recv(body.data() + offset, static_cast<int>(size)) != static_cast<int>(size))
                 return networkFailure();
             offset += size;

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "core/packet.h"
 #include "services/scene_download.h"
@@ -66,9 +69,22 @@ int WriteFragToFile(FILE_DOWNLOAD_INFO_T& fragment) {
     }
     std::memcpy(fragment.savePath + folderLength, name, nameLength + 1);
 
+    // The fragments gather in a ".part" file beside the file, which the last one renames
+    // over it: until then, and whatever fails on the way, the old file stays whole.
+    const std::string path = fragment.savePath;
+    const std::string part = path + kPartSuffix;
     const bool first = fragment.fragmentNumber == 1;
     if (first) std::printf("file save path:%s\n", fragment.savePath);
-    std::FILE* file = std::fopen(fragment.savePath, first ? "wb" : "ab");
+    std::error_code error;
+    if (!first && !std::filesystem::exists(part, error) && std::filesystem::exists(path, error)) {
+        // A download that does not begin with the first fragment goes on from the file.
+        std::filesystem::copy_file(path, part, error);
+        if (error) {
+            std::fputs("failed to write\n", stdout);
+            return -1;
+        }
+    }
+    std::FILE* file = std::fopen(part.c_str(), first ? "wb" : "ab");
     if (!file) {
         std::fputs("failed to open file\n", stdout);
         return -1;
@@ -77,7 +93,7 @@ int WriteFragToFile(FILE_DOWNLOAD_INFO_T& fragment) {
     const bool written = std::fwrite(fragment.data, 1, length, file) == length;
     // A write the system buffered may still fail when the file is closed.
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
+    if (!written || !closed || (fragment.lastFlag == 1 && std::rename(part.c_str(), path.c_str()) != 0)) {
         std::fputs("failed to write\n", stdout);
         return -1;
     }

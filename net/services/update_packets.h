@@ -7,9 +7,8 @@
 #include <cstdint>
 
 #include "karvonet/exported_structs.h"
+#include "services/song_net_work_commands.h"   // the two scene commands
 
-inline constexpr uint16_t kCmdSceneDownload = 5603;
-inline constexpr uint16_t kCmdSceneVersion = 5605;
 inline constexpr uint16_t kCmdSoftVersion = 5607;
 inline constexpr int kEventSoftVersion = 5608;
 inline constexpr uint16_t kCmdFileDownload = 5609;
@@ -34,7 +33,13 @@ bool ParseSceneBlock(const char* body, size_t length, uint32_t& blockCount, SCEN
 // arrived or the name is longer than kFragmentNameCap.
 bool ParseFileFragment(const char* body, size_t length, FILE_DOWNLOAD_INFO_T& out);
 
+// The file the fragments of a download gather in, beside the file they make.
+inline constexpr const char* kPartSuffix = ".part";
+
 // Appends the record's name to its save path (which then holds the full path), then
-// writes the data: mode "wb" for fragment 1 (truncating), "ab" for any other. 0, or -1
-// when the path does not fit, the file cannot be opened or not every byte was written.
+// writes the data to that path with kPartSuffix: mode "wb" for fragment 1 (truncating),
+// "ab" for any other (a download that begins later goes on from the file itself). The
+// last fragment renames the part file over the file, so the file is replaced whole or
+// not at all. 0, or -1 when the path does not fit, the file cannot be opened or not
+// every byte was written.
 int WriteFragToFile(FILE_DOWNLOAD_INFO_T& fragment);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kUploadSocketTimeOutSeconds = 20;
-
 class UploadFileRequestBack : public IUploadFileRequestBack {
 public:
     int GetUploadID() override { return m_uploadID; }

@@ -40,6 +40,13 @@ int UploadNetWork::CreateUpLoadLongLink() {
     EndLinkThread();
     std::shared_ptr<BaseSock> sock = LinkSocket();
     if (!sock->IsConnected()) {
+        // A new socket object, never the old one reconnected: a round let go by the stop
+        // above may still hold the old one, and must not find itself on the new link.
+        sock = std::make_shared<BaseSock>();
+        {
+            std::lock_guard<std::mutex> socketGuard(m_socketLock);
+            m_kusUploadsocket = sock;
+        }
         bool connected = sock->CreateStream();
         if (connected) {
             sock->SetSendTimeOut(kLongLinkTimeOutSeconds);

@@ -20,6 +20,9 @@
 
 class MainNetWork;
 
+// The send and receive time-out of an upload request's or a transfer's own connection.
+inline constexpr int kUploadSocketTimeOutSeconds = 20;
+
 // What a request thread of the service is handed.
 struct UploadThreadParam {
     std::string packet;      // the whole request packet (id requests only)

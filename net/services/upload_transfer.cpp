@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kUploadSocketTimeOutSeconds = 20;
 constexpr int kRefusalAllowance = 3;          // resends of one block after a refusal
 constexpr int kUnknownAnswerAllowance = 3;    // resends of one block after answers we do not know
 // Bodies of acknowledgements, refusals and unknown answers; the final reply may be

@@ -2,17 +2,14 @@
 // rules and the protected secret key.
 #include "services/user_data_cache.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "core/network_log.h"
 #include "core/text_convert.h"
 
 namespace {
 
-constexpr const char* kRootName = "ROOT";
+constexpr const char* kCacheRootName = "ROOT";
 constexpr const char* kEntryName = "USERID";
 constexpr const char* kAccountAttribute = "STR";
 constexpr const char* kWebAddressList = "ENTERNETADRR";
@@ -62,7 +59,7 @@ void UserDataCache::Access::Load(const std::wstring& account) {
 
 void UserDataCache::Access::CreateEmptyCache(const std::wstring& account) {
     m_cache.m_doc = XmlDoc::Create();
-    xmlNode* root = m_cache.m_doc.CreateRoot(kRootName);
+    xmlNode* root = m_cache.m_doc.CreateRoot(kCacheRootName);
     AddUserEntry(root, account);
 }
 
@@ -81,23 +78,14 @@ void UserDataCache::Access::AddUserEntry(xmlNode* parent, const std::wstring& ac
 
 bool UserDataCache::Access::Save() {
     ProtectClearSecrets();
-    const std::string temporary = m_cache.m_path + ".tmp";
-    if (!m_cache.m_doc.SaveFile(temporary)) return false;
-    std::error_code error;
-    std::filesystem::rename(temporary, m_cache.m_path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        std::fputs("Failed to save XML file", stdout);
-        return false;
-    }
-    return true;
+    return m_cache.m_doc.SaveFile(m_cache.m_path);
 }
 
 // ---------------------------------------------------------------- searches
 
 xmlNode* UserDataCache::Access::Root() const {
     xmlNode* root = m_cache.m_doc ? xmlDocGetRootElement(m_cache.m_doc.Get()) : nullptr;
-    return NameIs(root, kRootName) ? root : nullptr;
+    return NameIs(root, kCacheRootName) ? root : nullptr;
 }
 
 xmlNode* UserDataCache::Access::FindSection(const std::wstring& account, const char* section) const {

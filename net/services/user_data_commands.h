@@ -1,12 +1,12 @@
 // The user-data service's command numbers; each reply reports under its request's command.
 #pragma once
 
-// Item channel.
-inline constexpr int kCmdUploadHeadImg = 2530;
-inline constexpr int kCmdGetHeadImg = 2531;
-inline constexpr int kCmdChangeHeadImg = 2532;
+#include "main/charge_messages.h"       // kCmdKpsUserSpecialInfo
+#include "main/head_image_messages.h"   // the head image commands
+
+// Item channel (and the head image commands and kCmdKpsUserSpecialInfo, the one item
+// request that goes to the KPS server).
 inline constexpr int kCmdWebAddresses = 2593;
-inline constexpr int kCmdUserSpecialInfo = 6305;   // the one item request that goes to the KPS server
 // Record-set reads.
 inline constexpr int kCmdFriendTeams = 2577;
 inline constexpr int kCmdFriendPage = 2578;

@@ -25,11 +25,11 @@ int CUserDataBase::GetUserSpecialInfo() {
             cached.push_back(std::move(info));
         }
     }
-    if (!cached.empty()) Notify(&cached, 0, kCmdUserSpecialInfo, 0);
+    if (!cached.empty()) Notify(&cached, 0, kCmdKpsUserSpecialInfo, 0);
 
     std::string body =
         RequestBody().AddTextW("USERID", UserIdForRequests()).AddTextW("EMAIL", AccountText()).Dump();
-    if (StartRequest(MakeUserDataRequest(*this, kCmdUserSpecialInfo, body, &RecvUserData::RecvGetUserSpecialInfo)) !=
+    if (StartRequest(MakeUserDataRequest(*this, kCmdKpsUserSpecialInfo, body, &RecvUserData::RecvGetUserSpecialInfo)) !=
         0) {
         NetLog().Write(2, "GetUserSpecialInfo Thread Open Fail,");
         return -1;

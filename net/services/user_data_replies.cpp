@@ -58,10 +58,10 @@ int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, UserDat
     CUserDataBase& service = *request.service;
     const char* name = "RecvUserData::RecvGetUserSpecialInfo";
     KARVO_LOG_ENTER(name);
-    std::optional<ReplyItems> items = OpenUserDataRows(service, body, bodyLength, result, kCmdUserSpecialInfo);
+    std::optional<ReplyItems> items = OpenUserDataRows(service, body, bodyLength, result, kCmdKpsUserSpecialInfo);
     if (!items) return -1;
     if (items->Empty()) {
-        ReportNoRows(service, kCmdUserSpecialInfo);
+        ReportNoRows(service, kCmdKpsUserSpecialInfo);
         return -1;
     }
     std::vector<UserSpecialInfo> records;
@@ -76,7 +76,7 @@ int RecvGetUserSpecialInfo(const char* body, int bodyLength, int result, UserDat
         }
         cache.Save();
     }
-    service.Notify(&records, 0, kCmdUserSpecialInfo, 0);
+    service.Notify(&records, 0, kCmdKpsUserSpecialInfo, 0);
     KARVO_LOG_LEAVE(name);
     return 0;
 }

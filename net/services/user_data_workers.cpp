@@ -75,7 +75,7 @@ std::unique_ptr<UserDataRequest> MakeUserDataRequest(CUserDataBase& service, int
 }
 
 void SocketWorkFun(UserDataRequest& request) {
-    RunWorker(request, request.command == kCmdUserSpecialInfo ? Server::Kps : Server::Kis,
+    RunWorker(request, request.command == kCmdKpsUserSpecialInfo ? Server::Kps : Server::Kis,
               "CUserDataBase::SocketWorkFun", false);
 }
 

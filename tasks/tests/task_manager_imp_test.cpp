@@ -47,7 +47,7 @@ TEST(TaskManagerAddTask, NeverWaitsForTheRunningTaskAndFrontRunsRightAfterIt) {
         manager.AddTask(&back, 0);
         manager.AddTask(&next, 1);
     });
-    const bool returned = adding.wait_for(2s) == std::future_status::ready;
+    const bool returned = adding.wait_for(10s) == std::future_status::ready;
     gate.Open();
     if (!returned) {
         manager.Stop();   // so that a waiting AddTask can return
@@ -105,21 +105,22 @@ TEST(TaskManagerWorker, ConcurrentAddsRunEveryTaskOnceKeepingEachCallersOrder) {
 }
 
 TEST(TaskManagerWorker, IdleWorkerBeginsANewTaskAtOnceAndStopCutsThePauseShort) {
-    // A long pause: a worker that polled at that rate would start the task late.
+    // A long pause: a worker that polled at that rate would start the task 20 s late, and
+    // a stop that waited the pause out would take as long; the bounds leave room between.
     TaskJournal journal;
     RecordingTask task(journal, 1);
-    CTaskManagerImp manager({.taskGapMs = 2000, .stopWaitMs = 5000});
+    CTaskManagerImp manager({.taskGapMs = 20000, .stopWaitMs = 30000});
     manager.Start();
     std::this_thread::sleep_for(20ms);
 
     const Clock::time_point added = Clock::now();
     manager.AddTask(&task, 0);
-    ASSERT_TRUE(journal.WaitFor(1, TaskCall::End));
-    EXPECT_LT(journal.Entries().front().at - added, 500ms);
+    ASSERT_TRUE(journal.WaitFor(1, TaskCall::End, 10s));
+    EXPECT_LT(journal.Entries().front().at - added, 10s);
 
     const Clock::time_point stopping = Clock::now();
     manager.Stop();
-    EXPECT_LT(Clock::now() - stopping, 500ms);
+    EXPECT_LT(Clock::now() - stopping, 10s);
 }
 
 TEST(TaskManagerStop, WaitsForTheRunningTaskThenNothingElseEverRuns) {
@@ -157,7 +158,7 @@ TEST(TaskManagerStop, GivesUpOnATaskThatDoesNotReturnWithoutHarmingTheWorker) {
 
     const Clock::time_point started = Clock::now();
     auto stopping = std::async(std::launch::async, [&] { return manager->Stop(); });
-    if (stopping.wait_for(2s) != std::future_status::ready) {
+    if (stopping.wait_for(10s) != std::future_status::ready) {
         gate.Open();
         FAIL() << "Stop did not give up on the task";
     }

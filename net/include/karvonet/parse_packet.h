@@ -7,9 +7,11 @@
 
 #include "karvonet/export.h"
 
-// The most a GetValue without a size writes, terminating zero included; a longer value
-// is cut at a character boundary of the ANSI code page.
-inline constexpr size_t kParsePacketValueCap = 1024;
+// The most a GetValue without a size writes, terminating zero included: the smallest
+// buffer a caller of the slot passes (the lobby reads values into 200-byte buffers). A
+// longer value is cut at a character boundary of the ANSI code page; the form that takes
+// a size gives more to a caller with a larger buffer.
+inline constexpr size_t kParsePacketValueCap = 200;
 
 class KARVONET_API ICParsePacket {
 public:

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "karvonet/export.h"
+#include "karvonet/getter_interfaces.h"   // IUserID_Password: the account LogIn takes, which callers implement
 #include "karvonet/net_callback.h"
 #include "karvonet/p2p_records.h"
 
 class CRoomInterface;
 class ICParsePacket;
-class IUserID_Password;
 struct EchoJoinFriendRequestItem;
 struct JoinFriendRequestItem;
 struct SongInfoRecord;

@@ -1,14 +1,17 @@
 #include "core/base_sock.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "core/packet.h"
+#include "support/peak_memory.h"
 #include "support/stand_in_server.h"
 
 using namespace testing_support;
@@ -121,6 +124,28 @@ TEST(RecvReply, RefusesABodyOverTheCapWithoutReadingIt) {
     }
 }
 
+// The announced length is a claim: the buffer grows with the bytes that came, so a
+// server that announces the whole cap and sends a little costs a little per request.
+TEST(RecvReply, MemoryFollowsTheBytesThatArrivedNotTheAnnouncedLength) {
+    StandInServer server;
+    ScriptedAnswer claim = ScriptedAnswer::Packet(0, std::string(1000, 'x'));
+    claim.packets[0].announcedExtra = kReplyBodyCap - 1000;   // announces 64 MiB
+    claim.closeAfter = true;
+    server.Script(7, claim);
+    BaseSock sock;
+    ConnectTo(sock, server);
+    std::string packet = BuildPacket(7);
+    sock.Send(packet.data(), static_cast<int>(packet.size()));
+
+    PeakMemory peak;
+    if (!peak.Available()) GTEST_SKIP() << "the kernel's peak memory mark cannot be reset here";
+    CMD_HEADER_T header;
+    std::string body;
+    EXPECT_FALSE(RecvReply(sock, header, body, kReplyBodyCap));
+    EXPECT_EQ(header.bodyLength, kReplyBodyCap);
+    EXPECT_LT(peak.GrowthBytes(), 8u << 20);
+}
+
 TEST(RecvReply, HeaderWithoutBodyCompletesTheExchange) {
     StandInServer server;
     server.Script(3, ScriptedAnswer::Packet(5));
@@ -151,7 +176,48 @@ TEST(BaseSock, InterruptWakesABlockedReceiveAtOnce) {
     char buffer[9];
     EXPECT_EQ(sock.Recv(buffer, 9), 0);
     canceller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));   // never the 10 s time-out
+}
+
+// A descriptor is freed only when its last user is done: a Close from another thread
+// must never let a socket made meanwhile take the number a call is still using.
+TEST(BaseSock, AClosedSocketKeepsItsNumberWhileACallStillHoldsIt) {
+    BaseSock sock;
+    ASSERT_TRUE(sock.CreateDatagram());
+    HeldDescriptor held = sock.Hold();
+    ASSERT_TRUE(held);
+    const int number = held->Handle();
+    EXPECT_EQ(sock.Close(), 0);
+    EXPECT_EQ(sock.Handle(), -1);
+    EXPECT_FALSE(sock.Hold());
+
+    BaseSock next;
+    ASSERT_TRUE(next.CreateDatagram());
+    EXPECT_NE(next.Handle(), number);
+    EXPECT_NE(::fcntl(number, F_GETFD), -1);
+    held.reset();
+    EXPECT_EQ(::fcntl(number, F_GETFD), -1);   // the last user closed it
+}
+
+TEST(BaseSock, CloseWakesABlockedReceiveWhichThenFreesTheNumber) {
+    StandInServer server;
+    server.Script(4, ScriptedAnswer::HangUntilStopped());
+    BaseSock sock;
+    ConnectTo(sock, server);
+    const int number = sock.Handle();
+    std::string packet = BuildPacket(4);
+    sock.Send(packet.data(), static_cast<int>(packet.size()));
+    ASSERT_TRUE(server.WaitForRequests(1));
+    std::atomic<int> received{-2};
+    std::thread reader([&] {
+        char buffer[9];
+        received = sock.Recv(buffer, 9);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sock.Close();
+    reader.join();
+    EXPECT_LE(received, 0);   // woken (0), or closed before it began (-1): never a hang
+    EXPECT_EQ(::fcntl(number, F_GETFD), -1);
 }
 
 TEST(BaseSock, ReceiveTimeOutEndsAWaitForASilentPeer) {

@@ -4,11 +4,12 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+#include "support/peak_memory.h"
 
 namespace {
 
@@ -151,16 +152,19 @@ TEST(InflateBuffer, RefusesOutputBeyondTheCapAndReleasesIt) {
     }
 }
 
-TEST(InflateBuffer, RefusesAOneGibibyteBombQuicklyAtTheDefaultCap) {
+TEST(InflateBuffer, RefusesAOneGibibyteBombAtTheDefaultCapHoldingNoMoreThanTheCap) {
     const std::string bomb = ZeroStream(1024);
     ASSERT_LT(bomb.size(), 2u << 20);
-    auto start = std::chrono::steady_clock::now();
+    testing_support::PeakMemory peak;
     Inflated result = Inflate(bomb);
-    auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.rc, Z_DATA_ERROR);
     EXPECT_TRUE(result.outputNull);
     EXPECT_EQ(result.text.size(), 0u);
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    // The output stops at the 64 MiB cap (a buffer and its grown copy at most), far
+    // below the gibibyte the bomb would become.
+    if (peak.Available()) {
+        EXPECT_LT(peak.GrowthBytes(), 400u << 20);
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

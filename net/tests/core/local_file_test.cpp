@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "core/xml_doc.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+
+using testing_support::RunWithFileSizeLimit;
 
 TEST(IsPlainFileName, AcceptsOnlyNamesThatStayInTheirFolder) {
     struct Case { std::wstring name; bool plain; };
@@ -37,4 +42,27 @@ TEST(LocalFile, ReadsFilesThatDoNotTellTheirSizeWithinTheCap) {
     EXPECT_GT(maps->size(), 16u * 1024);
     EXPECT_EQ(maps->back(), '\n');
     EXPECT_FALSE(ReadWholeFile("/proc/self/smaps", maps->size() / 2));
+}
+
+// Every local file is replaced whole or not at all: a write that fails midway (here on
+// a full disk) leaves the old file as it was and nothing else in its folder.
+TEST(LocalFile, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
+    TempFolder folder;
+    const std::string path = folder.File("list.xml");
+    XmlDoc large = XmlDoc::Create();
+    XmlAddChild(XmlNewTextNode("ROW", std::string(64 * 1024, 'n')), large.CreateRoot("ROOT"));
+    struct Case { const char* name; std::function<bool()> write; };
+    const Case cases[] = {
+        {"bytes", [&] { return WriteWholeFile(path, std::string(64 * 1024, 'b')); }},
+        {"xml", [&] { return large.SaveFile(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteWholeFile(path, "old"));
+        EXPECT_EQ(RunWithFileSizeLimit(16 * 1024, [&] { return c.write() ? 1 : 0; }), 0);
+        EXPECT_EQ(FileText(path), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+        ASSERT_TRUE(c.write());
+        EXPECT_GE(FileText(path).size(), 64u * 1024);
+    }
 }

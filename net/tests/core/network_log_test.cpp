@@ -7,8 +7,6 @@
 
 #include "support/temp_folder.h"
 
-namespace {
-
 // Runs each test in a fresh folder, since the log writes into the current folder.
 class NetWorkLogTest : public ::testing::Test {
 protected:
@@ -21,8 +19,6 @@ protected:
     std::filesystem::path m_previous;
     TempFolder m_folder;
 };
-
-}  // namespace
 
 TEST_F(NetWorkLogTest, StartUpSettingsWriteNothing) {
     NetWorkLog log;

@@ -10,14 +10,16 @@ namespace {
 
 const char kDeclaration[] = "<?xml version=\"1.0\"?>\n";
 
-std::string Body(const std::string& fields) { return kDeclaration + ("<ROOT><ITEM>" + fields + "</ITEM></ROOT>\n"); }
+std::string OneItemBody(const std::string& fields) {
+    return kDeclaration + ("<ROOT><ITEM>" + fields + "</ITEM></ROOT>\n");
+}
 
 }  // namespace
 
 TEST(RequestBody, WritesFieldsInOrderOnOneLineAfterTheDeclaration) {
     RequestBody body;
     body.AddText("SESSIONID", "A1").AddInt("DEVTYPE", 6);
-    EXPECT_EQ(body.Dump(), Body("<SESSIONID>A1</SESSIONID><DEVTYPE>6</DEVTYPE>"));
+    EXPECT_EQ(body.Dump(), OneItemBody("<SESSIONID>A1</SESSIONID><DEVTYPE>6</DEVTYPE>"));
 }
 
 TEST(RequestBody, WritesEachValueKindAndKeepsATrailingBlankInTheName) {
@@ -35,11 +37,11 @@ TEST(RequestBody, WritesEachValueKindAndKeepsATrailingBlankInTheName) {
         {"markup", dump([](RequestBody& b) { b.AddText("A", "Tom & Jerry").AddTextW("B", L"a<b>c"); })},
     };
     const std::string expected[] = {
-        Body("<N>-25</N>"),
-        Body("<CURRPAGE >1</CURRPAGE ><ID >7</ID >"),
-        Body("<SESSIONID/>"),
-        Body("<NAME>K&#x6B4C;&#xE9;&#x1F3A4;</NAME>"),
-        Body("<A>Tom &amp; Jerry</A><B>a&lt;b&gt;c</B>"),
+        OneItemBody("<N>-25</N>"),
+        OneItemBody("<CURRPAGE >1</CURRPAGE ><ID >7</ID >"),
+        OneItemBody("<SESSIONID/>"),
+        OneItemBody("<NAME>K&#x6B4C;&#xE9;&#x1F3A4;</NAME>"),
+        OneItemBody("<A>Tom &amp; Jerry</A><B>a&lt;b&gt;c</B>"),
     };
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].fields, expected[i]) << cases[i].what;
 }

@@ -12,20 +12,13 @@
 
 #include "core/base_sock.h"
 #include "karvo/event.h"
+#include "support/wait_until.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing_support::WaitUntil;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // A request that blocks reading a socket whose peer never writes, as a worker waits for
 // a silent server; a cancel wakes it. It then takes endMs to finish, and delivers its one
@@ -86,8 +79,10 @@ TEST(RequestThreads, FinishedThreadsAreJoinedAsOthersStartAndRunningOnesStayReco
 }
 
 TEST(RequestThreads, CancelAndJoinCancelsAllFirstAndNoBodyDeliversAfterwards) {
-    constexpr int kThreads = 4;
-    constexpr int kEndMs = 150;
+    // Each body takes a second to end once woken: together one second, one after the
+    // other six; the bound lies between.
+    constexpr int kThreads = 6;
+    constexpr int kEndMs = 1000;
     BlockedRequests blocked;
     RequestThreads threads;
     for (int i = 0; i < kThreads; ++i) ASSERT_EQ(threads.Start(blocked.Body(kEndMs)), 0);
@@ -101,7 +96,7 @@ TEST(RequestThreads, CancelAndJoinCancelsAllFirstAndNoBodyDeliversAfterwards) {
     EXPECT_EQ(blocked.delivered, 0);
     EXPECT_EQ(threads.Count(), 0u);
     // Joined one after the other but cancelled together: the ends overlap.
-    EXPECT_LT(took, std::chrono::milliseconds(kThreads * kEndMs - kEndMs));
+    EXPECT_LT(took, std::chrono::milliseconds(kThreads * kEndMs / 2));
 }
 
 TEST(RequestThreads, BoundedWaitKeepsAThreadThatOutlastsItUntilALaterCancelAndJoin) {
@@ -124,7 +119,7 @@ TEST(RequestThreads, BoundedWaitKeepsAThreadThatOutlastsItUntilALaterCancelAndJo
     threads.CancelAndWait(200);
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 150ms);
-    EXPECT_LT(took, 1500ms);
+    EXPECT_LT(took, 3s);   // the 200 ms wait, never the stuck body's end
     EXPECT_EQ(blocked.ended, 1);
     EXPECT_FALSE(stuckEnded);
     EXPECT_EQ(threads.Count(), 1u);
@@ -170,7 +165,7 @@ TEST(RequestThreads, ABodyThatStopsItsOwnRegistryNeitherDeadlocksNorWaitsForItse
             }),
                       0);
             ASSERT_TRUE(WaitUntil([&] { return stopped.load(); }));
-            EXPECT_LT(stopMs, 1000);
+            EXPECT_LT(stopMs, 2500);   // never the 5 s a wait for itself would take
             EXPECT_EQ(blocked.ended, 1);   // the other thread was still cancelled and waited for
             EXPECT_EQ(blocked.delivered, 0);
             EXPECT_TRUE(WaitUntil([&] { return threads.Count() == 0; }));

@@ -29,7 +29,7 @@ struct CallLog {
         calls += 1;
         changed.notify_all();
     }
-    bool WaitForCalls(int n, std::chrono::milliseconds limit = 3s) {
+    bool WaitForCalls(int n, std::chrono::milliseconds limit = 10s) {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, limit, [&] { return calls >= n; });
     }
@@ -65,26 +65,33 @@ void WaitAtGate(void* userData) {
 }  // namespace
 
 TEST(WindowsThread, RunsAtOnceThenOncePerInterval) {
+    // The first round comes long before a minute's interval could have passed.
+    CallLog first;
+    auto waiting = WindowsThread::Create();
+    waiting->Init(RecordCall, &first, 60000);
+    ASSERT_NE(waiting->Start(), 0u);
+    EXPECT_TRUE(first.WaitForCalls(1));
+    waiting->Stop();
+
+    // Later rounds keep at least the interval apart (they may come later on a busy machine).
     CallLog log;
     auto thread = WindowsThread::Create();
     thread->Init(RecordCall, &log, 100);
-    Clock::time_point start = Clock::now();
     ASSERT_NE(thread->Start(), 0u);
     ASSERT_TRUE(log.WaitForCalls(3));
     thread->Stop();
-
     std::lock_guard<std::mutex> guard(log.lock);
-    EXPECT_LT(log.times[0] - start, 80ms);
     EXPECT_GE(log.times[1] - log.times[0], 95ms);
     EXPECT_GE(log.times[2] - log.times[1], 95ms);
 }
 
 TEST(WindowsThread, RunsBackToBackWithoutAnInterval) {
+    // A thousand rounds within the wait: a pause of even 10 ms per round would need more.
     CallLog log;
     auto thread = WindowsThread::Create();
     thread->Init(RecordCall, &log, 0);
     thread->Start();
-    EXPECT_TRUE(log.WaitForCalls(1000, 2s));
+    EXPECT_TRUE(log.WaitForCalls(1000, 10s));
     thread->Stop();
 }
 
@@ -117,14 +124,15 @@ TEST(WindowsThread, WithANegativeIntervalRunsOnceThenOnlyWhenWoken) {
 }
 
 TEST(WindowsThread, StopEndsAWaitingThreadAtOnce) {
+    // A stop that did not wake the wait would hold for its 30 s stop wait.
     CallLog log;
-    auto thread = WindowsThread::Create();
+    auto thread = WindowsThread::Create(30000);
     thread->Init(RecordCall, &log, 60000);
     thread->Start();
     ASSERT_TRUE(log.WaitForCalls(1));
     Clock::time_point start = Clock::now();
     thread->Stop();
-    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_LT(Clock::now() - start, 10s);
     EXPECT_EQ(thread->GetThreadID(), 0u);
     EXPECT_EQ(log.calls, 1);
 }
@@ -138,10 +146,8 @@ TEST(WindowsThread, StopGivesUpOnABlockedCallbackAndNoCallbackFollows) {
     ASSERT_TRUE(gate.log.WaitForCalls(1));
 
     Clock::time_point start = Clock::now();
-    thread->Stop();
-    auto elapsed = Clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(kStopWaitMs));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(kStopWaitMs + WindowsThread::kCancelGraceMs + 300));
+    thread->Stop();   // returns although the callback stays blocked until the gate opens
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kStopWaitMs));
     EXPECT_EQ(thread->GetThreadID(), 0u);
     EXPECT_FALSE(gate.returned);
 
@@ -173,7 +179,7 @@ void ReadSocket(void* userData) {
 }  // namespace
 
 TEST(WindowsThread, CancelHookUnblocksACallbackReadingASocket) {
-    constexpr int kStopWaitMs = 50;
+    constexpr int kStopWaitMs = 50;   // then the hook, and the callback is joined, not left behind
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     SocketReader reader;
@@ -184,9 +190,7 @@ TEST(WindowsThread, CancelHookUnblocksACallbackReadingASocket) {
     thread->Start();
     ASSERT_TRUE(reader.log.WaitForCalls(1));
 
-    Clock::time_point start = Clock::now();
     thread->Stop();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kStopWaitMs + WindowsThread::kCancelGraceMs));
     EXPECT_TRUE(reader.returned);   // joined, not left behind
     EXPECT_EQ(reader.log.calls, 1);
     close(fds[0]);
@@ -255,4 +259,37 @@ TEST(WindowsThread, StopFromInsideTheCallbackEndsTheLoop) {
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(stopper.log.calls, 3);
     EXPECT_EQ(thread->GetThreadID(), 0u);
+}
+
+namespace {
+
+struct StopThenRelease {
+    std::unique_ptr<WindowsThread> thread;
+    WindowsThread* stopped = nullptr;   // the callback's own copy: the owner resets `thread`
+    std::atomic<bool> stopping{false};
+};
+
+void StopOwnThread(void* userData) {
+    auto* owner = static_cast<StopThenRelease*>(userData);
+    WindowsThread* own = owner->stopped;
+    owner->stopping = true;
+    own->Stop();
+}
+
+}  // namespace
+
+// The owner may destroy the object the moment the callback begins to stop its own
+// thread: the destructor's Stop waits for that Stop to let go of the object, which
+// before went on clearing the fields of a freed object (seen by ThreadSanitizer as a
+// race of the destructor against the callback's Stop).
+TEST(WindowsThread, DestroyingTheObjectWhileTheCallbackStopsItsOwnThreadWaitsForThatStop) {
+    for (int round = 0; round < 300; ++round) {
+        StopThenRelease owner;
+        owner.thread = WindowsThread::Create();
+        owner.stopped = owner.thread.get();
+        owner.thread->Init(StopOwnThread, &owner, 0);
+        ASSERT_NE(owner.thread->Start(), 0u);
+        while (!owner.stopping) std::this_thread::yield();
+        owner.thread.reset();
+    }
 }

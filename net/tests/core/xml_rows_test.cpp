@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Body(const std::string& inner) { return "<?xml version=\"1.0\"?>\n" + inner + "\n"; }
+std::string DocumentText(const std::string& inner) { return "<?xml version=\"1.0\"?>\n" + inner + "\n"; }
 
 XmlRowSet Rows(const std::string& text) { return XmlTextToRows(text.data(), text.size()); }
 
@@ -30,13 +30,14 @@ TEST(XmlRowsToText, PutsAllRowsFieldsInNameOrderIntoOneItem) {
         {"ansi values", {{{"NAME", "\xB8\xE8"}, {"NOTE", "Tom & Jerry"}, {"BAD", "x\xB8"}}}, 1,
          "<ROOT><ITEM><BAD/><NAME>&#x6B4C;</NAME><NOTE>Tom &amp; Jerry</NOTE></ITEM></ROOT>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(XmlRowsToText(c.rows, c.count, "ROOT", "ITEM"), Body(c.inner)) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlRowsToText(c.rows, c.count, "ROOT", "ITEM"), DocumentText(c.inner)) << c.what;
 }
 
 TEST(XmlRowsToText, WritesWideRowsAsUtf8UnderTheGivenNames) {
     const XmlRowSetW rows = {{{"SIGN", L"\u6B4C a<b"}, {"EMAIL", L"x"}}};
     EXPECT_EQ(XmlRowsToTextW(rows, 1, "root", "item"),
-              Body("<root><item><EMAIL>x</EMAIL><SIGN>&#x6B4C; a&lt;b</SIGN></item></root>"));
+              DocumentText("<root><item><EMAIL>x</EMAIL><SIGN>&#x6B4C; a&lt;b</SIGN></item></root>"));
 }
 
 TEST(XmlTextToRows, TakesTheRootsFirstChildAsTheItemAndItsChildCountAsTheFieldCount) {

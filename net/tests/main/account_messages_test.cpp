@@ -11,9 +11,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class AccountMessages : public MainServiceTest {};
+
+namespace {
 
 // The lobby's account object: login name, password, third text, device type, user type.
 class Account : public IUserID_Password {

@@ -13,9 +13,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class AlbumMessages : public MainServiceTest {};
+
+namespace {
 
 // Hands out one text per slot (a null where asked) and notes the order of the calls.
 template <size_t N>
@@ -131,7 +131,7 @@ const std::string kThreeAlbumRows =
     "<ALBUMTIME>2024-05-06 07:08:09</ALBUMTIME><PLAYID>P1</PLAYID></ITEM>"
     "<ITEM><ID>2</ID><PLAYID>P2</PLAYID></ITEM><ITEM><ID>3</ID></ITEM></ROOT>";
 
-const std::string kNoRows = "<?xml version=\"1.0\"?><ROOT/>";
+const std::string kEmptyAlbumRoot = "<?xml version=\"1.0\"?><ROOT/>";
 
 }  // namespace
 
@@ -234,13 +234,13 @@ TEST_F(AlbumMessages, TurnEachReplyIntoItsCallback) {
              EXPECT_EQ(std::any_cast<std::vector<std::wstring>>(data), (std::vector<std::wstring>{L"11", L"12"}));
          }},
         {"registration refused", 2548, ScriptedAnswer::Packet(-143, "ignored"), addPlayer, 0, 2548, -143, {}, {}},
-        {"registration without rows", 2548, ScriptedAnswer::Compressed(kNoRows), addPlayer, 0, 2548,
+        {"registration without rows", 2548, ScriptedAnswer::Compressed(kEmptyAlbumRoot), addPlayer, 0, 2548,
          kResultNoRowsFamily, {}, {}},
         {"registration without body", 2548, ScriptedAnswer::Packet(0), addPlayer, 0, 2548, kResultBadReplyBody, {},
          {}},
         {"album page", 2549, ScriptedAnswer::Compressed(kThreeAlbumRows, Compression::Gzip, 0, ListHeader(4, 2, 15)),
          page, 0, 2549, 0, VectorDecoder<AlbumMicRecord>(), expectThreeEntries},
-        {"empty album page", 2549, ScriptedAnswer::Compressed(kNoRows, Compression::Zlib, 0, ListHeader(1, 1, 0)),
+        {"empty album page", 2549, ScriptedAnswer::Compressed(kEmptyAlbumRoot, Compression::Zlib, 0, ListHeader(1, 1, 0)),
          page, 0, 2549, kResultNoRowsFamily, {}, {}},
         {"album page of 8 bytes", 2549, ScriptedAnswer::Packet(0, "12345678"), page, 0, 2549, kResultBadReplyBody, {},
          {}},

@@ -13,8 +13,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class ChargeMessages : public MainServiceTest {
 protected:
     MainNetWork& SignedIn() {
@@ -24,6 +22,8 @@ protected:
         return main;
     }
 };
+
+namespace {
 
 // The lobby's own charge record: its texts may be missing.
 class LobbyCharge : public IChargeFeeinParam {
@@ -66,7 +66,7 @@ std::any SeeText(void* data, int, int, int) {
     return *static_cast<ChargeOrderNo*>(data);
 }
 
-const std::string kNoRows = "<ROOT/>";
+const std::string kEmptyChargeRoot = "<ROOT/>";
 
 }  // namespace
 
@@ -180,7 +180,7 @@ TEST_F(ChargeMessages, TurnEachReplyIntoItsCallback) {
              EXPECT_EQ(areas[0].text2, L"\u5E7F\u4E1C");
              EXPECT_EQ(areas[1].text2, L"");
          }},
-        {"areas without rows", 2552, ScriptedAnswer::Compressed(kNoRows), [](MainNetWork& m) { return m.GetAreaInfo(1); },
+        {"areas without rows", 2552, ScriptedAnswer::Compressed(kEmptyChargeRoot), [](MainNetWork& m) { return m.GetAreaInfo(1); },
          0, 2552, kResultNoRowsFamily, {}, {}},
         {"permission", 2553,
          ScriptedAnswer::Compressed("<ROOT><ITEM><FAILDES>余额不足</FAILDES><CURRMSC>2</CURRMSC><CURRMUC>-1</CURRMUC>"
@@ -209,14 +209,14 @@ TEST_F(ChargeMessages, TurnEachReplyIntoItsCallback) {
          SeeCharge, expectGivenCharge},
         {"charge without body", 6307, ScriptedAnswer::Packet(0), doCharge, 96, 6307, kResultBadReplyBody, SeeCharge,
          expectGivenCharge},
-        {"charge without rows", 6307, ScriptedAnswer::Compressed(kNoRows), doCharge, 96, 6307, kResultNoRowsFamily,
+        {"charge without rows", 6307, ScriptedAnswer::Compressed(kEmptyChargeRoot), doCharge, 96, 6307, kResultNoRowsFamily,
          SeeCharge, expectGivenCharge},
         {"order number of two rows", 6320,
          ScriptedAnswer::Compressed("<ROOT><ITEM><ORDERNO>O-1</ORDERNO></ITEM><ITEM><ORDERNO>O-2</ORDERNO></ITEM></ROOT>"),
          orderNo, 64, 6320, 0, SeeText,
          [](const std::any& data) { EXPECT_EQ(std::any_cast<ChargeOrderNo>(data), L"O-2"); }},
         {"order number refused", 6320, ScriptedAnswer::Packet(-20), orderNo, 96, 6320, -20, SeeText, {}},
-        {"order number without rows", 6320, ScriptedAnswer::Compressed(kNoRows), orderNo, 96, 6320,
+        {"order number without rows", 6320, ScriptedAnswer::Compressed(kEmptyChargeRoot), orderNo, 96, 6320,
          kResultNoRowsFamily, SeeText, {}},
     });
 }

@@ -12,8 +12,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class ChatMessages : public MainServiceTest {
 protected:
     void SetUp() override {
@@ -22,6 +20,8 @@ protected:
     }
     std::vector<RecordedCall> Run(const std::function<int(MainNetWork&)>& call) { return RunRequest(Main(), call); }
 };
+
+namespace {
 
 // A stored conversation whose embedded body holds the given items.
 std::string HistoryRow(const std::string& id, const std::string& items) {

@@ -8,8 +8,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class FriendMessages : public MainServiceTest {
 protected:
     MainNetWork& SignedIn() {
@@ -18,6 +16,8 @@ protected:
         return main;
     }
 };
+
+namespace {
 
 std::string Group(const std::string& fields) { return "<ITEM>" + fields + "</ITEM>"; }
 

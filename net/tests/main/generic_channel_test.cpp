@@ -5,10 +5,11 @@
 
 #include "core/result_codes.h"
 #include "core/xml_rows.h"
-#include "karvo/text_codec.h"
 #include "karvonet/parse_packet.h"
 #include "main/parse_packet_impl.h"
+#include "support/gbk_text.h"
 #include "support/main_service_fixture.h"
+#include "support/temp_folder.h"
 
 using namespace testing_support;
 
@@ -49,14 +50,7 @@ struct ProgramRecords {
     ICParsePacket* records;
 };
 
-std::string Gbk(const std::wstring& text) { return karvo::WideToAnsi(text); }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+}  // namespace
 
 class GenericChannel : public MainServiceTest {
 protected:
@@ -75,8 +69,6 @@ protected:
             << name << "Srv_ip = 127.0.0.1\n" << name << "Srv_port = " << server.Port() << "\n";
     }
 };
-
-}  // namespace
 
 TEST_F(GenericChannel, ProfileSaveGoesToTheKpsServerEvenWhenReleasedAtOnce) {
     StandInServer kps;
@@ -302,7 +294,7 @@ TEST_F(GenericChannel, ServerListFollowsTheOwnAddressAndSetsTheServers) {
     EXPECT_EQ(main.GetKisRows(), (XmlRowSet{own, {{"IP", "127.0.0.1"}, {"PORT", "7003"}}}));
     const XmlRowSet knsRows{own, {{"IP", "127.0.0.1"}, {"PORT", "7001"}}, {{"IP", "127.0.0.1"}, {"PORT", "7002"}}};
     EXPECT_EQ(main.GetKnsRows(), knsRows);
-    EXPECT_EQ(ReadFile("zt71_kns.xml"),
+    EXPECT_EQ(FileText("zt71_kns.xml"),
               "<?xml version=\"1.0\"?>\n<ROOT>\n"
               "  <ITEM>\n    <CIP>10.1.2.3</CIP>\n    <PORT/>\n  </ITEM>\n"
               "  <ITEM>\n    <IP>127.0.0.1</IP>\n    <PORT>7001</PORT>\n  </ITEM>\n"

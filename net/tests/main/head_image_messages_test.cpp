@@ -11,12 +11,12 @@
 
 using namespace testing_support;
 
-namespace {
-
 class HeadImageMessages : public MainServiceTest {
 protected:
     std::vector<RecordedCall> Run(const std::function<int(MainNetWork&)>& call) { return RunRequest(Main(), call); }
 };
+
+namespace {
 
 std::string U32(uint32_t value) {
     std::string bytes;

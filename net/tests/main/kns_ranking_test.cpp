@@ -7,24 +7,26 @@
 #include "core/packet.h"
 #include "core/result_codes.h"
 #include "support/main_service_fixture.h"
+#include "support/temp_folder.h"
 
 using namespace testing_support;
-
-namespace {
 
 // A main object whose speed test answers from a table (by port text), so the ranking is
 // seen on its own and equal times are exact; rows without an IP still take the real test.
 class ScriptedSpeedMain : public MainNetWork {
 public:
-    int TestKisNet(const std::string& ip, const std::string& port) override {
+    using MainNetWork::TestKisNet;
+    int TestKisNet(const std::string& ip, const std::string& port, RequestControl& control) override {
         asked.push_back(ip + ":" + port);
-        if (ip.empty()) return MainNetWork::TestKisNet(ip, port);
+        if (ip.empty()) return MainNetWork::TestKisNet(ip, port, control);
         auto found = times.find(port);
         return found == times.end() ? -1 : found->second;
     }
     std::map<std::string, int> times;
     std::vector<std::string> asked;
 };
+
+namespace {
 
 XmlRow Server(const std::string& port, const std::string& knsId = "") {
     XmlRow row{{"IP", "127.0.0.1"}, {"PORT", port}};
@@ -33,13 +35,6 @@ XmlRow Server(const std::string& port, const std::string& knsId = "") {
 }
 
 const XmlRow kOwnRow{{"CIP", "10.1.2.3"}, {"PORT", ""}};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Entry(const std::string& ip, const std::string& knsId, const std::string& port) {
     return "  <LOCALIP>\n    <IP>" + ip + "</IP>\n    <PORT>0</PORT>\n    " +
@@ -67,6 +62,8 @@ std::string RememberedPort(const std::string& ownAddress) {
 
 uint16_t KnsPort(MainNetWork& main) { return ntohs(main.GetServerAddress(ServerKind::KNS)->sin_port); }
 
+}  // namespace
+
 class KnsRanking : public MainServiceTest {
 protected:
     void TearDown() override {
@@ -92,8 +89,6 @@ protected:
     std::unique_ptr<ScriptedSpeedMain> m_scripted;
 };
 
-}  // namespace
-
 TEST_F(KnsRanking, SortRanksByTimeKeepsTestOrderForEqualTimesAndWritesTheFile) {
     const XmlRowSet rows{kOwnRow, Server("7001", "1"), Server("7002", "2"), Server("7003"), Server("7004", "4")};
     ASSERT_EQ(SortFor("10.0.0.8", {{"7001", 40}, {"7002", 15}, {"7003", 40}}, rows), 0);
@@ -103,7 +98,7 @@ TEST_F(KnsRanking, SortRanksByTimeKeepsTestOrderForEqualTimesAndWritesTheFile) {
                                                     "127.0.0.1:7004"}));
     EXPECT_EQ(m_server.ConnectionCount(), 0);   // the own-address row has no IP to test
     EXPECT_EQ(KnsPort(main), 7002);
-    EXPECT_EQ(ReadFile("Data/KNSServerSort.xml"), "<?xml version=\"1.0\"?>\n<ROOT>\n" +
+    EXPECT_EQ(FileText("Data/KNSServerSort.xml"), "<?xml version=\"1.0\"?>\n<ROOT>\n" +
                                                       Entry("10.0.0.8", "2", "7002") + Entry("10.0.0.8", "1", "7001") +
                                                       Entry("10.0.0.8", "", "7003") + "</ROOT>\n");
     EXPECT_EQ(RememberedPort("10.0.0.8"), "7002");
@@ -134,11 +129,11 @@ TEST_F(KnsRanking, FileKeepsTheNewestThirtyTwoAddresses) {
 
 TEST_F(KnsRanking, NoAnsweringServerChangesNothing) {
     ScriptedSpeedMain& main = Scripted();
-    const std::string fileBefore = ReadFile("Data/KNSServerSort.xml");
+    const std::string fileBefore = FileText("Data/KNSServerSort.xml");
     EXPECT_EQ(SortFor("10.0.0.8", {}, {kOwnRow, Server("7001"), Server("7002")}), -1);
     EXPECT_EQ(main.asked.size(), 3u);
     EXPECT_EQ(KnsPort(main), m_server.Port());
-    EXPECT_EQ(ReadFile("Data/KNSServerSort.xml"), fileBefore);
+    EXPECT_EQ(FileText("Data/KNSServerSort.xml"), fileBefore);
     EXPECT_EQ(RememberedPort("10.0.0.8"), "");
 }
 
@@ -166,7 +161,7 @@ TEST_F(KnsRanking, SpeedTestSendsAHeaderAloneAndTimesTheWholeReply) {
     m_server.Script(1000, slow);
     const int elapsed = Main().TestKisNet("127.0.0.1", std::to_string(m_server.Port()));
     EXPECT_GE(elapsed, 55);
-    EXPECT_LT(elapsed, 2000);
+    EXPECT_LT(elapsed, 5000);   // in ms, within the probe's receive time-out
     auto requests = m_server.RequestsFor(1000);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].headerBytes, BuildPacket(1000));

@@ -19,6 +19,8 @@ namespace {
 static_assert(std::is_same_v<JoinFriendRequestRecord, JoinFriendRequestItem>);
 static_assert(std::is_same_v<EchoP2PRequestRecord, EchoP2PItem>);
 
+}  // namespace
+
 class OfflineMessages : public MainServiceTest {
 protected:
     void SetUp() override {
@@ -42,6 +44,8 @@ protected:
         return calls;
     }
 };
+
+namespace {
 
 // A stored row: its command, result, time and the items of its embedded body.
 std::string Row(int cmd1, int cmd2, const std::string& time, const std::string& items, const std::string& extra = "") {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "karvonet/parse_packet.h"
-#include "karvo/text_codec.h"
+#include "support/gbk_text.h"
+
+using testing_support::Gbk;
 
 namespace {
 
@@ -17,8 +19,6 @@ CParsePacket WithRows(const std::string& items) {
     records.SetRowsFromText(text.data(), text.size());
     return records;
 }
-
-std::string Gbk(const std::wstring& text) { return karvo::WideToAnsi(text); }
 
 // A record set some program made itself: the library must neither free nor read it as its own.
 class ForeignRecords : public ICParsePacket {
@@ -108,6 +108,19 @@ TEST(ParsePacketGetValue, NeverWritesPastTheBoundOrSplitsADoubleByteCharacter) {
         EXPECT_EQ(std::string(buffer.c_str()), c.expected);
         EXPECT_EQ(buffer.substr(c.size), std::string(16, '#'));
     }
+    // The slot fills a 200-byte buffer at most, and a character that would not fit whole
+    // is left out: 2 + 98 double-byte characters, then the zero.
+    std::string wide = "ab";
+    for (int i = 0; i < 120; ++i) wide += "\xE4\xB8\xAD";
+    CParsePacket chineseRecords = WithRows("<ITEM><CN>" + wide + "</CN></ITEM>");
+    std::string lobbyBuffer(200 + 16, '#');
+    chineseRecords.GetValue("CN", lobbyBuffer.data(), 1);
+    EXPECT_EQ(std::string(lobbyBuffer.c_str()), "ab" + Gbk(std::wstring(98, L'中')));
+    EXPECT_EQ(lobbyBuffer.substr(200), std::string(16, '#'));
+    std::string larger(300, '#');
+    chineseRecords.GetValue("CN", larger.data(), larger.size(), 1u);
+    EXPECT_EQ(std::string(larger.c_str()), "ab" + Gbk(std::wstring(120, L'中')));
+
     char untouched = '#';
     records.GetValue("CN", &untouched, size_t{0}, 1u);
     EXPECT_EQ(untouched, '#');

@@ -11,8 +11,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class PitchSettingMessages : public MainServiceTest {
 protected:
     MainNetWork& SignedIn() {
@@ -22,6 +20,8 @@ protected:
         return main;
     }
 };
+
+namespace {
 
 LocalSettingRecord SampleSettings() {
     LocalSettingRecord settings;

@@ -11,8 +11,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class ProfileMessages : public MainServiceTest {
 protected:
     MainNetWork& SignedIn() {
@@ -22,6 +20,8 @@ protected:
     }
     std::vector<RecordedCall> Run(const std::function<int(MainNetWork&)>& call) { return RunRequest(Main(), call); }
 };
+
+namespace {
 
 // The 27 texts of an empty profile, as the change request always sends them.
 std::string EmptyProfileTexts(const std::string& nickname) {

@@ -15,9 +15,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class RequestWorker : public MainServiceTest {};
+
+namespace {
 
 // A handler that reports what reached it, so the worker is seen on its own.
 int RecordingHandler(const char* body, int bodyLength, int result, RequestThreadParam& request, int command) {
@@ -137,9 +137,11 @@ TEST_F(RequestWorker, ResetSessionEndsHangingRequestsWithoutCallbacks) {
     MainNetWork& main = Main();
     for (int i = 0; i < 5; ++i) ASSERT_EQ(SendRequest(main, 2509, "body", &RecordingHandler), 0);
     ASSERT_TRUE(m_server.WaitForRequests(5));
+    // Woken at once, every worker ends: none is left behind by the reset's bounded wait
+    // (a second; the bound here leaves slow machines room).
     auto start = std::chrono::steady_clock::now();
     main.ResetSession();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(main.ThreadRecordCount(), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Calls().Count(), 0u);

@@ -9,9 +9,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class ServerDiscovery : public MainServiceTest {};
+
+namespace {
 
 std::string Row(int id, int type, const std::string& ip, int port) {
     return "<ITEM><ID>" + std::to_string(id) + "</ID><SERVTYPE>" + std::to_string(type) + "</SERVTYPE><IP>" + ip +

@@ -9,9 +9,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class SongBookMessages : public MainServiceTest {};
+
+namespace {
 
 using Songs = std::vector<SongInfoRecord>;
 
@@ -58,7 +58,7 @@ const std::string kTwoSongRows =
     "<FLASH3>c3</FLASH3><SINGERBH>7</SINGERBH></ITEM>"
     "<ITEM><SONGID>S2</SONGID><SONGNAME>甜蜜蜜</SONGNAME></ITEM></ROOT>";
 
-const std::string kNoRows = "<?xml version=\"1.0\"?><ROOT></ROOT>";
+const std::string kEmptySongBookRoot = "<?xml version=\"1.0\"?><ROOT></ROOT>";
 
 void ExpectTwoSongs(const std::any& data) {
     const Songs songs = std::any_cast<Songs>(data);
@@ -126,7 +126,7 @@ TEST_F(SongBookMessages, TurnEachReplyIntoItsCallback) {
          ExpectTwoSongs},
         {"history page under another command keeps event 2507", 2507, UnderCommand(Page(kTwoSongRows), 2600),
          historyPage, 0, 2507, 0, VectorDecoder<SongInfoRecord>(), ExpectTwoSongs},
-        {"empty song book page", 2504, Page(kNoRows), songBookPage, 2504, 2504, kResultNoRows, {}, {}},
+        {"empty song book page", 2504, Page(kEmptySongBookRoot), songBookPage, 2504, 2504, kResultNoRows, {}, {}},
         {"song book page that is not XML", 2504, Page("not xml"), songBookPage, 2504, 2504, kResultNoRows, {}, {}},
         {"song book page shorter than its list header", 2504, ScriptedAnswer::Packet(0, "12345678"), songBookPage,
          2504, 2504, kResultBadReplyBody, {}, {}},
@@ -134,7 +134,7 @@ TEST_F(SongBookMessages, TurnEachReplyIntoItsCallback) {
          {}},
         {"history page, gzip", 2507, Page(kTwoSongRows, Compression::Gzip), historyPage, 0, 2507, 0,
          VectorDecoder<SongInfoRecord>(), ExpectTwoSongs},
-        {"empty history page", 2507, Page(kNoRows), historyPage, 0, 2507, kResultNoRows, {}, {}},
+        {"empty history page", 2507, Page(kEmptySongBookRoot), historyPage, 0, 2507, kResultNoRows, {}, {}},
         {"history page without body", 2507, ScriptedAnswer::Packet(0), historyPage, 0, 2507, kResultBadReplyBody,
          {}, {}},
         {"song added", 2502, ScriptedAnswer::Packet(0), add, 2502, 2502, 0, {}, {}},

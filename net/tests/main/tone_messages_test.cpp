@@ -11,8 +11,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class ToneMessages : public MainServiceTest {
 protected:
     void SetUp() override {
@@ -25,8 +23,6 @@ protected:
     }
     static constexpr const char* kMachine = "00:1A:2B:3C:4D:5E";
 };
-
-}  // namespace
 
 TEST_F(ToneMessages, RequestBodiesSendTheMachineIdInPlaceOfTheRecords) {
     ToneUserRecord user;

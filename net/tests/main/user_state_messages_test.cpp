@@ -14,8 +14,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UserStateMessages : public MainServiceTest {
 protected:
     MainNetWork& SignedIn() {
@@ -26,6 +24,8 @@ protected:
         return main;
     }
 };
+
+namespace {
 
 class LobbyState : public IUserStateInfo {
 public:

@@ -10,12 +10,15 @@
 #include "support/main_service_fixture.h"
 #include "support/message_cases.h"
 #include "support/message_test_helpers.h"
+#include "support/temp_folder.h"
 
 using namespace testing_support;
 
 namespace {
 
 constexpr const char* kMachine = "00:1A:2B:3C:4D:5E";
+
+}  // namespace
 
 class VoiceMatchMessages : public MainServiceTest {
 protected:
@@ -35,13 +38,11 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
-    static std::string ReadFile(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
     TempFolder m_pictures;
 };
+
+namespace {
 
 std::string PictureRow(int singer, const std::string& name, const std::string& bytes) {
     return "<ITEM><SINGNERID>" + std::to_string(singer) + "</SINGNERID><FILENAME>" + name + "</FILENAME><FILEBODY>" +
@@ -159,9 +160,9 @@ TEST_F(VoiceMatchMessages, PictureFetchWritesEachPictureUnderItsPlainNameInTheFo
         ASSERT_EQ(pictures.size(), 4u);
         EXPECT_EQ(pictures[1].SINGNERID, 2);
         EXPECT_EQ(pictures[1].FILENAME, "p2.png");
-        EXPECT_EQ(ReadFile(m_pictures.Path() / "old.png"), "new");
-        EXPECT_EQ(ReadFile(m_pictures.Path() / "p2.png"), std::string("\0\xFF", 2));
-        EXPECT_EQ(ReadFile(m_pictures.Path() / longName), "long");
+        EXPECT_EQ(FileText(m_pictures.Path() / "old.png"), "new");
+        EXPECT_EQ(FileText(m_pictures.Path() / "p2.png"), std::string("\0\xFF", 2));
+        EXPECT_EQ(FileText(m_pictures.Path() / longName), "long");
         EXPECT_EQ(PictureFiles(), (std::set<std::string>{"old.png", "p2.png", longName, "图.png"}));
     }
 }

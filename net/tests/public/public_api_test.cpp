@@ -30,7 +30,7 @@ int Callback(void*, int, int event, int result) {
 
 bool WaitForCallback() {
     std::unique_lock<std::mutex> guard(g_lock);
-    return g_called.wait_for(guard, std::chrono::seconds(5), [] { return g_result != 1; });
+    return g_called.wait_for(guard, std::chrono::seconds(20), [] { return g_result != 1; });
 }
 
 // Answers one request with a header whose result bytes are 89 FF.
@@ -72,6 +72,8 @@ private:
     std::thread m_thread;
 };
 
+}  // namespace
+
 class PublicApi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,8 +88,6 @@ protected:
     }
     std::filesystem::path m_previous, m_folder;
 };
-
-}  // namespace
 
 TEST_F(PublicApi, ProgramUsesTheLibraryThroughItsHeadersAlone) {
     OneShotServer server;

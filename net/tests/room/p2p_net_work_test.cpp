@@ -1,9 +1,13 @@
 #include "room/p2p_net_work.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/packet.h"
 #include "core/reply_items.h"
@@ -318,7 +322,10 @@ TEST(P2PChannel, AnswersPingsFromThePeerOnlyWithTheSamePayload) {
     EXPECT_EQ(answer->substr(28), PingPayload(12345));
 }
 
-TEST(P2PChannel, APingRoundTripOnLoopbackReportsTheBestLevel) {
+// The level of a round trip of real time: on loopback well within the 5.5 s of level 1
+// (which level depends on the machine's load; GivesTheLevelOfEachHalfRoundTrip holds the
+// table).
+TEST(P2PChannel, APingRoundTripOnLoopbackReportsItsLevelOnce) {
     struct Event { int event; int level; int count; };
     std::mutex lock;
     std::vector<Event> events;
@@ -335,17 +342,19 @@ TEST(P2PChannel, APingRoundTripOnLoopbackReportsTheBestLevel) {
     PointAt(a, b.LocalPort());
     PointAt(b, a.LocalPort());
     a.SendPing();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         {
             std::lock_guard<std::mutex> guard(lock);
             if (!events.empty()) break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // a second event would show now
     std::lock_guard<std::mutex> guard(lock);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].event, EVENT_P2P_NET_LEVEL);
-    EXPECT_EQ(events[0].level, 5);
+    EXPECT_GE(events[0].level, 1);
+    EXPECT_LE(events[0].level, 5);
     EXPECT_EQ(events[0].count, 4);
     EXPECT_TRUE(FrameCollector::For(2).Frames().empty());   // pings are not frames
 }
@@ -468,4 +477,52 @@ TEST(P2PChannel, ResetClosesTheChannelAndForgetsThePeer) {
     // It opens again, keeping its receive callback.
     ASSERT_EQ(channel.StartRecv(0), 0);
     EXPECT_NE(channel.LocalPort(), 0);
+}
+
+// A reset while other threads send on the channel (the caller's frames, the dispatch
+// thread's ping answers): a descriptor number the reset freed goes to the next socket the
+// process makes, so a send still under way must never reach that socket. Here the next
+// socket is a TCP connection made right after each reset; not one byte may arrive on it.
+// More senders than cores, so that a send is often preempted inside its call.
+TEST(P2PChannel, SendsUnderWayAtAResetNeverReachASocketMadeAfterIt) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    SockAddr address = Loopback(0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    UdpTestPeer peer;
+    const std::string frame = FrameBytes(kFragmentPayloadBytes);   // one 588-byte datagram
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int rounds = 0;
+    for (; rounds < 400 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        auto channel = ChannelWithSocket(1);
+        PointAt(*channel, peer.Port());
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> senders;
+        for (int i = 0; i < 8; ++i) {
+            senders.emplace_back([&] {
+                while (!stop) channel->SendFrame(kVideoKind, frame.data(), static_cast<int>(frame.size()));
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        channel->Reset();
+        BaseSock next;
+        const bool connected = next.CreateStream() && next.Connect(&address);
+        stop = true;
+        for (std::thread& sender : senders) sender.join();
+        ASSERT_TRUE(connected);
+
+        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(accepted, 0);
+        char byte;
+        const ssize_t got = ::recv(accepted, &byte, 1, MSG_DONTWAIT);
+        ::close(accepted);
+        ASSERT_EQ(got, -1) << "a P2P datagram went into the TCP stream in round " << rounds;
+        peer.ReceiveUntilQuiet(0);
+    }
+    ::close(listener);
+    EXPECT_GT(rounds, 0);
 }

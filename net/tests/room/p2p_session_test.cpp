@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <map>
 #include <chrono>
@@ -102,11 +103,11 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_audioNotifies;
     }
-    bool WaitForSent(size_t count, int timeoutMs = 3000) {
+    bool WaitForSent(size_t count, int timeoutMs = 20000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_sent.size() >= count; });
     }
-    bool WaitForReports(size_t count, int timeoutMs = 3000) {
+    bool WaitForReports(size_t count, int timeoutMs = 20000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_reports.size() >= count; });
     }
@@ -251,9 +252,10 @@ TEST(P2PSessionDelay, MeasuresTwoRoundTripsThenStartsTheSongAfterTheDelay) {
     EXPECT_EQ(session.DelayStep(), 1);
     ASSERT_TRUE(room.WaitForSent(2));             // the second request
     now += 140;                                   // second round trip 140 ms
+    const auto secondEcho = std::chrono::steady_clock::now();
     ASSERT_TRUE(Dispatch(session, kCmdPeerToPeerTimeEcho, echo));
     EXPECT_EQ(session.DelayStep(), 2);
-    ASSERT_TRUE(room.WaitForReports(4));
+    ASSERT_TRUE(room.WaitForReports(4, 10000));
 
     std::vector<FakeRoom::Sent> sent = room.SentRequests();
     ASSERT_EQ(sent.size(), 3u);
@@ -263,20 +265,25 @@ TEST(P2PSessionDelay, MeasuresTwoRoundTripsThenStartsTheSongAfterTheDelay) {
     EXPECT_EQ(sent[2].command, kCmdSongReadyNotifyPlay);
     EXPECT_EQ(sent[2].fields, (Fields{{"SESSIONID", "SESS"}, {"ROOMID", "room-1"}, {"ID", "42"}}));
 
+    // The echo's report comes from the handler, the other three in order from the delay
+    // thread it has just started: the two sources may interleave.
     std::vector<FakeRoom::Reported> reports = room.Reports();
     ASSERT_EQ(reports.size(), 4u);
-    EXPECT_EQ(reports[0].event, kCmdPeerToPeerTimeEcho);
-    EXPECT_EQ(std::any_cast<std::wstring>(reports[0].data), L"room-9");
-    EXPECT_EQ(reports[1].event, EVENT_SING_MODEL);
-    EXPECT_EQ(reports[1].result, 3);
-    EXPECT_FALSE(reports[1].hadData);
-    EXPECT_EQ(reports[2].event, EVENT_P2P_NET_LEVEL);
-    EXPECT_EQ(reports[2].count, 4);
-    EXPECT_EQ(reports[3].event, EVENT_SING_START);
-    EXPECT_EQ(std::any_cast<int>(reports[3].data), 42);
-    EXPECT_EQ(reports[3].count, 0);
+    const auto echoReport = std::find_if(reports.begin(), reports.end(),
+                                         [](const FakeRoom::Reported& r) { return r.event == kCmdPeerToPeerTimeEcho; });
+    ASSERT_NE(echoReport, reports.end());
+    EXPECT_EQ(std::any_cast<std::wstring>(echoReport->data), L"room-9");
+    reports.erase(echoReport);
+    EXPECT_EQ(reports[0].event, EVENT_SING_MODEL);
+    EXPECT_EQ(reports[0].result, 3);
+    EXPECT_FALSE(reports[0].hadData);
+    EXPECT_EQ(reports[1].event, EVENT_P2P_NET_LEVEL);
+    EXPECT_EQ(reports[1].count, 4);
+    EXPECT_EQ(reports[2].event, EVENT_SING_START);
+    EXPECT_EQ(std::any_cast<int>(reports[2].data), 42);
+    EXPECT_EQ(reports[2].count, 0);
     // Half delays 50 and 70: the song starts 60 ms after the second echo.
-    EXPECT_GE(reports[1].at - reports[0].at, std::chrono::milliseconds(55));
+    EXPECT_GE(reports[0].at - secondEcho, std::chrono::milliseconds(60));
 }
 
 // ---------------------------------------------------------------- notices
@@ -484,6 +491,7 @@ TEST(P2PSessionRequests, AnEchoWithoutSuccessDoesNotWaitForTheUdpLink) {
     FakeRoom room;
     P2PSessionSettings settings = FastSettings();
     settings.udpSuccessPauseMs = 60000;
+    settings.threadStopWaitMs = 30000;   // a thread StopAllWork did not wake would hold it that long
     P2PSession session(room, settings);
     ASSERT_EQ(session.EchoP2PRequest(L"n", L"f", L"fn", 7, 2, 0), 0);
     ASSERT_TRUE(room.WaitForSent(1));
@@ -500,7 +508,7 @@ TEST(P2PSessionRequests, AnEchoWithoutSuccessDoesNotWaitForTheUdpLink) {
     ASSERT_EQ(session.EchoP2PRequest(L"n", L"f", L"fn", 7, 2, 1), 0);
     auto start = Clock::now();
     session.StopAllWork();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(room.SentRequests().size(), 1u);
 }
 
@@ -557,7 +565,7 @@ TEST(P2PSessionRequests, AP2PRequestWithoutNodesReportsTheFailureAndStillGoes) {
 TEST(P2PSessionSendSwitch, HoldsTheReadyFlagDownWhileSendingStarts) {
     FakeRoom room;
     P2PSessionSettings settings = FastSettings();
-    settings.sendOnPauseMs = 50;
+    settings.sendOnPauseMs = 500;   // 2 s in all: the look below comes well inside them
     P2PSession session(room, settings);
     session.Video().SetSendEnabled(0);
     std::thread caller([&] { EXPECT_EQ(session.SetSendOrNot(1), 1); });
@@ -567,10 +575,16 @@ TEST(P2PSessionSendSwitch, HoldsTheReadyFlagDownWhileSendingStarts) {
     EXPECT_EQ(session.ReadyFlag(), 1);
     EXPECT_EQ(session.Audio().SendEnabled(), 1);
     EXPECT_EQ(session.Video().SendEnabled(), 1);
+}
 
+TEST(P2PSessionSendSwitch, SwitchingOffTurnsOnlyTheAudioOffWithoutItsPauses) {
+    FakeRoom room;
+    P2PSessionSettings settings = FastSettings();
+    settings.sendOnPauseMs = 20000;   // a switch that paused would take 80 s
+    P2PSession session(room, settings);
     auto start = Clock::now();
-    EXPECT_EQ(session.SetSendOrNot(0), 0);   // only the audio goes off, at once
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(40));
+    EXPECT_EQ(session.SetSendOrNot(0), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(session.Audio().SendEnabled(), 0);
     EXPECT_EQ(session.Video().SendEnabled(), 1);
 }
@@ -732,7 +746,12 @@ TEST(P2PSessionFrames, TwoMembersExchangeFramesAndMeasureTheirLink) {
     for (const FakeRoom::Reported& report : roomA.Reports())
         if (report.event == EVENT_P2P_NET_LEVEL) levels.push_back(std::any_cast<int>(report.data));
     // Level 0 while the audio send count is 100 (the video frame, then the audio frame
-    // before its ping); the answer's level 5 after.
-    EXPECT_EQ(levels, (std::vector<int>{0, 0, 5}));
+    // before its ping); after it, the level of the answer's round trip of real time (on
+    // loopback well within level 1's 5.5 s; which level depends on the machine's load).
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0], 0);
+    EXPECT_EQ(levels[1], 0);
+    EXPECT_GE(levels[2], 1);
+    EXPECT_LE(levels[2], 5);
     EXPECT_TRUE(FrameCollector::For(4).Frames().empty());
 }

@@ -10,6 +10,7 @@
 #include "room/room_notices.h"
 #include "support/main_service_fixture.h"
 #include "support/room_service_fixture.h"
+#include "support/wait_until.h"
 
 using namespace testing_support;
 
@@ -22,16 +23,6 @@ ScriptedPacket Notice(uint16_t command, const std::string& xml, int16_t result =
 }
 
 const char* kRoomIdXml = "<ROOT><ITEM><ROOMID>R-1</ROOMID></ITEM></ROOT>";
-
-template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -158,7 +149,7 @@ TEST_F(RoomLink, CreatingItAgainOnAConnectedLinkOnlyRegistersAgain) {
     ASSERT_TRUE(LinkWithoutLogin());
     EXPECT_EQ(WaitForEvent(EVENT_KNS_LINK_READY)->result, 0);
     EXPECT_EQ(Room().CreateKnsLongLink(), 0);
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));
     EXPECT_EQ(m_node.ConnectionCount(), 1);
     EXPECT_EQ(NodeBodies(3).size(), 2u);
     EXPECT_EQ(NodeBodies(3)[1], XmlBody("<SESSIONID>S-1</SESSIONID><DEVTYPE>0</DEVTYPE>"));

@@ -56,7 +56,8 @@ CallbackRecorder::Decoder LoginInfoDecoder() {
 // An owner whose ranking of the KNS servers is seen and steered by the test.
 class RankingMain : public MainNetWork {
 public:
-    int SortKnsSrvList() override {
+    using MainNetWork::SortKnsSrvList;
+    int SortKnsSrvList(RequestControl&) override {
         ++sorts;
         if (next) SetServerAddress(ServerKind::KNS, next);
         return 0;
@@ -123,7 +124,7 @@ TEST_F(RoomLogin, SucceedsForEachDeviceTypeWithItsEvents) {
 TEST_F(RoomLogin, RegistrationAnswerIsFollowedByTheStoredStateOnce) {
     ScriptLogin();
     ASSERT_TRUE(LogInAs(L"6"));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (NodeBodies(5).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(NodeBodies(5).size(), 1u);
@@ -189,7 +190,7 @@ TEST_F(RoomLogin, CancelDuringTheLoginCheckGivesNoRoomEvent) {
     m_mainServer.Script(6309, slow);
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_mainServer.RequestsFor(6309).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Room().CancelLogIn();
@@ -216,7 +217,7 @@ TEST_F(RoomLogin, WorksAgainAfterALogOut) {
     Room().LogOut();
     ASSERT_TRUE(WaitForLoginState(LOGIN_STATE_NOTLINE));
     // The link is closed and the main service's session reset.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_node.OpenConnectionCount() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(m_node.OpenConnectionCount(), 0);
@@ -225,7 +226,7 @@ TEST_F(RoomLogin, WorksAgainAfterALogOut) {
 
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));
     EXPECT_TRUE(WaitForLoginState(LOGIN_STATE_ONLINE));
     EXPECT_EQ(NodeBodies(3).size(), 2u);
 }
@@ -236,10 +237,10 @@ TEST_F(RoomLogin, LogInWhileOnlineLogsOutAndInAgain) {
     ASSERT_TRUE(WaitForLoginState(LOGIN_STATE_ONLINE));
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));
     EXPECT_EQ(m_mainServer.RequestsFor(6309).size(), 2u);
     EXPECT_EQ(m_node.ConnectionCount(), 2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_node.OpenConnectionCount() != 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(m_node.OpenConnectionCount(), 1);
@@ -327,8 +328,69 @@ TEST_F(RoomLogin, WorksAgainAfterStopAllWork) {
     EXPECT_TRUE(Main().IsClosing());
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));
     EXPECT_FALSE(Main().IsClosing());
     EXPECT_TRUE(WaitForLoginState(LOGIN_STATE_ONLINE));
     EXPECT_EQ(CountEvents(EVENT_KNS_LINK_LOST), 0u);
+}
+
+// A server that accepts and never answers holds each of the login's exchanges until its
+// time-outs (a minute in all; without end for one that trickles bytes). Cancelling the
+// login, logging out, stopping all work and releasing the room each end that wait within
+// the room's one-second stop (five here, for slow machines).
+TEST_F(RoomLogin, EveryStopEndsALoginWhoseMainServerNeverAnswers) {
+    enum class Stop { Cancel, LogOut, StopAllWork, Release };
+    struct Case { uint16_t silentCommand; Stop stop; };
+    const Case cases[] = {
+        {2009, Stop::Cancel}, {2009, Stop::Release},      // the server list
+        {6309, Stop::LogOut}, {6309, Stop::StopAllWork},  // the login itself
+        {6309, Stop::Release},
+    };
+    constexpr auto kBound = std::chrono::seconds(5);
+    ScriptLogin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.silentCommand << " stop " << static_cast<int>(c.stop));
+        m_mainServer.Script(2009, c.silentCommand == 2009 ? ScriptedAnswer::HangUntilStopped()
+                                                         : ScriptedAnswer::Compressed(ServerListNaming(m_node.Port())));
+        m_mainServer.Script(6309, ScriptedAnswer::HangUntilStopped());
+        const size_t before = m_mainServer.RequestsFor(c.silentCommand).size();
+        TestAccount account(L"6");
+        Room().LogIn(&account, 1, 1);
+        const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_mainServer.RequestsFor(c.silentCommand).size() == before && std::chrono::steady_clock::now() < waitUntil)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_GT(m_mainServer.RequestsFor(c.silentCommand).size(), before);
+
+        const auto start = std::chrono::steady_clock::now();
+        switch (c.stop) {
+            case Stop::Cancel: Room().CancelLogIn(); break;
+            case Stop::LogOut: Room().LogOut(); break;
+            case Stop::StopAllWork: Room().StopAllWork(); break;
+            case Stop::Release: m_room.reset(); break;
+        }
+        if (m_room) {
+            EXPECT_TRUE(WaitForLoginState(LOGIN_STATE_NOTLINE, 5000));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
+        m_room.reset();
+        EXPECT_EQ(m_node.ConnectionCount(), 0);
+    }
+}
+
+// The ranking of the KNS servers during a login runs under the login's control too: a
+// server that keeps its speed probe unanswered does not hold the release.
+TEST_F(RoomLogin, ReleasingTheRoomEndsARankingWhoseServerNeverAnswers) {
+    WriteConfig({"KMS", "KIS", "KPS"}, m_mainServer.IP(), m_mainServer.Port(), "KARVO_DNS_KEY = 1\n");
+    ScriptLogin();
+    m_mainServer.Script(2009, ScriptedAnswer::Compressed(ServerListNaming(m_node.Port())));
+    m_node.Script(1000, ScriptedAnswer::HangUntilStopped());
+    TestAccount account(L"6");
+    Room().LogIn(&account, 1, 1);
+    ASSERT_TRUE(m_node.WaitForRequests(1, 10000));
+    ASSERT_EQ(m_node.Requests()[0].header.command, 1000);
+
+    const auto start = std::chrono::steady_clock::now();
+    m_room.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(m_node.RequestsFor(3).size(), 0u);   // never registered
 }

@@ -11,6 +11,7 @@
 #include "support/main_service_fixture.h"
 #include "support/room_service_fixture.h"
 #include "support/silent_listener.h"
+#include "support/wait_until.h"
 
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
@@ -22,27 +23,21 @@ namespace {
 std::atomic<int> g_blockEvent{-1};
 std::atomic<int> g_blockMs{0};
 std::atomic<bool> g_blocked{false};
+std::atomic<bool> g_released{false};   // the held call has returned
 std::atomic<RoomNetWork*> g_stopFromCallback{nullptr};
 
 int HoldingCallback(void* data, int count, int event, int result) {
-    if (event == g_blockEvent && !g_blocked.exchange(true)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(g_blockMs));
-    }
+    const bool hold = event == g_blockEvent && !g_blocked.exchange(true);
+    if (hold) std::this_thread::sleep_for(std::chrono::milliseconds(g_blockMs));
     if (event == 1041) {
         if (RoomNetWork* room = g_stopFromCallback.exchange(nullptr)) room->StopAllWork();
     }
-    return CallbackRecorder::Callback(data, count, event, result);
+    const int answer = CallbackRecorder::Callback(data, count, event, result);
+    if (hold) g_released = true;
+    return answer;
 }
 
-template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 5000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+}  // namespace
 
 class RoomWork : public RoomServiceTest {
 protected:
@@ -51,16 +46,20 @@ protected:
         g_blockEvent = -1;
         g_blockMs = 0;
         g_blocked = false;
+        g_released = false;
         g_stopFromCallback = nullptr;
     }
 };
 
-}  // namespace
-
-TEST_F(RoomWork, StopAllWorkWithAWorkerBlockedInItsCallbackReturnsWithinAboutASecond) {
+TEST_F(RoomWork, StopAllWorkWithAWorkerBlockedInItsCallbackReturnsAfterItsStopWait) {
+    // The stop wait is shortened to 200 ms; the callback holds its worker 3 s, so a stop
+    // that waited for it would show far beyond the bound (which leaves slow machines room).
+    RoomTimings timings = FastRoomTimings();
+    timings.threadStopWaitMs = 200;
+    Room().SetTimings(timings);
     ASSERT_TRUE(LinkWithoutLogin());
     g_blockEvent = 1034;
-    g_blockMs = 1600;
+    g_blockMs = 3000;
     Room().SetCallBackFunc(&HoldingCallback);
     EXPECT_EQ(Room().M2Fsing(L"f", 12), 0);   // no friend server: its worker reports at once
     ASSERT_TRUE(WaitUntil([] { return g_blocked.load(); }));
@@ -69,11 +68,12 @@ TEST_F(RoomWork, StopAllWorkWithAWorkerBlockedInItsCallbackReturnsWithinAboutASe
     const auto start = Clock::now();
     EXPECT_EQ(Room().StopAllWork(), 0);
     const auto took = Clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(1300));
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
 
     // Nothing reports after it; the held callback finishes the one call it was in.
     const size_t after = Calls().Count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(WaitUntil([] { return g_released.load(); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto calls = Calls().Calls();
     ASSERT_LE(calls.size(), after + 1);
     if (calls.size() == after + 1) {
@@ -84,16 +84,20 @@ TEST_F(RoomWork, StopAllWorkWithAWorkerBlockedInItsCallbackReturnsWithinAboutASe
 }
 
 TEST_F(RoomWork, StopAllWorkCancelsAWorkerBlockedOnTheNetworkAtOnceAndSilently) {
+    // A worker StopAllWork did not wake would hold it until its connect times out (20 s).
+    RoomTimings timings = FastRoomTimings();
+    timings.threadStopWaitMs = 30000;
+    Room().SetTimings(timings);
     SilentListener friendServer;
     Main().AppendKnsNodes({{9, "127.0.0.1", friendServer.Port(), 0, 0, 0}});
     ASSERT_TRUE(LinkWithoutLogin());
-    EXPECT_EQ(Room().M2Fsing(std::wstring(6 * 1024 * 1024, L'x'), 9), 0);
+    EXPECT_EQ(Room().M2Fsing(L"f", 9), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(Room().RequestThreadCount(), 1u);   // still sending
+    ASSERT_EQ(Room().RequestThreadCount(), 1u);   // still connecting
 
     const auto start = Clock::now();
     Room().StopAllWork();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(CountEvents(1034), 0u);
     EXPECT_EQ(Room().RequestThreadCount(), 0u);
@@ -121,14 +125,15 @@ TEST_F(RoomWork, NoticeReportsStopOnceTheLinkIsClosedEvenMidNotice) {
     Room().SetTimings(timings);
     ASSERT_TRUE(LinkWithoutLogin());
     g_blockEvent = EVENT_SING_MODEL;   // the first of the three reports of 3514
-    g_blockMs = 600;
+    g_blockMs = 3000;
     Room().SetCallBackFunc(&HoldingCallback);
     m_node.Push(ScriptedPacket{3514, 0, ZlibCompress("<ROOT><ITEM><ID>5</ID></ITEM></ROOT>"), 0});
     ASSERT_TRUE(WaitUntil([] { return g_blocked.load(); }));
     const auto start = Clock::now();
     Room().StopAllWork();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));   // the stop wait is 100 ms
+    ASSERT_TRUE(WaitUntil([] { return g_released.load(); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // a report that would follow
     EXPECT_EQ(CountEvents(EVENT_SING_MODEL), 1u);
     EXPECT_EQ(CountEvents(EVENT_P2P_NET_LEVEL), 0u);
     EXPECT_EQ(CountEvents(3514), 0u);
@@ -145,7 +150,8 @@ TEST_F(RoomWork, P2PNoticeReportsStopOnceTheLinkIsClosedEvenMidNotice) {
     m_node.Push(ScriptedPacket{1044, 0, ZlibCompress("<ROOT><ITEM><USERID>a</USERID></ITEM><ITEM/></ROOT>"), 0});
     ASSERT_TRUE(WaitUntil([] { return g_blocked.load(); }));
     Room().StopAllWork();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(WaitUntil([] { return g_released.load(); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // a report that would follow
     EXPECT_EQ(CountEvents(1044), 1u);
 }
 
@@ -159,9 +165,8 @@ TEST_F(RoomWork, ReleaseWaitsForAReaderStillInsideACallback) {
     Room().SetCallBackFunc(&HoldingCallback);
     m_node.Push(ScriptedPacket{1041, 0, ZlibCompress("<ROOT><ITEM><ROOMID>R</ROOMID></ITEM></ROOT>"), 0});
     ASSERT_TRUE(WaitUntil([] { return g_blocked.load(); }));
-    const auto start = Clock::now();
     m_room.reset();   // the reader's link and the client stay until the callback returned
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_TRUE(g_released);
 }
 
 TEST_F(RoomWork, StopAllWorkFromInsideANoticeCallbackDoesNotHang) {

@@ -20,9 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string U(const std::wstring& text) { return WideToUtf8String(text); }
-std::string N(int value) { return std::to_string(value); }
-
 template <typename... Parts>
 std::string Join(const Parts&... parts) {
     std::string out;
@@ -105,6 +102,8 @@ std::string Items(const std::vector<std::string>& items) {
 constexpr const char* kNoBody = "";
 const std::string kNotXml = "this is not xml";
 
+}  // namespace
+
 class RoomNotices : public RoomServiceTest {
 protected:
     void SetUp() override {
@@ -116,15 +115,13 @@ protected:
     // Pushes a packet (a body is compressed; none is header only) and returns the next
     // call of the event.
     std::optional<RecordedCall> PushAndWait(uint16_t command, const std::string& xml, int16_t result = 0,
-                                            int event = -1) {
+                                            int event = -1, int timeoutMs = 20000) {
         if (event < 0) event = command;
         const size_t before = CountEvents(event);
         m_node.Push(ScriptedPacket{command, result, xml.empty() ? std::string() : ZlibCompress(xml), 0});
-        return WaitForEvent(event, 5000, before);
+        return WaitForEvent(event, timeoutMs, before);
     }
 };
-
-}  // namespace
 
 TEST_F(RoomNotices, EachNoticeGivesItsEventAndRecords) {
     struct Case {
@@ -240,7 +237,7 @@ TEST_F(RoomNotices, EachNoticeGivesItsEventAndRecords) {
 TEST_F(RoomNotices, GzipBodiesAreReadLikeZlibOnes) {
     const size_t before = CountEvents(3519);
     m_node.Push(ScriptedPacket{3519, 0, GzipCompress(Items({"<TEXT>t</TEXT><SENDTIME>s</SENDTIME>"})), 0});
-    auto call = WaitForEvent(3519, 5000, before);
+    auto call = WaitForEvent(3519, 20000, before);
     ASSERT_TRUE(call);
     EXPECT_EQ(std::any_cast<std::string>(call->data), "[t|s]");
 }
@@ -269,7 +266,7 @@ TEST_F(RoomNotices, LoginElsewhereReplacesTheUserId) {
     // The state sent after the next registration carries the new id.
     const size_t before = NodeBodies(5).size();
     Room().RsgistToKns();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (NodeBodies(5).size() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(NodeBodies(5).size(), before + 1);
@@ -308,7 +305,7 @@ TEST_F(RoomNotices, SongReadyOfThePeerCombinesTheSingModelsAndAnswersWithACamera
         EXPECT_EQ(std::any_cast<std::string>(call->data), "[R5|8]");
         EXPECT_EQ(Room().P2P().SingModel(), c.combined);
         EXPECT_EQ(Room().P2P().SongSeq(), 8);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_EQ(NodeBodies(3510).size(), before + 1);
@@ -319,30 +316,33 @@ TEST_F(RoomNotices, SongReadyOfThePeerCombinesTheSingModelsAndAnswersWithACamera
 }
 
 TEST_F(RoomNotices, ReadyWaitsOfOneNoticeShareOneBudget) {
+    // One budget of 5 waits of 100 ms is half a second; 30 rows waiting 5 each would hold
+    // the link 15 s. The bound between keeps a wide margin for slow machines.
     RoomTimings timings = FastRoomTimings();
-    timings.readyWaitStepMs = 40;
+    timings.readyWaitStepMs = 100;
     timings.readyWaitSteps = 5;
     Room().SetTimings(timings);
     std::vector<std::string> items;
     for (int i = 0; i < 30; ++i) items.push_back("<ROOMID>R</ROOMID><ID>" + N(i) + "</ID><SINGMODEL>2</SINGMODEL>");
     const auto start = std::chrono::steady_clock::now();
-    auto call = PushAndWait(3513, Items(items));
+    auto call = PushAndWait(3513, Items(items), 0, -1, 20000);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(call);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(190));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1000));   // 30 rows would hold it 6 s at 5 waits each
+    EXPECT_GE(elapsed, std::chrono::milliseconds(490));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(7500));
     EXPECT_EQ(Room().P2P().SongSeq(), 29);
 }
 
 TEST_F(RoomNotices, ReadyFlagEndsTheWaitAtOnce) {
+    // Without the flag the notice would wait at least one step of 20 s.
     RoomTimings timings = FastRoomTimings();
-    timings.readyWaitStepMs = 1000;
+    timings.readyWaitStepMs = 20000;
     Room().SetTimings(timings);
     EXPECT_EQ(Room().SetSendOrNot(1), 1);   // raises the ready flag after its short pauses
     ASSERT_EQ(Room().P2P().ReadyFlag(), 1);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R</ROOMID><ID>1</ID><SINGMODEL>2</SINGMODEL>"})));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R</ROOMID><ID>1</ID><SINGMODEL>2</SINGMODEL>"}), 0, -1, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(RoomNotices, SongPlayNoticeGivesThreeReportsInOrder) {
@@ -369,7 +369,7 @@ TEST_F(RoomNotices, SongNoticesUseTheLevelsOfTheAudioChannel) {
     const size_t before = NodeBodies(3510).size();
     ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R5</ROOMID><ID>8</ID><SINGMODEL>1</SINGMODEL>"})));
     EXPECT_EQ(Room().P2P().SingModel(), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(NodeBodies(3510).size(), before + 1);
@@ -398,10 +398,11 @@ TEST_F(RoomNotices, RoomDestroyedStartsTheChannelsOver) {
 }
 
 TEST_F(RoomNotices, SingNoticeWaitsForItsPlayTimeOnTheLocalClock) {
+    // The play time is a second ahead; the cap of 30 s is far beyond it.
     RoomTimings timings = FastRoomTimings();
-    timings.singWaitCapMs = 3000;
+    timings.singWaitCapMs = 30000;
     Room().SetTimings(timings);
-    const auto playAt = std::chrono::system_clock::now() + std::chrono::milliseconds(300);
+    const auto playAt = std::chrono::system_clock::now() + std::chrono::milliseconds(1000);
     const std::time_t seconds = std::chrono::system_clock::to_time_t(playAt);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(playAt.time_since_epoch()).count() % 1000;
     std::tm local{};
@@ -411,19 +412,19 @@ TEST_F(RoomNotices, SingNoticeWaitsForItsPlayTimeOnTheLocalClock) {
     std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(ms));
 
     const auto start = std::chrono::steady_clock::now();
-    auto call = PushAndWait(1030, Items({"<ID>4</ID><PLAYTIME>" + std::string(text) + "</PLAYTIME>"}));
+    auto call = PushAndWait(1030, Items({"<ID>4</ID><PLAYTIME>" + std::string(text) + "</PLAYTIME>"}), 0, -1, 30000);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(call);
     EXPECT_EQ(std::any_cast<std::string>(call->data), "4");
-    EXPECT_GE(elapsed, std::chrono::milliseconds(250));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+    EXPECT_LT(elapsed, std::chrono::seconds(15));
 }
 
 TEST_F(RoomNotices, WithoutACallbackTheNoticesStillChangeTheClient) {
     Room().SetCallBackFunc(nullptr);
     m_node.Push(ScriptedPacket{1041, 0, ZlibCompress(Items({"<ROOMID>R4</ROOMID>"})), 0});
     m_node.Push(ScriptedPacket{3510, 0, ZlibCompress(Items({"<ROOMID>R</ROOMID><CAMSTATE>60004</CAMSTATE>"})), 0});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while ((Room().RoomId() != L"R4" || Room().P2P().SingModel() != 4) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(Room().RoomId(), L"R4");

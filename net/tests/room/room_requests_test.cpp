@@ -11,23 +11,9 @@
 #include "room/room_request.h"
 #include "support/main_service_fixture.h"
 #include "support/room_service_fixture.h"
+#include "support/wait_until.h"
 
 using namespace testing_support;
-
-namespace {
-
-constexpr int kOwnNode = 7;
-constexpr int kFriendNode = 9;
-
-template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class RoomRequests : public RoomServiceTest {
 protected:
@@ -46,6 +32,8 @@ protected:
 
     StandInServer m_friend;
 };
+
+namespace {
 
 enum class Route { Own, Friend };
 
@@ -219,7 +207,7 @@ TEST_F(RoomRequests, RegistrationGoesOnTheLinkFromTheCallersThread) {
     EXPECT_EQ(Room().RsgistToKns(), 0);
     ASSERT_TRUE(WaitUntil([&] { return NodeBodies(3).size() == 2; }));
     EXPECT_EQ(NodeBodies(3)[1], XmlBody("<SESSIONID>S-1</SESSIONID><DEVTYPE>0</DEVTYPE>"));
-    ASSERT_TRUE(WaitForEvent(3, 5000, 1));   // the node answers it on the link
+    ASSERT_TRUE(WaitForEvent(3, 20000, 1));   // the node answers it on the link
 
     Room().CloseKnsLongLink();
     EXPECT_EQ(Room().RsgistToKns(), -1);

@@ -7,9 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
-
-namespace {
 
 class BreakInfoFile : public ::testing::Test {
 protected:
@@ -30,8 +29,6 @@ protected:
     std::string m_path = m_folder.File("resume.xml");
 };
 
-}  // namespace
-
 TEST_F(BreakInfoFile, KeepsOneRowPerUploadWithTheLatestValues) {
     ASSERT_EQ(WriteBreakInfoRow(m_path, {7, 2, "a.wav"}), 0);
     ASSERT_EQ(WriteBreakInfoRow(m_path, {8, 5, "b.wav"}), 0);
@@ -50,12 +47,19 @@ TEST_F(BreakInfoFile, KeepsOneRowPerUploadWithTheLatestValues) {
               "    <Blockseq>3</Blockseq>\n  </V_MusicList>\n</NewDataSet>\n");
 }
 
+// Rows are the root's children only: a row inside a row (or a field) makes the file
+// malformed, and a malformed file counts as an unreadable one. No row is ever freed twice
+// through its parent.
 TEST_F(BreakInfoFile, FilesWithoutOurRowsCountAsEmptyAndAreReplacedOnWrite) {
     const char* contents[] = {
         "<?xml version=\"1.0\"?>\n<NewDataSet/>\n",         // no row
         "garbage that is no XML",                            // unreadable
         "<Other><V_MusicList><UploadID>7</UploadID></V_MusicList></Other>",   // not our root
         "",                                                  // empty
+        "<NewDataSet><V_MusicList><UploadID>7</UploadID><Blockseq>2</Blockseq>"
+        "<V_MusicList><UploadID>7</UploadID><Blockseq>3</Blockseq></V_MusicList></V_MusicList></NewDataSet>",
+        "<NewDataSet><V_MusicList><UploadID>7</UploadID><Filename><V_MusicList><UploadID>7</UploadID>"
+        "</V_MusicList></Filename></V_MusicList></NewDataSet>",
     };
     for (const char* content : contents) {
         SCOPED_TRACE(content);
@@ -63,10 +67,13 @@ TEST_F(BreakInfoFile, FilesWithoutOurRowsCountAsEmptyAndAreReplacedOnWrite) {
         int found = -2;
         Read(7, &found);
         EXPECT_EQ(found, 0);
-        ASSERT_EQ(WriteBreakInfoRow(m_path, {9, 4, "x.wav"}), 0);
-        EXPECT_EQ(Read(9).blockseq, 4);
-        Read(7, &found);
-        EXPECT_EQ(found, 0);
+        DeleteBreakInfoRows(m_path, 7);
+        EXPECT_EQ(Text(), content);   // nothing to delete in a file without rows of ours
+        ASSERT_EQ(WriteBreakInfoRow(m_path, {7, 4, "x.wav"}), 0);
+        EXPECT_EQ(Read(7, &found).blockseq, 4);
+        EXPECT_EQ(found, 1);
+        const std::string text = Text();
+        EXPECT_EQ(text.find("<V_MusicList>"), text.rfind("<V_MusicList>"));   // the new row alone
     }
 }
 
@@ -109,13 +116,13 @@ TEST_F(BreakInfoFile, DeletingRemovesOnlyThatUploadsRows) {
 TEST_F(BreakInfoFile, AWriteThatCannotFinishLeavesTheOldFileWhole) {
     WriteBreakInfoRow(m_path, {7, 2, "a.wav"});
     const std::string before = Text();
-    // The temporary file cannot be made, as when the process dies before the rename.
-    std::filesystem::create_directory(m_path + ".tmp");
-    EXPECT_EQ(WriteBreakInfoRow(m_path, {7, 3, "a.wav"}), -1);
+    // A full disk: the new file cannot be written whole.
+    EXPECT_EQ(testing_support::RunWithFileSizeLimit(before.size() / 2, [&] {
+        return WriteBreakInfoRow(m_path, {7, 3, "a.wav"}) == -1 ? 0 : 1;
+    }), 0);
     EXPECT_EQ(Text(), before);
     EXPECT_EQ(Read(7).blockseq, 2);
-    std::filesystem::remove(m_path + ".tmp");
     EXPECT_EQ(WriteBreakInfoRow(m_path, {7, 3, "a.wav"}), 0);
     EXPECT_EQ(Read(7).blockseq, 3);
-    EXPECT_FALSE(std::filesystem::exists(m_path + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
 }

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
 #include "core/xml_doc.h"
 #include "karvonet/album_records.h"
 #include "karvonet/song_records.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -32,12 +34,7 @@ AlbumMicRecord Album(const std::wstring& micId) {
     return album;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+}  // namespace
 
 class LocalSongListFile : public ::testing::Test {
 protected:
@@ -63,6 +60,8 @@ protected:
     std::string m_path = m_folder.File("songs.xml");
     LocalSongList m_list;
 };
+
+namespace {
 
 std::vector<std::wstring> Ids(int from, int to) {
     std::vector<std::wstring> ids;
@@ -91,7 +90,7 @@ TEST_F(LocalSongListFile, SongsRoundTripNewestFirst) {
     EXPECT_EQ(songs[1].SINGERBH, L"7");
     EXPECT_EQ(songs[1].ID, 0);
 
-    const std::string text = ReadFile(m_path);
+    const std::string text = FileText(m_path);
     EXPECT_NE(text.find("<NewDataSet>"), std::string::npos);
     EXPECT_NE(text.find("<languageCode>2</languageCode>"), std::string::npos);
     EXPECT_LT(text.find("<SongID>"), text.find("<SONGNAME>"));
@@ -134,10 +133,10 @@ TEST_F(LocalSongListFile, HistoryKeepsEachSongOnceAndDropsTheOldestAtFifty) {
         SongRowRecord song = Song(std::to_wstring(i));
         ASSERT_EQ(m_list.AddOneSongInfoToHistoryFile(&song), 0);
     }
-    const std::string before = ReadFile(m_path);
+    const std::string before = FileText(m_path);
     SongRowRecord listed = Song(L"30");
     EXPECT_EQ(m_list.AddOneSongInfoToHistoryFile(&listed), 1);
-    EXPECT_EQ(ReadFile(m_path), before);
+    EXPECT_EQ(FileText(m_path), before);
 
     SongRowRecord fresh = Song(L"51");
     EXPECT_EQ(m_list.AddOneSongInfoToHistoryFile(&fresh), 0);
@@ -234,4 +233,23 @@ TEST_F(LocalSongListFile, AFileThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(list.AddOneSongInfoToFile(&song), -1);
     EXPECT_EQ(list.AddOneSongInfoToHistoryFile(&song), -1);
     EXPECT_EQ(list.AddOneAlbumMicToFile(&album), -1);
+}
+
+// A list is rewritten whole or not at all: on a full disk the 40 songs stay readable.
+TEST_F(LocalSongListFile, AFullDiskLeavesTheListAsItWas) {
+    AddSongs(1, 40);
+    const std::string before = FileText(m_path);
+    SongRowRecord song = Song(L"41");
+    struct Case { const char* name; std::function<int()> change; };
+    const Case cases[] = {
+        {"add", [&] { return m_list.AddOneSongInfoToFile(&song); }},
+        {"history", [&] { return m_list.AddOneSongInfoToHistoryFile(&song); }},
+        {"delete", [&] { return m_list.DelOneSongInfoFromFIle(L"1"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(testing_support::RunWithFileSizeLimit(before.size() / 2, [&] { return c.change() == -1 ? 0 : 1; }), 0);
+        EXPECT_EQ(FileText(m_path), before);
+        EXPECT_EQ(FileOrder(), Ids(1, 40));
+    }
 }

@@ -10,8 +10,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class SceneDownload : public SongServiceTest {
 protected:
     static ScriptedPacket Block(const std::string& body) { return ScriptedPacket{5603, 0, body, 0}; }
@@ -30,8 +28,6 @@ protected:
         ASSERT_EQ(Song().ThreadRecordCount(), 0u);
     }
 };
-
-}  // namespace
 
 TEST(ReadSceneBlock, ChecksLengthsAndNumbersBeforeHandingABlockOut) {
     struct Case {

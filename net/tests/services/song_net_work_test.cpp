@@ -13,9 +13,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class SongRequests : public SongServiceTest {};
+
+namespace {
 
 // The slot of a virtual operation as the Itanium C++ ABI encodes it in a member
 // pointer: the byte offset in the table plus one. The destructor takes two entries.
@@ -292,8 +292,8 @@ TEST_F(SongRequests, EndOfTheServiceCancelsHangingRequestsWithoutCallbacks) {
     EXPECT_EQ(Song().SceneDownload(1, 3, 1, 1, L"v"), 2);
     ASSERT_TRUE(m_server.WaitForRequests(2));
     const auto start = std::chrono::steady_clock::now();
-    m_song.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    m_song.reset();   // a worker left to its receive time-out would hold it 10 s or more
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(Calls().Count(), 0u);
 }
 

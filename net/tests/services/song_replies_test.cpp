@@ -10,9 +10,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class SongReplies : public SongServiceTest {};
+
+namespace {
 
 std::string SongRow(int i) {
     const std::string n = std::to_string(i);

@@ -12,8 +12,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class VideoTransfer : public MainServiceTest {
 protected:
     void SetUp() override {
@@ -30,8 +28,6 @@ protected:
     }
     std::unique_ptr<TcpNetWork> m_tcp;
 };
-
-}  // namespace
 
 TEST_F(VideoTransfer, EachLinkConnectsBeforeItsFirstRequestAndNoAnswerIsRead) {
     m_server.ScriptDefault(ScriptedAnswer());   // keeps every link open, answers nothing

@@ -9,8 +9,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UpdateDownload : public UpdateServiceTest {
 protected:
     static ScriptedAnswer Fragments(const std::vector<std::string>& bodies) {
@@ -22,8 +20,6 @@ protected:
         return Update().FileDownload(6, L"1.0", 2, fileName, 99, "remote/f.bin", saveDir);
     }
 };
-
-}  // namespace
 
 TEST_F(UpdateDownload, SceneBlocksArriveOneByOneUntilTheLast) {
     ScriptedAnswer blocks;

@@ -10,9 +10,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UpdateVersions : public UpdateServiceTest {};
+
+namespace {
 
 std::string VersionRows(const char* field, const std::vector<std::string>& values) {
     std::string xml = "<?xml version=\"1.0\"?><ROOT>";

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/local_file.h"
 #include "services/update_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 using testing_support::FragmentBody;
@@ -61,4 +63,32 @@ TEST(WriteFragToFile, AnEmptyFirstFragmentTruncatesAndAPathThatDoesNotFitIsRefus
     std::string deep(sizeof fragment.savePath - 3, 'd');
     std::strcpy(fragment.savePath, deep.c_str());
     EXPECT_EQ(WriteFragToFile(fragment), -1);
+}
+
+// Fragments gather beside the file, which the last one replaces whole: until then, and
+// whatever fails on the way (here a full disk), the old file stays as it was.
+TEST(WriteFragToFile, OnlyTheLastFragmentReplacesTheFile) {
+    TempFolder folder;
+    const std::string path = folder.File("f.bin");
+    std::ofstream(path) << "old content";
+    auto write = [&](int number, bool last, const std::string& data) {
+        FILE_DOWNLOAD_INFO_T fragment;
+        const std::string body = FragmentBody("f.bin", number, last, data);
+        if (!ParseFileFragment(body.data(), body.size(), fragment)) return -2;
+        std::strcpy(fragment.savePath, (folder.Path().string() + "/").c_str());
+        return WriteFragToFile(fragment);
+    };
+    ASSERT_EQ(write(1, false, "AB"), 0);
+    EXPECT_EQ(FileText(path), "old content");
+    ASSERT_EQ(write(2, true, "CD"), 0);
+    EXPECT_EQ(FileText(path), "ABCD");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    const std::string large(64 * 1024, 'x');
+    EXPECT_EQ(testing_support::RunWithFileSizeLimit(16 * 1024, [&] { return write(1, true, large) == -1 ? 0 : 1; }), 0);
+    EXPECT_EQ(FileText(path), "ABCD");
+    EXPECT_EQ(testing_support::RunWithFileSizeLimit(16 * 1024, [&] {
+        return write(1, false, "EF") == 0 && write(2, true, large) == -1 ? 0 : 1;
+    }), 0);
+    EXPECT_EQ(FileText(path), "ABCD");
 }

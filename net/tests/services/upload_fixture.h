@@ -89,7 +89,7 @@ protected:
         return events;
     }
     // Waits until n callbacks of this event arrived; false on time-out.
-    bool WaitForEvent(int event, size_t n = 1, int timeoutMs = 5000) {
+    bool WaitForEvent(int event, size_t n = 1, int timeoutMs = 20000) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (EventsOf(event).size() < n) {
             if (std::chrono::steady_clock::now() > deadline) return false;

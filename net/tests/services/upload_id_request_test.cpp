@@ -8,9 +8,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UploadIDRequest : public UploadServiceTest {};
+
+namespace {
 
 std::string GrantRows(const std::string& rows) {
     return "<?xml version=\"1.0\"?><ROOT>" + rows + "</ROOT>";

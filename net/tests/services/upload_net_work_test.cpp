@@ -8,8 +8,6 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UploadSlots : public UploadServiceTest {
 protected:
     int ResumeBlock(int uploadId) {
@@ -18,8 +16,6 @@ protected:
         return Upload().ReadBreakInfo(row) == 1 ? row.blockseq : 0;
     }
 };
-
-}  // namespace
 
 TEST_F(UploadSlots, TheFactoryTakesTheOwnersUploadServerWhenConfigNamesNone) {
     ConfigureServers({"KMS"});

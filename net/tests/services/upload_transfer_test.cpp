@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kBlock = 10240;
 const std::string kRows = ResultRowsXml(7, "http://store/7.wmv");
 
+}  // namespace
+
 class UploadTransfer : public UploadServiceTest {
 protected:
     void SetUp() override {
@@ -38,8 +40,6 @@ protected:
         return acked;
     }
 };
-
-}  // namespace
 
 TEST_F(UploadTransfer, SendsEachFileSizeInNumberedBlocksAndReportsTheStoredFile) {
     struct Case { size_t size; std::vector<size_t> lengths; };

@@ -11,9 +11,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UserDataService : public UserDataTest {};
+
+namespace {
 
 std::atomic<bool> g_released{false};
 std::thread::id g_callerThread;
@@ -63,8 +63,8 @@ TEST_F(UserDataService, ReleaseCancelsARequestStillWaitingAndCallsNobodyAfter) {
     ASSERT_EQ(Service().GetUserSpecialInfo(), 0);
     ASSERT_TRUE(m_server.WaitForRequests(1));
     const auto start = std::chrono::steady_clock::now();
-    m_service.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    m_service.reset();   // a worker left to its 20 s receive time-out would hold it
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Calls().Count(), 1u);   // the cached report only
 }
@@ -77,7 +77,7 @@ TEST_F(UserDataService, LastReleaseFromInsideTheReplyLeavesTheWorkerSafe) {
     g_callerThread = std::this_thread::get_id();   // the cached report comes on this thread
     service->SetCallBackFunc(&ReleaseOnReply);
     ASSERT_EQ(service->GetUserInfo(), 0);
-    ASSERT_TRUE(g_releasedEvent.Wait(5000));
+    ASSERT_TRUE(g_releasedEvent.Wait(20000));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker returns through freed ground
     EXPECT_EQ(CachedField("bob", "USERINFO", "NICKNAME"), "n");
 }

@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "core/network_log.h"
+#include "support/file_size_limit.h"
 #include "user_data_fixture.h"
 
 using namespace testing_support;
 
-namespace {
-
 class UserDataCacheFile : public UserDataTest {};
+
+namespace {
 
 std::vector<std::string> ChildNames(xmlNode* node) {
     std::vector<std::string> names;
@@ -80,7 +81,7 @@ TEST_F(UserDataCacheFile, AttachKeepsAnIntactFileOfTwoMembers) {
     WriteFile(CUserDataBase::kCachePath, TwoMemberCache());
     SignIn(L"carol");
     Service();
-    EXPECT_EQ(ReadFile(CUserDataBase::kCachePath), TwoMemberCache());   // read, not rewritten
+    EXPECT_EQ(FileText(CUserDataBase::kCachePath), TwoMemberCache());   // read, not rewritten
     m_service.reset();                                                  // saved at the end
     EXPECT_EQ(EntryCount(), 2);
     EXPECT_EQ(CachedField("bob", "USERINFO", "NICKNAME"), "Bob");
@@ -107,22 +108,24 @@ TEST_F(UserDataCacheFile, AccountNameIsComparedAsTextSoAQuoteSelectsNoOtherEntry
 TEST_F(UserDataCacheFile, SaveReplacesTheFileWholeOrNotAtAll) {
     SignIn(L"bob");
     Service();
-    const std::string before = ReadFile(CUserDataBase::kCachePath);
-    std::filesystem::create_directory(std::string(CUserDataBase::kCachePath) + ".tmp");   // the write cannot happen
+    const std::string before = FileText(CUserDataBase::kCachePath);
+    auto dataFiles = [] { return std::distance(std::filesystem::directory_iterator("Data"), {}); };
+    const auto filesBefore = dataFiles();
 
     struct Texts : LocalHeartNickName {
         const wchar_t* GetHeart() override { return L"hi"; }
         const wchar_t* GetNickName() override { return L"B"; }
     } texts;
+    // On a full disk the save fails and says so; the file stays as it was.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Service().SetLocalHeartNickName(&texts), 0);
+    EXPECT_EQ(testing_support::RunWithFileSizeLimit(before.size() / 2,
+                                                    [&] { return Service().SetLocalHeartNickName(&texts); }), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to save XML file"), std::string::npos);
-    EXPECT_EQ(ReadFile(CUserDataBase::kCachePath), before);
+    EXPECT_EQ(FileText(CUserDataBase::kCachePath), before);
 
-    std::filesystem::remove(std::string(CUserDataBase::kCachePath) + ".tmp");
-    EXPECT_EQ(Service().SetLocalHeartNickName(&texts), 0);   // the next save writes what is in memory
+    EXPECT_EQ(Service().SetLocalHeartNickName(&texts), 0);
     EXPECT_EQ(CachedField("bob", "SPECIALINFO", "HEART"), "hi");
-    EXPECT_FALSE(std::filesystem::exists(std::string(CUserDataBase::kCachePath) + ".tmp"));
+    EXPECT_EQ(dataFiles(), filesBefore);   // no temporary file left beside the cache
 }
 
 TEST_F(UserDataCacheFile, LocalWritesSetEveryMatchingFieldAndSaveEvenWithoutEntry) {
@@ -154,7 +157,7 @@ TEST_F(UserDataCacheFile, SecretKeyIsStoredProtectedAndReadBack) {
 
     const std::string stored = CachedField("bob", "SPECIALINFO", "SECRETKEY");
     EXPECT_TRUE(karvo::IsProtectedSecret(stored)) << stored;
-    EXPECT_EQ(ReadFile(CUserDataBase::kCachePath).find("k-123"), std::string::npos);
+    EXPECT_EQ(FileText(CUserDataBase::kCachePath).find("k-123"), std::string::npos);
     const std::filesystem::path key = m_folder.Path() / "config" / "karvo" / "secret.key";
     struct stat info {};
     ASSERT_EQ(stat(key.c_str(), &info), 0);
@@ -183,7 +186,7 @@ TEST_F(UserDataCacheFile, ClearSecretKeyOfAnOlderFileIsReadAndStoredProtectedAtT
         const wchar_t* GetNickName() override { return L"Bob"; }
     } texts;
     Service().SetLocalHeartNickName(&texts);
-    EXPECT_EQ(ReadFile(CUserDataBase::kCachePath).find("old-clear"), std::string::npos);
+    EXPECT_EQ(FileText(CUserDataBase::kCachePath).find("old-clear"), std::string::npos);
     EXPECT_TRUE(karvo::IsProtectedSecret(CachedField("bob", "SPECIALINFO", "SECRETKEY")));
 
     ASSERT_TRUE(Calls().WaitFor(2));   // the failed request
@@ -218,10 +221,10 @@ TEST_F(UserDataCacheFile, NoLogLineCarriesTheSecretOrItsKey) {
     m_service.reset();
     NetLog().Configure(NetWorkLog::kStartupFlags, 0);
 
-    const std::string log = ReadFile("NetWorkLog.log");
+    const std::string log = FileText("NetWorkLog.log");
     EXPECT_NE(log.find("RecvGetUserSpecialInfo"), std::string::npos);   // the log did run
     EXPECT_EQ(log.find("k-123"), std::string::npos);
-    const std::string key = ReadFile((m_folder.Path() / "config" / "karvo" / "secret.key").string());
+    const std::string key = FileText((m_folder.Path() / "config" / "karvo" / "secret.key").string());
     ASSERT_EQ(key.size(), 32u);
     EXPECT_EQ(log.find(key), std::string::npos);
 }

@@ -20,6 +20,7 @@
 #include "main/parse_packet_impl.h"
 #include "services/user_data_base.h"
 #include "support/main_service_fixture.h"
+#include "support/temp_folder.h"
 
 namespace testing_support {
 
@@ -98,10 +99,6 @@ protected:
         Calls().SetDecoder(&DecodeUserData);
     }
 
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     static void WriteFile(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }

@@ -3,11 +3,10 @@
 #include <filesystem>
 
 #include "core/result_codes.h"
+#include "support/file_size_limit.h"
 #include "user_data_fixture.h"
 
 using namespace testing_support;
-
-namespace {
 
 class UserDataHeadImage : public UserDataTest {
 protected:
@@ -16,6 +15,8 @@ protected:
         SignIn(L"bob");
     }
 };
+
+namespace {
 
 std::string U32(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 std::string U16(uint16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); }
@@ -76,7 +77,24 @@ TEST_F(UserDataHeadImage, AcceptedUploadIsCopiedUnderTheServersNameAndBecomesThe
     EXPECT_EQ(Calls().Calls()[1].event, 2532);
     EXPECT_EQ(Calls().Calls()[1].result, 0);
     EXPECT_EQ(BodiesFor(2532).back(), XmlBody("<SESSIONID>S-1</SESSIONID><HEADIMGURL>http://h/abc.png</HEADIMGURL>"));
-    EXPECT_EQ(ReadFile("Data/headicon/abc.png"), "pixels");
+    EXPECT_EQ(FileText("Data/headicon/abc.png"), "pixels");
+    EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "Data/headicon/abc.png");
+}
+
+// The kept image is replaced whole or not at all: a copy that fails midway (here on a
+// full disk) leaves the cache pointing at the old image, whole.
+TEST_F(UserDataHeadImage, ACopyThatFailsMidwayLeavesTheCachedImageWhole) {
+    WriteFile("face.png", "pixels");
+    m_server.Script(2530, ScriptedAnswer::Compressed("abc.png"));
+    UploadImageRecord record{2, 3, L"face.png"};
+    ASSERT_EQ(Service().UploadHeadImg(&record), 0);
+    ASSERT_TRUE(Calls().WaitFor(1));
+    ASSERT_EQ(Service().StoreUploadedHeadImage(), 0);
+    ASSERT_EQ(CachedField("bob", "HEADIMG", "PATH"), "Data/headicon/abc.png");
+
+    WriteFile("face.png", std::string(64 * 1024, 'p'));
+    EXPECT_EQ(RunWithFileSizeLimit(16 * 1024, [&] { return Service().StoreUploadedHeadImage() == -1 ? 0 : 1; }), 0);
+    EXPECT_EQ(FileText("Data/headicon/abc.png"), "pixels");
     EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "Data/headicon/abc.png");
 }
 
@@ -142,7 +160,7 @@ TEST_F(UserDataHeadImage, FetchReportsTheStoredImageThenTheServersAndKeepsIt) {
         {
             Service();
             m_service.reset();   // a file with the account's entry
-            std::string file = ReadFile(CUserDataBase::kCachePath);
+            std::string file = FileText(CUserDataBase::kCachePath);
             file.replace(file.find("<PATH/>"), 7, "<PATH>" + c.path + "</PATH>");
             WriteFile(CUserDataBase::kCachePath, file);
         }
@@ -160,7 +178,7 @@ TEST_F(UserDataHeadImage, FetchReportsTheStoredImageThenTheServersAndKeepsIt) {
         EXPECT_EQ(std::any_cast<std::string>(Calls().Calls()[1].data), reply);
         EXPECT_EQ(BodiesFor(2531).back(), XmlBody("<SESSIONID>S-1</SESSIONID><USERID>&#x5C0F;&#x660E;</USERID>"));
         const std::string stored = (std::filesystem::current_path() / "Data/headicon/new.png").string();
-        EXPECT_EQ(ReadFile(stored), "new-image");
+        EXPECT_EQ(FileText(stored), "new-image");
         EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), stored);
     }
 }
@@ -173,7 +191,7 @@ TEST_F(UserDataHeadImage, FetchedEmptyImageIsNeitherKeptNorReported) {
     ASSERT_TRUE(m_server.WaitForRequests(1));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Calls().Count(), 0u);
-    EXPECT_EQ(ReadFile("Data/headicon/same.png"), "kept");
+    EXPECT_EQ(FileText("Data/headicon/same.png"), "kept");
     EXPECT_EQ(CachedField("bob", "HEADIMG", "PATH"), "");
 }
 

@@ -8,9 +8,9 @@
 
 using namespace testing_support;
 
-namespace {
-
 class UserDataReads : public UserDataTest {};
+
+namespace {
 
 // How the cache file looks when the service starts.
 struct FileState {
@@ -139,7 +139,7 @@ TEST_F(UserDataReads, AccountFiguresReplyRulesAndFailures) {
         EXPECT_EQ(nicknames, c.nicknames);
         EXPECT_EQ(CachedField("bob", "SPECIALINFO", "NICKNAME"), c.cachedNickname);
         if (c.result != 0) {
-            EXPECT_EQ(ReadFile(CUserDataBase::kCachePath), TwoMemberCache());   // not even saved
+            EXPECT_EQ(FileText(CUserDataBase::kCachePath), TwoMemberCache());   // not even saved
         }
     }
 }

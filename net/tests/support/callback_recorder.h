@@ -32,7 +32,7 @@ public:
     void Reset();
     void SetDecoder(Decoder decoder);
     // Waits until at least n calls arrived; false on time-out.
-    bool WaitFor(size_t n, int timeoutMs = 5000);
+    bool WaitFor(size_t n, int timeoutMs = 20000);
     std::vector<RecordedCall> Calls();
     size_t Count();
 

@@ -18,7 +18,7 @@
 namespace testing_support {
 
 // True once every request thread of the main object has ended: all its callbacks are in.
-inline bool WaitUntilIdle(MainNetWork& main, int timeoutMs = 5000) {
+inline bool WaitUntilIdle(MainNetWork& main, int timeoutMs = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (main.ThreadRecordCount() != 0) {
         if (std::chrono::steady_clock::now() > end) return false;

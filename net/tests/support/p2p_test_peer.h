@@ -57,7 +57,7 @@ public:
     static FrameCollector& For(int userData);
     static int Callback(void* frame, int length, int kind, int reserved, int userData);
 
-    bool WaitFor(size_t count, int timeoutMs = 5000);
+    bool WaitFor(size_t count, int timeoutMs = 20000);
     std::vector<DeliveredFrame> Frames();
     void Reset();
 

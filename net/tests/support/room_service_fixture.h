@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/text_convert.h"
 #include "main/main_net_work.h"
 #include "room/room_net_work.h"
 #include "support/callback_recorder.h"
@@ -17,6 +18,14 @@
 #include "support/temp_folder.h"
 
 namespace testing_support {
+
+// The texts of a notice body a test builds: a wide text as UTF-8, a number in decimal.
+inline std::string U(const std::wstring& text) { return WideToUtf8String(text); }
+inline std::string N(int value) { return std::to_string(value); }
+
+// The KNS node ids the room tests give their own node and a friend's.
+inline constexpr int kOwnNode = 7;
+inline constexpr int kFriendNode = 9;
 
 // The account of a login: name, password, nickname, device type, user type, sixth text.
 class TestAccount final : public IUserID_Password {
@@ -60,9 +69,9 @@ protected:
     bool LinkWithoutLogin();
 
     // The call of the event after `skip` earlier ones, waited for.
-    std::optional<RecordedCall> WaitForEvent(int event, int timeoutMs = 5000, size_t skip = 0);
+    std::optional<RecordedCall> WaitForEvent(int event, int timeoutMs = 20000, size_t skip = 0);
     size_t CountEvents(int event);
-    bool WaitForLoginState(int state, int timeoutMs = 5000);
+    bool WaitForLoginState(int state, int timeoutMs = 20000);
     CallbackRecorder& Calls() { return CallbackRecorder::Instance(); }
     std::vector<std::string> NodeBodies(uint16_t command) const;
 

@@ -1,8 +1,10 @@
-// A loopback listener that never accepts and keeps its receive buffer small, so a large
-// packet sent to it blocks its sender: a friend's server that hangs.
+// A loopback listener whose queue of connections is full, so a new connection to it
+// never completes: a friend's server that hangs. A client blocks in its connect until
+// its own time-out, whatever it means to send (no large body is needed to block it).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace testing_support {
 
@@ -18,6 +20,7 @@ public:
 private:
     int m_handle = -1;
     uint16_t m_port = 0;
+    std::vector<int> m_queued;   // the connections that fill the queue, never accepted
 };
 
 }  // namespace testing_support

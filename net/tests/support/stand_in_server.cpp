@@ -163,12 +163,14 @@ void StandInServer::AcceptLoop() {
         }
         auto connection = std::make_shared<Connection>();
         connection->handle = handle;
-        connection->number = ++m_connections;
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_stopping) {
             ::close(handle);
             return;
         }
+        // Counted together with its entry among the open ones: a test that sees the count
+        // grow also finds the connection open (and reaches it with Push).
+        connection->number = ++m_connections;
         // Finished connections are reaped here so a long test does not pile up threads.
         for (auto it = m_open.begin(); it != m_open.end();) {
             if ((*it)->done) {

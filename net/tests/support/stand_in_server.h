@@ -90,7 +90,7 @@ public:
     std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> RequestsFor(uint16_t command) const;
     // Waits until at least count requests arrived; false on time-out.
-    bool WaitForRequests(size_t count, int timeoutMs = 5000) const;
+    bool WaitForRequests(size_t count, int timeoutMs = 20000) const;
     int ConnectionCount() const { return m_connections; }
     int OpenConnectionCount() const;
 

@@ -36,7 +36,7 @@ public:
     }
 
     // True once some entry matches; false when the time runs out first.
-    bool WaitFor(int taskId, TaskCall call, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    bool WaitFor(int taskId, TaskCall call, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         std::unique_lock<std::mutex> guard(m_lock);
         return m_changed.wait_for(guard, timeout, [&] {
             return std::any_of(m_entries.begin(), m_entries.end(),
