@@ -29,8 +29,8 @@ case "$mode" in
     tsan)      dir=build-tsan; flags=("${clang[@]}" -DKARVO_SANITIZE=thread) ;;
 esac
 
-# Check: -O1 without debug information.
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DKARVO_BENCH=OFF "${flags[@]}"
+# Check: -O1 without debug information; unity batches of the sources of each target.
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DKARVO_UNITY=ON -DKARVO_BENCH=OFF "${flags[@]}"
 case "$mode" in
     normal|asan) cmake --build "$dir" -j "$jobs" ;;
     tsan)        cmake --build "$dir" -j "$jobs" --target tsan_tests ;;
