@@ -21,6 +21,9 @@ packages=(
     qt6-svg-dev                      # the UI kit's skin: its pictures are SVG, rendered at build time
     libcurl4-openssl-dev             # the player's HTTP GET of the account page
     qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
+    xdg-utils                        # the desktop's opener of web addresses (xdg-open)
+    dbus-daemon                      # a private session bus for the screen saver test
+    trayer xdotool                   # a notification area and real clicks for the tray test under Xvfb
 )
 
 missing=()

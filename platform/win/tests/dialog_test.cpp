@@ -12,6 +12,7 @@
 #include "kvwin/controls.h"
 #include "kvwin/dialog.h"
 #include "kvwin/keys.h"
+#include "kvwin/modal.h"
 #include "kvwin/queue.h"
 #include "kvwin/window_api.h"
 #include "support/kvwin_test_support.h"
@@ -242,6 +243,8 @@ TEST(Dialog, RunsModallyOnAThreadWithoutWidgets) {
     std::atomic<INT_PTR> result{0};
     karvo::WorkerThread splash;
     splash.Start([&] {
+        // A splash keeps its dialog: it must tick while the GUI thread is busy elsewhere.
+        kvwin::KeepModalWindowsOnThisThread();
         TestDialog dialog(190);
         dialog.onInit = [](TestDialog& self) { self.SetTimer(65566, 20); };
         dialog.onMessage = [&](UINT message, WPARAM wParam, LPARAM) {

@@ -62,7 +62,8 @@ public:
 
     // Runs the dialog modally and returns EndDialog's result; -1 when it could not be made
     // or a quit message ended the loop. The owner (the parent's top-level window, else the
-    // thread's main window) is disabled meanwhile, nothing else.
+    // thread's main window) is disabled meanwhile, nothing else. Called on a thread other
+    // than the GUI thread, the dialog runs on the GUI thread (see modal.h).
     virtual INT_PTR DoModal();
     // Makes the dialog modelessly; it shows when its template has WS_VISIBLE.
     virtual BOOL Create(UINT templateId, Wnd* parent = nullptr);

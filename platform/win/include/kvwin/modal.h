@@ -18,4 +18,11 @@ BOOL EndModalLoop(HWND hwnd, int result);
 // Number of modal loops the calling thread is inside.
 int ModalDepth();
 
+// Dialogs (DoModal) and message boxes started on a thread other than the GUI thread are
+// shown by the GUI thread, modal to their owner there, while the starting thread waits
+// and answers the sends addressed to it. A thread that calls this keeps them instead:
+// they run on it as message-only windows (findable, answering messages, never shown),
+// as a splash thread needs whose timers must tick while the GUI thread is busy.
+void KeepModalWindowsOnThisThread();
+
 }  // namespace kvwin

@@ -23,6 +23,19 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // 0 at once for a stale handle or a window whose thread has ended.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// SendMessageTimeout flags. The caller always answers sends to its thread while it waits
+// (refusing them, as SMTO_BLOCK asks, could deadlock two threads), and a hung window is
+// simply one that does not answer within the time.
+inline constexpr UINT SMTO_NORMAL = 0x0000;
+inline constexpr UINT SMTO_BLOCK = 0x0001;
+inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+
+// SendMessage that gives up after timeoutMs: nonzero, with the procedure's result in
+// *result, when the window answered in time; 0 when it did not or does not exist. A send
+// given up on is still handled by its window later; its answer is dropped.
+LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           DWORD_PTR* result);
+
 // Ends every modal loop of the calling thread once the messages posted before it are
 // handled; later loops end at once until the thread's message loop takes the quit.
 void PostQuitMessage(int exitCode);

@@ -18,6 +18,8 @@ public:
     // Called on the sending thread; a blocking implementation waits in WaitServingSends
     // (with its socket as extra descriptor) so sends to this thread are served meanwhile.
     virtual LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // As Send, but gives up after timeoutMs: false then, and when the window is gone.
+    virtual bool SendTimeout(UINT message, WPARAM wParam, LPARAM lParam, int timeoutMs, LRESULT* result) = 0;
     virtual bool Post(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     virtual bool Exists() = 0;
     virtual bool Activate() = 0;

@@ -50,7 +50,8 @@ void RelayToToolTips(ThreadContext& context, const MSG& message) {
 LRESULT DispatchToWindow(ThreadContext& context, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                          bool fromOtherThread) {
     Wnd* wnd = context.FindWindowObject(hwnd);
-    if (!wnd) return 0;
+    // A call addressed to no window is a call on the thread itself (CallOnGuiThread).
+    if (!wnd && !(hwnd == nullptr && message == kMessageCallOnThread)) return 0;
     if (message == kMessageCallOnThread) {
         auto* request = reinterpret_cast<CallRequest*>(lParam);
         request->call(request->context);
@@ -98,6 +99,11 @@ void DeliverQueuedMessage(ThreadContext& context, MSG& message) {
         return;
     }
     context.SetLastMessageTime(message.time);
+    if (message.message == kMessageRaiseFromPeer) {
+        ::BringWindowToTop(message.hwnd);
+        ::SetForegroundWindow(message.hwnd);
+        return;
+    }
     if ((message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) || message.message == WM_MOUSELEAVE) {
         RelayToToolTips(context, message);
         if (!context.FindWindowObject(message.hwnd)) return;

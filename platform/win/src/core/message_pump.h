@@ -19,6 +19,9 @@ inline constexpr UINT kMessageCallOnThread = 0x03F1;
 // The layer handles it before the pre-translation walk; no window procedure sees it.
 inline constexpr UINT kMessageLayeredUpdate = 0x03F2;
 
+// The layer's own message: raise and activate the window (another process asked).
+inline constexpr UINT kMessageRaiseFromPeer = 0x03F3;
+
 struct CallRequest {
     void (*call)(void*);
     void* context;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "bridge/host_lifecycle.h"
 #include "bridge/input_state.h"
 #include "core/dispatcher.h"
 #include "core/message_pump.h"
@@ -28,6 +29,9 @@ struct ContextHolder {
 };
 
 thread_local ContextHolder t_holder;
+
+std::mutex g_guiContextLock;
+std::weak_ptr<ThreadContext> g_guiContext;   // guarded by g_guiContextLock
 
 }  // namespace
 
@@ -57,6 +61,12 @@ std::shared_ptr<ThreadContext> ThreadContext::CurrentShared() {
 }
 
 ThreadContext* ThreadContext::CurrentIfAny() { return t_holder.context.get(); }
+
+std::shared_ptr<ThreadContext> ThreadContext::GuiThread() {
+    std::lock_guard<std::mutex> lock(g_guiContextLock);
+    std::shared_ptr<ThreadContext> context = g_guiContext.lock();
+    return context && context->Alive() ? context : nullptr;
+}
 
 ThreadContext::ThreadContext()
     : m_eventFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_threadId(static_cast<unsigned long>(::pthread_self())) {}
@@ -206,7 +216,14 @@ void ThreadContext::EndFramesForQuit() {
 }
 
 Dispatcher& ThreadContext::EnsureDispatcher() {
-    if (!m_dispatcher) m_dispatcher = new Dispatcher(*this);
+    if (!m_dispatcher) {
+        m_dispatcher = new Dispatcher(*this);
+        // Other threads hand their dialogs and boxes to the GUI thread through its context.
+        if (IsGuiThread()) {
+            std::lock_guard<std::mutex> lock(g_guiContextLock);
+            g_guiContext = weak_from_this();
+        }
+    }
     return *m_dispatcher;
 }
 

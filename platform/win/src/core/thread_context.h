@@ -42,6 +42,9 @@ public:
     static ThreadContext& Current();
     static std::shared_ptr<ThreadContext> CurrentShared();
     static ThreadContext* CurrentIfAny();
+    // The context of the GUI thread (the QApplication's), once that thread has a
+    // dispatcher; null before and after.
+    static std::shared_ptr<ThreadContext> GuiThread();
 
     ThreadContext();
     ~ThreadContext();
@@ -99,6 +102,11 @@ public:
 
     InputState& Input();
 
+    // Dialogs and boxes started on this thread run here, message-only, rather than on the
+    // GUI thread.
+    bool KeepsModalWindows() const { return m_keepsModalWindows; }
+    void KeepModalWindows() { m_keepsModalWindows = true; }
+
     void AddExitHandler(std::function<void()> handler) { m_exitHandlers.push_back(std::move(handler)); }
 
     // The thread is ending: queued sends are answered with 0, posts dropped, windows
@@ -137,6 +145,7 @@ private:
     DWORD m_lastMessageTime = 0;
     std::unique_ptr<InputState> m_input;
     std::vector<std::function<void()>> m_exitHandlers;
+    bool m_keepsModalWindows = false;
 };
 
 }  // namespace kvwin::detail

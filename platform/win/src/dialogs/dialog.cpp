@@ -5,6 +5,7 @@
 #include <mutex>
 #include <wctype.h>
 
+#include "core/gui_thread_call.h"
 #include "kvwin/button.h"
 #include "kvwin/edit.h"
 #include "kvwin/modal.h"
@@ -98,6 +99,11 @@ BOOL Dialog::CreateFromTemplate(HWND parentOrOwner) {
 
 INT_PTR Dialog::DoModal() {
     if (GetSafeHwnd()) return -1;
+    if (detail::ModalRunsOnGuiThread()) {
+        INT_PTR result = -1;
+        // Only this base part moves: a derived DoModal has done its own steps on the caller.
+        if (detail::CallOnGuiThread([&] { result = Dialog::DoModal(); })) return result;
+    }
     // The owner is the parent's top-level window, else the thread's main window.
     HWND owner = nullptr;
     if (m_parentWnd && m_parentWnd->GetSafeHwnd()) {

@@ -1,0 +1,73 @@
+#include "kvwin/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "ipc/runtime_folder.h"
+#include "karvo/text_codec.h"
+
+namespace kvwin {
+
+namespace {
+
+// Encoded names past this length end in a hash of the whole name, to stay a file name.
+constexpr size_t kLockNameCap = 160;
+
+// A file name that keeps names apart: letters, digits, '.', '-' and '_' stand for
+// themselves, every other byte of the UTF-8 name becomes %XX.
+std::string LockFileName(const wchar_t* name) {
+    const std::string utf8 = karvo::WideToUtf8(name ? name : L"");
+    std::string encoded;
+    uint64_t hash = 1469598103934665603ull;   // FNV-1a
+    for (const char byte : utf8) {
+        const auto value = static_cast<unsigned char>(byte);
+        hash = (hash ^ value) * 1099511628211ull;
+        const bool plain = (value >= 'a' && value <= 'z') || (value >= 'A' && value <= 'Z') ||
+                           (value >= '0' && value <= '9') || value == '-' || value == '_' || value == '.';
+        if (plain) {
+            encoded.push_back(byte);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", value);
+            encoded += escaped;
+        }
+    }
+    if (encoded.size() > kLockNameCap) {
+        char suffix[20];
+        std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(hash));
+        encoded = encoded.substr(0, kLockNameCap) + suffix;
+    }
+    return "i-" + encoded + ".lock";
+}
+
+}  // namespace
+
+SingleInstanceLock::SingleInstanceLock(const wchar_t* name) {
+    const std::string folder = ipc::PrepareRuntimeFolder();
+    if (folder.empty()) return;
+    const std::string path = folder + "/" + LockFileName(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    int taken;
+    do {
+        taken = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (taken != 0 && errno == EINTR);
+    if (taken == 0) {
+        m_fd = fd;
+        return;
+    }
+    m_alreadyExists = errno == EWOULDBLOCK;
+    ::close(fd);
+}
+
+SingleInstanceLock::~SingleInstanceLock() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+}  // namespace kvwin

@@ -1,0 +1,190 @@
+// The listener facing hostile peers: malformed frames, forbidden messages, foreign tokens
+// and handles are refused and reach no window; a slow peer holds up nobody else.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "ipc/frame_reader.h"
+#include "ipc/wire_format.h"
+#include "ipc_test_support.h"
+#include "karvo/worker_thread.h"
+#include "kvwin/styles.h"
+#include "kvwin/window_api.h"
+#include "support/kvwin_test_support.h"
+
+namespace {
+
+using namespace kvwin::ipc;
+using kvwin::ipctest::RawExchange;
+using kvwin::ipctest::RawReply;
+using kvwin::test::PumpUntil;
+using kvwin::test::RecordingWnd;
+
+constexpr UINT kPrivateMessage = WM_USER + 1;
+
+std::string Header(const char magic[4], uint16_t version, uint16_t type, uint32_t length) {
+    std::string bytes(magic, 4);
+    const uint64_t fields[] = {version, type};
+    for (int i = 0; i < 2; ++i) {
+        bytes.push_back(static_cast<char>(fields[i] & 0xFF));
+        bytes.push_back(static_cast<char>((fields[i] >> 8) & 0xFF));
+    }
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+std::string Request(FrameType type, const std::string& body) { return MakeFrame(static_cast<uint16_t>(type), body); }
+
+// The reply frame in what came back; type 0 when there was none.
+struct ReadReply {
+    uint16_t type = 0;
+    std::string body;
+};
+ReadReply ReadFrame(const RawReply& raw) {
+    FrameReader reader;
+    reader.Feed(reinterpret_cast<const uint8_t*>(raw.bytes.data()), raw.bytes.size());
+    if (reader.GetState() != FrameReader::State::Complete) return {};
+    return {reader.Type(), std::string(reader.Body())};
+}
+
+uint64_t HandleValue(HWND hwnd) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd)); }
+
+class ListenerTest : public kvwin::ipctest::PrivateRuntimeTest {};
+
+TEST_F(ListenerTest, RefusesMalformedAndForbiddenRequestsAndRunsNoHandler) {
+    RecordingWnd target;
+    ASSERT_TRUE(target.CreateEx(0, L"#32770", L"Karvona 2012", WS_POPUP, 0, 0, 100, 100, nullptr));
+    RecordingWnd child;
+    ASSERT_TRUE(child.CreateEx(0, L"Static", L"", WS_CHILD, 0, 0, 10, 10, target.GetSafeHwnd()));
+    const std::vector<UINT> watched{WM_COPYDATA, WM_CLOSE, WM_COMMAND, WM_NULL, kPrivateMessage};
+    target.LogOnly(watched);
+    child.LogOnly(watched);
+    target.Log().clear();
+    child.Log().clear();
+
+    const ReadReply found = ReadFrame(RawExchange(OwnSocket(), Request(FrameType::Find, *EncodeFind(L"#32770", L"Karvona 2012"))));
+    ASSERT_EQ(found.type, ReplyType(FrameType::Find));
+    const std::optional<FindReply> search = ParseFindReply(found.body);
+    ASSERT_TRUE(search && search->windows.size() == 1);
+    ASSERT_EQ(search->windows[0].handle, HandleValue(target.GetSafeHwnd()));
+    const uint64_t token = search->token;
+
+    auto send = [&](uint64_t to, uint64_t handle, uint32_t message, const std::string& data = {}) {
+        MessageRequest request;
+        request.target = {to, handle};
+        request.message = message;
+        request.data = data;
+        return Request(FrameType::Send, EncodeSend(request));
+    };
+    const uint64_t window = HandleValue(target.GetSafeHwnd());
+    MessageRequest postCopy;
+    postCopy.target = {token, window};
+    postCopy.message = WM_COPYDATA;
+    std::string shortRecord = send(token, window, WM_COPYDATA, std::string(10, 'x'));
+    shortRecord[kFrameHeaderBytes + 8 + 8 + 4 + 8 + 8 + 8] = 100;   // cbData says 100, 10 follow
+    std::string postWithTail = Request(FrameType::Post, EncodePost(postCopy) + "!");
+    std::string longTitle = *EncodeFind(L"#32770", nullptr);
+    longTitle.erase(longTitle.size() - 2);
+    longTitle += std::string("\x01\x04", 2) + std::string(1025, 'a');   // title length 1025
+
+    enum class Expect { Silence, Status };
+    struct Case {
+        const char* name;
+        std::string request;
+        bool halfClose;
+        Expect expect;
+        uint16_t replyType;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"bad magic", Header("KVW2", 1, 1, 0), false, Expect::Silence, 0, 0},
+        {"newer version", Header("KVW1", 2, 1, 0), false, Expect::Silence, 0, 0},
+        {"length 0xFFFFFFFF", Header("KVW1", 1, 3, 0xFFFFFFFFu), false, Expect::Silence, 0, 0},
+        {"short body", Header("KVW1", 1, 3, 40) + std::string(10, '\0'), true, Expect::Silence, 0, 0},
+        {"unknown type", Header("KVW1", 1, 9, 0), false, Expect::Silence, 0, 0},
+        {"title over 1024 bytes", Request(FrameType::Find, longTitle), false, Expect::Silence, 0, 0},
+        {"private message", send(token, window, kPrivateMessage), false, Expect::Status, ReplyType(FrameType::Send), 2},
+        {"copy data posted", Request(FrameType::Post, EncodePost(postCopy)), false, Expect::Status, ReplyType(FrameType::Post), 2},
+        {"record shorter than said", shortRecord, false, Expect::Status, ReplyType(FrameType::Send), 2},
+        {"bytes after the body", postWithTail, false, Expect::Status, ReplyType(FrameType::Post), 2},
+        {"data with a command", send(token, window, WM_COMMAND, "x"), false, Expect::Status, ReplyType(FrameType::Send), 2},
+        {"wrong token", send(token + 1, window, WM_CLOSE), false, Expect::Status, ReplyType(FrameType::Send), 1},
+        {"unknown handle", send(token, 0x7FFFFFFF, WM_CLOSE), false, Expect::Status, ReplyType(FrameType::Send), 1},
+        {"child window", send(token, HandleValue(child.GetSafeHwnd()), WM_CLOSE), false, Expect::Status,
+         ReplyType(FrameType::Send), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const RawReply raw = RawExchange(OwnSocket(), c.request, c.halfClose);
+        ASSERT_TRUE(raw.connected);
+        EXPECT_TRUE(raw.closedByListener);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        const ReadReply reply = ReadFrame(raw);
+        if (c.expect == Expect::Silence) {
+            EXPECT_TRUE(raw.bytes.empty());
+            continue;
+        }
+        ASSERT_EQ(reply.type, c.replyType);
+        const uint32_t status = c.replyType == ReplyType(FrameType::Send)
+                                    ? static_cast<uint32_t>(ParseSendReply(reply.body).value_or(SendReply{}).status)
+                                    : static_cast<uint32_t>(ParseStatusReply(reply.body).value_or(WireStatus::Done));
+        EXPECT_EQ(status, c.status);
+    }
+    kvwin::test::PumpFor(50);   // anything queued for the windows would run now
+    EXPECT_TRUE(target.Log().empty());
+    EXPECT_TRUE(child.Log().empty());
+
+    // The listener still serves a sound request afterwards.
+    target.SetHandler([](UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+        if (message != WM_COPYDATA) return false;
+        const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        *result = record->dwData == 6 && record->cbData == 3 && std::memcmp(record->lpData, "abc", 3) == 0 ? 77 : 1;
+        return true;
+    });
+    std::atomic<bool> done{false};
+    ReadReply answer;
+    karvo::WorkerThread sender;
+    sender.Start([&] {
+        MessageRequest request;
+        request.target = {token, window};
+        request.message = WM_COPYDATA;
+        request.dwData = 6;
+        request.data = "abc";
+        answer = ReadFrame(RawExchange(OwnSocket(), Request(FrameType::Send, EncodeSend(request))));
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    sender.Join();
+    const std::optional<SendReply> sent = ParseSendReply(answer.body);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->status, WireStatus::Done);
+    EXPECT_EQ(sent->result, 77);
+}
+
+TEST_F(ListenerTest, APeerThatNeverFinishesItsRequestHoldsUpNobody) {
+    RecordingWnd target;
+    ASSERT_TRUE(target.CreateEx(0, L"#32770", L"Karvona 2012", WS_POPUP, 0, 0, 100, 100, nullptr));
+    const int slow = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, OwnSocket().c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(slow, "KVW1\x01", 5, MSG_NOSIGNAL), 5);
+    const auto start = std::chrono::steady_clock::now();
+    const ReadReply found = ReadFrame(RawExchange(OwnSocket(), Request(FrameType::Find, *EncodeFind(nullptr, L"Karvona 2012"))));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    const std::optional<FindReply> search = ParseFindReply(found.body);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->windows.size(), 1u);
+    ::close(slow);
+}
+
+}  // namespace
