@@ -1,5 +1,6 @@
 #include "lobbykit/lobby_kit.h"
 
+#include "lobbykit/lobby_skin_button.h"
 #include "uikit/image_res_manager.h"
 #include "uikit/kit_utilities.h"
 #include "uikit/ui_definition.h"
@@ -19,6 +20,7 @@ void InstallLobbyKit(UIDefinitionTable* definitions) {
     uikit::SetApplicationFontName(kLobbyFontFamily);
     uikit::SetSkinPictureFolder(L"");
     uikit::SetUIDefinitionTable(definitions);
+    SetSkinButtonFactory(&CLobbySkinButton::Make);
 }
 
 int LoadLobbyUIDefinition(UIDefinitionTable& definitions) {

@@ -15,6 +15,7 @@
 #include "uikit/image_res_manager.h"
 #include "uikit/kit_context.h"
 #include "uikit/message_box.h"
+#include "uikit/skin_button.h"
 #include "uikit/ui_definition.h"
 #include "uikit/kit_utilities.h"
 #include "uikit/xml_document.h"
@@ -50,6 +51,7 @@ protected:
         uikit::SetUIDefinitionTable(nullptr);
         uikit::SetKitProfile(uikit::kPlayerKitProfile);
         uikit::SetKitMessageBox(nullptr);
+        SetSkinButtonFactory(nullptr);
         CImageResManager::DestroyInstance();
     }
     std::wstring m_folder;

@@ -42,8 +42,8 @@ inline constexpr const wchar_t* kLobbyImageListFile = L"\\Data\\UIXML\\ImageResM
 inline constexpr const wchar_t* kLobbySkinPackage = L"\\KarvoSkin.kvsk";
 inline constexpr const wchar_t* kCityDictionaryFile = L"\\Data\\dic_city.xml";
 
-// Puts the lobby's profile, font and (empty) picture folder in force and makes the table the
-// kit's definition table. Call before the first lobby window.
+// Puts the lobby's profile, font, (empty) picture folder and button kind in force and makes
+// the table the kit's definition table. Call before the first lobby window.
 void InstallLobbyKit(UIDefinitionTable* definitions);
 
 // Loads the lobby's UI definition from the program folder into the table: 1 on success.
