@@ -1,5 +1,6 @@
-// The lobby's skinned button in a layered lobby page: its pictures per state, the press
-// that follows the pointer, focus, and the refusal of null pictures.
+// The lobby's skinned button and text field in a layered lobby page: the button's pictures
+// per state, the press that follows the pointer, focus, the refusal of null pictures; the
+// field's caret view of long texts, its backgrounds and its keys.
 #include "lobbykit/lobby_skin_button.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,10 @@
 #include <QWidget>
 
 #include "kvwin/control_codes.h"
+#include "kvwin/dialog.h"
+#include "kvwin/keys.h"
+#include "kvwin/styles.h"
+#include "lobbykit/lobby_alpha_edit.h"
 #include "kvwin/qt_access.h"
 #include "kvwin/window_api.h"
 #include "lobby_fixture.h"
@@ -104,6 +109,112 @@ TEST_F(LobbyButtonTest, ToolTipIsMadeOnceAndItsTextReplaced) {
     EXPECT_NE(tip, nullptr);
     m_button->SetToolTipText(L"充值");
     EXPECT_EQ(m_button->GetToolTip().GetSafeHwnd(), tip);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr UINT kEditPageTemplate = 9301;
+constexpr int kEditId = 2001;
+constexpr RECT kEditRect{10, 20, 210, 50};
+constexpr unsigned kActiveEditColor = 0xFF505050;
+
+class LobbyEditTest : public LobbyWindowTest {
+protected:
+    void SetUp() override {
+        LobbyWindowTest::SetUp();
+        kvwin::DialogTemplate dialog;
+        dialog.width = 300;
+        dialog.height = 200;
+        dialog.controls.push_back({L"Edit", UINT(kEditId), L"", WS_VISIBLE | WS_TABSTOP, kEditRect.left, kEditRect.top,
+                                   kEditRect.right - kEditRect.left, kEditRect.bottom - kEditRect.top});
+        kvwin::RegisterDialogTemplate(kEditPageTemplate, dialog);
+        auto active = std::make_unique<kvgdi::Bitmap>(16, 16);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) active->SetPixel(x, y, kvgdi::Color(kActiveEditColor));
+        }
+        CImageResManager::GetInstance()->SetImage(L"Edit\\Active", std::move(active));
+        m_page = std::make_unique<TestLobbyPage>(L"CTestPage", kEditPageTemplate);
+        ASSERT_TRUE(m_page->Create());
+        ASSERT_TRUE(m_edit.SubclassDlgItem(kEditId, m_page.get()));
+        CImageResManager* store = CImageResManager::GetInstance();
+        m_edit.SetBackgrounds(store->GetImage(L"Edit\\ImageBK"), store->GetImage(L"Edit\\Active"));
+        m_page->ShowWindow(SW_SHOW);
+        Settle();
+    }
+    void TearDown() override {
+        m_edit.DestroyWindow();
+        m_page.reset();
+        LobbyWindowTest::TearDown();
+    }
+    void KeyUp(UINT key) { m_edit.SendMessage(WM_KEYUP, key, 0); }
+
+    std::unique_ptr<TestLobbyPage> m_page;
+    CLobbyAlphaEdit m_edit;
+};
+
+TEST_F(LobbyEditTest, CaretIndexFollowsTheKeysWithinTheView) {
+    m_edit.SetWindowText(L"abc");
+    const struct {
+        UINT key;
+        int index;
+    } steps[] = {
+        {VK_LEFT, 0},   {'7', 1},        {VK_NUMPAD0 + 3, 2}, {'Q', 3},  {VK_OEM_MINUS, 4}, {VK_SPACE, 4},
+        {VK_LEFT, 3},   {VK_RIGHT, 3},   // the index has reached the text's length (3)
+        {VK_LEFT, 2},   {VK_LEFT, 1},    {VK_LEFT, 0},        {VK_LEFT, 0}, {VK_RIGHT, 1},  {VK_RIGHT, 2},
+        {VK_RIGHT, 3},  {VK_RIGHT, 3},
+    };
+    for (const auto& step : steps) {
+        KeyUp(step.key);
+        EXPECT_EQ(m_edit.CaretViewIndex(), step.index) << step.key;
+    }
+    for (int i = 0; i < 30; ++i) KeyUp('A');
+    EXPECT_EQ(m_edit.CaretViewIndex(), CLobbyAlphaEdit::kViewLength);
+}
+
+TEST_F(LobbyEditTest, LongTextShowsTwentyCharactersEndingAtTheCaret) {
+    const std::wstring text = L"ABCDEFGHIJKLMNOPQRSTUVWXY";   // 25
+    m_edit.SetWindowText(text.c_str());
+    m_edit.SetSel(25, 25);
+    for (int i = 0; i < 25; ++i) KeyUp('A');   // typed: the index stops at 20
+    EXPECT_EQ(m_edit.VisibleText(), text.substr(5, 20));
+    m_edit.SetWindowText(L"short");
+    EXPECT_EQ(m_edit.VisibleText(), L"short");
+    m_edit.ModifyStyle(0, ES_PASSWORD);
+    m_edit.SetWindowText(text.c_str());
+    m_edit.SetSel(25, 25);
+    EXPECT_EQ(m_edit.VisibleText(), std::wstring(20, m_edit.GetPasswordChar()));
+}
+
+TEST_F(LobbyEditTest, FocusAndPointerShowTheActiveBackgroundAndTabTakesTheCaret) {
+    // The pointer: active while over the edit, normal once it leaves.
+    m_edit.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(m_edit.ShowsActiveBackground());
+    MSG leave{m_edit.GetSafeHwnd(), WM_MOUSELEAVE, 0, 0, 0, {}};
+    EXPECT_TRUE(m_edit.PreTranslateMessage(&leave));
+    EXPECT_FALSE(m_edit.ShowsActiveBackground());
+
+    // The focus: normal while elsewhere, active on the edit, drawn so into the page's image.
+    m_page->GetDlgItem(101)->SetFocus();
+    ASSERT_TRUE(kvwin::test::PumpUntil([&] { return ::GetFocus() == m_page->GetDlgItem(101)->GetSafeHwnd(); }));
+    EXPECT_FALSE(m_edit.ShowsActiveBackground());
+    m_edit.SetFocus();
+    ASSERT_TRUE(kvwin::test::PumpUntil([&] { return ::GetFocus() == m_edit.GetSafeHwnd(); }));
+    EXPECT_TRUE(m_edit.ShowsActiveBackground());
+    m_edit.SendMessage(uikit::GetKitProfile().messages.layeredRedraw);
+    Settle();
+    EXPECT_EQ(PixelAt(m_page->Image(), kEditRect.left + 2, kEditRect.top + 2), kActiveEditColor);
+
+    // Tab takes the caret away, lets the dialog have the key, and ends the active look.
+    if (!m_edit.CaretShown()) m_edit.SendMessage(WM_TIMER, TIMER_CARET_BLINK);
+    ASSERT_TRUE(m_edit.CaretShown());
+    MSG tab{m_edit.GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_FALSE(m_edit.PreTranslateMessage(&tab));
+    EXPECT_FALSE(m_edit.CaretShown());
+    EXPECT_TRUE(kvwin::test::PumpUntil([&] { return !m_edit.ShowsActiveBackground(); }, 5000));
+    MSG escape{m_edit.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(m_edit.PreTranslateMessage(&escape));
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ protected:
 
 class TestLobbyPage : public CLobbyPage {
 public:
-    explicit TestLobbyPage(const wchar_t* name = L"CTestPage") : CLobbyPage(0, name, nullptr) { m_layered = 1; }
+    explicit TestLobbyPage(const wchar_t* name = L"CTestPage", UINT templateId = 0) : CLobbyPage(templateId, name, nullptr) {
+        m_layered = 1;
+    }
     void OnButtonClick(int id) override { clicks.push_back(id); }
     void LoadImages() override { ++imagesLoaded; }
     void OnShowPage() override { ++shown; }
