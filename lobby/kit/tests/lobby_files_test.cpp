@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lobbykit/ini_files.h"
+#include "lobbykit/lobby_components.h"
 #include "lobbykit/user_city_manager.h"
 
 namespace {
@@ -176,6 +177,27 @@ TEST_F(LobbyFilesTest, CityDictionaryThatDoesNotLoadLeavesTheMapEmpty) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(cities->Count(), 0u);
         }
+    }
+}
+
+TEST_F(LobbyFilesTest, VolumeObjectNeedsItsEntryAndModule) {
+    const struct {
+        const char* name;
+        std::string list;
+    } cases[] = {
+        {"no such entry", "<LIST><ITEM NAME=\"Other\" PATH=\"KarvoVolCtrl.so\" GUIID=\"{00000000-0000-0000-0000-000000000001}\"/></LIST>"},
+        {"module missing", "<LIST><ITEM NAME=\"VolControl\" PATH=\"NoSuchModule.so\" "
+                           "GUIID=\"{2E07B464-A219-43E3-B598-637DABF7807D}\"/></LIST>"},
+        {"module outside the program folder", "<LIST><ITEM NAME=\"VolControl\" PATH=\"/usr/lib/evil.so\" "
+                                              "GUIID=\"{2E07B464-A219-43E3-B598-637DABF7807D}\"/></LIST>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        COcxManager components;
+        ASSERT_EQ(components.Load(Write("VolCtl_ocx.xml", c.list)), 1);
+        IVolControl* volume = reinterpret_cast<IVolControl*>(this);
+        EXPECT_EQ(lobbykit::CreateVolControl(components, &volume), E_INVALIDARG);
+        EXPECT_EQ(volume, nullptr);
     }
 }
 
