@@ -12,6 +12,7 @@
 #include "kvwin/keys.h"
 #include "kvwin/styles.h"
 #include "lobbykit/lobby_alpha_edit.h"
+#include "uikit/bitmap_slider.h"
 #include "kvwin/qt_access.h"
 #include "kvwin/window_api.h"
 #include "lobby_fixture.h"
@@ -119,6 +120,8 @@ constexpr UINT kEditPageTemplate = 9301;
 constexpr int kEditId = 2001;
 constexpr RECT kEditRect{10, 20, 210, 50};
 constexpr unsigned kActiveEditColor = 0xFF505050;
+constexpr int kSliderId = 2002;
+constexpr RECT kSliderRect{10, 80, 230, 100};
 
 class LobbyEditTest : public LobbyWindowTest {
 protected:
@@ -129,6 +132,9 @@ protected:
         dialog.height = 200;
         dialog.controls.push_back({L"Edit", UINT(kEditId), L"", WS_VISIBLE | WS_TABSTOP, kEditRect.left, kEditRect.top,
                                    kEditRect.right - kEditRect.left, kEditRect.bottom - kEditRect.top});
+        dialog.controls.push_back({L"Static", UINT(kSliderId), L"", WS_VISIBLE | WS_TABSTOP | SS_NOTIFY, kSliderRect.left,
+                                   kSliderRect.top, kSliderRect.right - kSliderRect.left,
+                                   kSliderRect.bottom - kSliderRect.top});
         kvwin::RegisterDialogTemplate(kEditPageTemplate, dialog);
         auto active = std::make_unique<kvgdi::Bitmap>(16, 16);
         for (int y = 0; y < 16; ++y) {
@@ -145,13 +151,21 @@ protected:
     }
     void TearDown() override {
         m_edit.DestroyWindow();
+        m_slider.DestroyWindow();
         m_page.reset();
         LobbyWindowTest::TearDown();
     }
     void KeyUp(UINT key) { m_edit.SendMessage(WM_KEYUP, key, 0); }
+    void OpenSlider() {
+        ASSERT_TRUE(m_slider.SubclassDlgItem(kSliderId, m_page.get()));
+        CImageResManager* store = CImageResManager::GetInstance();
+        m_slider.SetChannelImages(store->GetImage(L"SliderBar"), nullptr);
+        m_slider.SetThumbImage(store->GetImage(L"PLAY_Thumb_ACTIVED"), store->GetImage(L"PLAY_Thumb_NORMAL"));
+    }
 
     std::unique_ptr<TestLobbyPage> m_page;
     CLobbyAlphaEdit m_edit;
+    CBitmapSlider m_slider;
 };
 
 TEST_F(LobbyEditTest, CaretIndexFollowsTheKeysWithinTheView) {
@@ -215,6 +229,19 @@ TEST_F(LobbyEditTest, FocusAndPointerShowTheActiveBackgroundAndTabTakesTheCaret)
     EXPECT_TRUE(kvwin::test::PumpUntil([&] { return !m_edit.ShowsActiveBackground(); }, 5000));
     MSG escape{m_edit.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
     EXPECT_TRUE(m_edit.PreTranslateMessage(&escape));
+}
+
+TEST_F(LobbyEditTest, SliderDrawsItsThumbAtItsNaturalSize) {
+    OpenSlider();
+    m_slider.SetPos(0);
+    Settle();
+    const POINT thumb = m_slider.LastThumbPosition();
+    const QImage* image = m_page->Image();
+    const int left = kSliderRect.left + thumb.x;
+    const int top = kSliderRect.top + thumb.y;
+    EXPECT_EQ(PixelAt(image, left + 1, top + 1), uikit::test::kThumbColor);
+    EXPECT_EQ(PixelAt(image, left + 14, top + 14), uikit::test::kThumbColor);   // not cut to 10 x 10
+    EXPECT_NE(PixelAt(image, left + 17, top + 5), uikit::test::kThumbColor);
 }
 
 }  // namespace
