@@ -8,6 +8,7 @@ packages=(
     clang libclang-rt-dev            # fuzz targets and sanitizer runtimes
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
+    libcurl4-openssl-dev openssl     # the updater's HTTP; its signing tests also run the openssl tool
     libtinyxml-dev                   # the lyric file (TinyXML 1)
     libpulse-dev pulseaudio pulseaudio-utils   # sound devices and volumes; the tests' private daemon and pactl
     libasound2-dev libasound2-plugins          # the ALSA mixer, and its PulseAudio plug-in for the tests
@@ -20,6 +21,7 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion
     qt6-svg-dev                      # the UI kit's skin: its pictures are SVG, rendered at build time
     libcurl4-openssl-dev             # the player's HTTP GET of the account page
+    libavdevice-dev                  # cameras (video-for-Linux) and the fake cameras' test picture (lavfi)
     qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
     xdg-utils                        # the desktop's opener of web addresses (xdg-open)
     dbus-daemon                      # a private session bus for the screen saver test

@@ -3,8 +3,10 @@
 // folder and fed from a lyric file, and the WMV writer, run to completion. Without the
 // module the video goes to the writer directly and the file is still made.
 //
-// The file source has not landed yet: until it does, a stand-in opener gives the graph a
-// 3 s barcode video source for "*.wmv" and a 3 s tone for "*.wav".
+// The real runs read clips that the ffmpeg program made through the graph's file source
+// and check the result with ffprobe. One run puts a stand-in opener in the file source's
+// place: its barcode frames reach the lyric filter unspoilt by a first lossy coding, so
+// every frame of the result is known by its number and order is checked exactly.
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -19,11 +21,13 @@
 #include "karvo/media/testing/synthetic_source.h"
 #include "kvcom/co_create.h"
 #include "lyric_builders.h"
+#include "writer/ffprobe.h"
 #include "writer/shipped_profiles.h"
 #include "writer/temp_folder.h"
 
 namespace {
 
+using media_test::Seconds;
 using karvo::media::testing::SyntheticOptions;
 using karvo::media::testing::SyntheticSource;
 
@@ -89,19 +93,15 @@ void SetupLyricFilter(IBaseFilter* filter, const std::wstring& lyricPath, const 
 }
 
 // Pixels with a strong green in a rectangle of frame `index` of a video, decoded by the
-// ffmpeg program: the titles are white over the barcode picture's red and blue.
+// ffmpeg program: the titles are white over pictures without green.
 int CountGreenPixels(const std::string& path, int index, const QRect& area) {
-    const std::string command = "ffmpeg -v error -i '" + path + "' -vf 'select=eq(n\\," + std::to_string(index) +
-                                ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    std::vector<uint8_t> rgb(640 * 480 * 3);
-    const size_t got = std::fread(rgb.data(), 1, rgb.size(), pipe);
-    ::pclose(pipe);
-    if (got != rgb.size()) return -1;
+    const auto rgb = media_test::RunTool({"ffmpeg", "-v", "error", "-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")",
+                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    if (!rgb || rgb->size() != 640u * 480 * 3) return -1;
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) count += rgb[(static_cast<size_t>(y) * 640 + x) * 3 + 1] > 160;
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += static_cast<uint8_t>((*rgb)[(static_cast<size_t>(y) * 640 + x) * 3 + 1]) > 160;
     return count;
 }
 
@@ -194,7 +194,6 @@ class MixGraphTest : public ::testing::Test {
 protected:
     void SetUp() override {
         karvo::media::RegisterMediaClasses();
-        UseStandInFileSource();
         CLyricsData document;
         document.SongName = L"测试歌曲";
         document.SingerName = L"歌手";
@@ -202,40 +201,104 @@ protected:
             L"Mail", {lyric_test::MakeLine(0, 3000 * 1024, {{0, 1500 * 1024, L"一二"}, {1500 * 1024, 3000 * 1024, L"三四"}})}));
         ASSERT_TRUE(document.SaveFile(QString::fromStdString(m_folder.File("take.lyr")).toStdWString()));
     }
-    void TearDown() override { karvo::media::SetFileSourceOpener(nullptr); }
-
-    void ExpectMusicVideo() {
-        const auto file = karvo::media::testing::DecodeWmv(m_folder.File("takeEnd.wmv"));
-        ASSERT_TRUE(file);
-        EXPECT_EQ(file->videoCodec, "wmv2");
-        EXPECT_EQ(file->audioCodec, "wmav2");
-        EXPECT_EQ(file->width, 640);
-        EXPECT_EQ(file->height, 480);
-        ASSERT_EQ(file->frames.size(), static_cast<size_t>(kClipFrames));
-        for (size_t i = 0; i < file->frames.size(); ++i) EXPECT_EQ(file->frames[i].barcode, static_cast<int>(i)) << i;
-    }
 
     media_test::TempFolder m_folder;
 };
 
-TEST_F(MixGraphTest, RunsToCompletionThroughTheLyricFilterModule) {
+// The stand-in's barcode frames, lossless up to the writer, come out numbered in order.
+class StandInMixGraphTest : public MixGraphTest {
+protected:
+    void SetUp() override {
+        MixGraphTest::SetUp();
+        UseStandInFileSource();
+    }
+    void TearDown() override { karvo::media::SetFileSourceOpener(nullptr); }
+};
+
+TEST_F(StandInMixGraphTest, EveryFrameReachesTheFileInOrderThroughTheLyricFilterModule) {
     const MixResult result = Mix(m_folder, CLSID_LyricBlendFilter);
     EXPECT_TRUE(SUCCEEDED(result.built)) << std::hex << result.built;
     EXPECT_EQ(result.completion, EC_COMPLETE);
     EXPECT_EQ(result.progress, 100);
     EXPECT_EQ(result.duration, 30000000);
     EXPECT_TRUE(result.throughLyricFilter);
-    ExpectMusicVideo();
+    const auto file = karvo::media::testing::DecodeWmv(m_folder.File("takeEnd.wmv"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->videoCodec, "wmv2");
+    EXPECT_EQ(file->audioCodec, "wmav2");
+    EXPECT_EQ(file->width, 640);
+    EXPECT_EQ(file->height, 480);
+    ASSERT_EQ(file->frames.size(), static_cast<size_t>(kClipFrames));
+    for (size_t i = 0; i < file->frames.size(); ++i) EXPECT_EQ(file->frames[i].barcode, static_cast<int>(i)) << i;
     EXPECT_GT(CountGreenPixels(m_folder.File("takeEnd.wmv"), 10, QRect(0, 200, 640, 80)), 100) << "no title drawn";
 }
 
-TEST_F(MixGraphTest, StillMakesTheFileWithoutTheLyricFilter) {
-    const MixResult result = Mix(m_folder, kNoSuchFilter);
-    EXPECT_EQ(result.completion, EC_COMPLETE);
-    EXPECT_EQ(result.progress, 100);
-    EXPECT_FALSE(result.throughLyricFilter);
-    ExpectMusicVideo();
-    EXPECT_EQ(CountGreenPixels(m_folder.File("takeEnd.wmv"), 10, QRect(0, 200, 640, 80)), 0);
+// A 3 s clip with sound and a 3 s WAV made by the ffmpeg program: a moving test picture
+// with its green taken out, so that only the title is strongly green.
+void MakeClips(const media_test::TempFolder& folder, int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    ASSERT_TRUE(media_test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=" + size + ":rate=20:duration=3,colorchannelmixer=gr=0:gg=0:gb=0",
+                                     "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=3", "-c:v", "wmv2",
+                                     "-b:v", "1M", "-c:a", "wmav2", "-ac", "2", "-f", "asf", folder.File("take.wmv")}))
+        << "ffmpeg made no video";
+    ASSERT_TRUE(media_test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "2", "-c:a", "pcm_s16le",
+                                     folder.File("take.wav")}))
+        << "ffmpeg made no sound";
+}
+
+TEST_F(MixGraphTest, AClipMadeByFfmpegIsReadByTheFileSourceAndMixedWithOrWithoutTheLyricFilterModule) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        bool lyricModule;
+    };
+    const Case cases[] = {
+        {"640 x 480 through the module", 640, 480, true},
+        {"640 x 480 without the module", 640, 480, false},
+        {"854 x 480 through the module, scaled by the writer", 854, 480, true},
+    };
+    int clipWidth = 0;
+    double clipVideoStart = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.width != clipWidth) {
+            MakeClips(m_folder, c.width, c.height);
+            clipWidth = c.width;
+            clipVideoStart = Seconds(media_test::Probe(m_folder.File("take.wmv"), "v"), "start_time");
+            ASSERT_GE(clipVideoStart, 0.0);
+        }
+        const MixResult result = Mix(m_folder, c.lyricModule ? CLSID_LyricBlendFilter : kNoSuchFilter);
+        EXPECT_TRUE(SUCCEEDED(result.built)) << std::hex << result.built;
+        EXPECT_EQ(result.completion, EC_COMPLETE);
+        EXPECT_EQ(result.progress, 100);
+        EXPECT_EQ(result.duration, 30000000) << "the WAV's length";
+        EXPECT_EQ(result.throughLyricFilter, c.lyricModule);
+
+        const std::string output = m_folder.File("takeEnd.wmv");
+        auto video = media_test::Probe(output, "v");
+        EXPECT_EQ(video["codec_name"], "wmv2");
+        EXPECT_EQ(video["width"], "640");
+        EXPECT_EQ(video["height"], "480");
+        EXPECT_EQ(video["nb_read_frames"], std::to_string(kClipFrames));
+        // The clip's video starts where ffmpeg put it, behind its own sound's priming
+        // (46 ms), and stays there, on the writer's frame grid; the sound starts at 0.
+        EXPECT_NEAR(Seconds(video, "start_time"), clipVideoStart, 0.025);
+        auto audio = media_test::Probe(output, "a");
+        EXPECT_EQ(audio["codec_name"], "wmav2");
+        EXPECT_EQ(audio["sample_rate"], "44100");
+        EXPECT_EQ(audio["channels"], "2");
+        EXPECT_NEAR(Seconds(audio, "start_time"), 0.0, 0.047);
+
+        const int green = CountGreenPixels(output, 10, QRect(0, 200, 640, 80));
+        if (c.lyricModule) {
+            EXPECT_GT(green, 100) << "no title drawn";
+        } else {
+            EXPECT_EQ(green, 0);
+        }
+    }
 }
 
 }  // namespace

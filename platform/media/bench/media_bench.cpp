@@ -1,5 +1,6 @@
-// The media layer's speed: YUV conversion plus wmv2 encoding per 640 x 480 frame, and a
-// whole synthetic music-video mix (source -> in-place drawing -> WMV writer).
+// The media layer's speed: YUV conversion plus wmv2 encoding per 640 x 480 frame, a
+// whole synthetic music-video mix (source -> in-place drawing -> WMV writer), decoding
+// wmv2 into bottom-up BGR24, seeking, and the video renderer's hand-off and paint.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -9,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "ffmpeg/media_input.h"
 #include "ffmpeg/wmv_file_writer.h"
 #include "karvo/media/filter_graph.h"
 #include "karvo/media/testing/barcode.h"
 #include "karvo/media/testing/callback_transform.h"
 #include "karvo/media/testing/synthetic_source.h"
+#include "karvo/media/video_surface.h"
 #include "karvo/media/wm_profile.h"
 #include "karvo/text_codec.h"
 
@@ -128,5 +131,118 @@ void BM_WholeSyntheticMix(benchmark::State& state) {
     state.counters["ms_per_frame"] = 1000.0 * totalSeconds / (iterations * options.frameCount);
 }
 BENCHMARK(BM_WholeSyntheticMix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 640 x 480 wmv2 clip of moving pictures, 25 frames a second, a key frame every 2 s.
+class MovingClip {
+public:
+    MovingClip() {
+        RgbLayout layout = *RgbLayoutOf(MakeRgbVideoType(640, 480, 24, 400000));
+        auto frames = MovingFrames(layout, 50);
+        m_path = TempFile("moving.wmv");
+        WmvFileWriter file;
+        int stream = file.AddVideo(MakeVideoStream(640, 480, 400000), layout);
+        if (stream < 0 || FAILED(file.Open(m_path))) return;
+        for (int n = 0; n < kFrames; ++n) {
+            auto& bytes = frames[static_cast<size_t>(n % 50)];
+            file.WriteVideo(stream, *FrameView::Of(bytes.data(), bytes.size(), layout), n * 400000);
+        }
+        m_ok = SUCCEEDED(file.Finish());
+    }
+    ~MovingClip() { std::filesystem::remove_all(std::filesystem::path(m_path).parent_path()); }
+    static constexpr int kFrames = 250;   // 10 s
+    bool ok() const { return m_ok; }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    bool m_ok = false;
+};
+
+const MovingClip& TheClip() {
+    static MovingClip clip;
+    return clip;
+}
+
+// A reader of the clip's video and a bottom-up BGR24 frame to decode into.
+struct ClipReader {
+    ClipReader() : layout(*RgbLayoutOf(MakeRgbVideoType(640, 480, 24, 400000))), bytes(layout.imageSize) {
+        if (!TheClip().ok() || FAILED(MediaInput::OpenFile(TheClip().path(), &input)) || FAILED(input->Select(StreamKind::Video))) {
+            input.reset();
+        }
+    }
+    HRESULT Next() {
+        DecodedTimes times;
+        return input->ReadVideo(*FrameView::Of(bytes.data(), bytes.size(), layout), &times);
+    }
+    RgbLayout layout;
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<MediaInput> input;
+};
+
+void BM_DecodeWmv2ToBottomUpBgr24PerFrame(benchmark::State& state) {
+    ClipReader reader;
+    if (!reader.input) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    for (auto _ : state) {
+        if (reader.Next() != S_OK) {
+            state.PauseTiming();
+            reader.input->Seek(0);
+            state.ResumeTiming();
+            reader.Next();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeWmv2ToBottomUpBgr24PerFrame)->Unit(benchmark::kMillisecond);
+
+// A seek and the first picture after it, from 4 s into the clip.
+void SeekAndFirstPicture(benchmark::State& state, REFERENCE_TIME target) {
+    ClipReader reader;
+    if (!reader.input) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        reader.input->Seek(40000000);
+        reader.Next();
+        state.ResumeTiming();
+        reader.input->Seek(target);
+        benchmark::DoNotOptimize(reader.Next());
+    }
+}
+void BM_SeekToZero(benchmark::State& state) { SeekAndFirstPicture(state, 0); }
+void BM_SeekToThreeSeconds(benchmark::State& state) { SeekAndFirstPicture(state, 30000000); }
+BENCHMARK(BM_SeekToZero)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekToThreeSeconds)->Unit(benchmark::kMillisecond);
+
+void BM_RendererHandOff640x480(benchmark::State& state) {
+    RgbLayout layout = *RgbLayoutOf(MakeRgbVideoType(640, 480, 24, 400000));
+    auto frames = MovingFrames(layout, 1);
+    VideoPicture picture;
+    picture.Configure(640, 480, 3);
+    const FrameView frame = *FrameView::Of(frames[0].data(), frames[0].size(), layout);
+    for (auto _ : state) picture.Present(frame);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RendererHandOff640x480)->Unit(benchmark::kMicrosecond);
+
+// A new picture each time, handed off and painted, as in playback.
+void BM_RendererPaint640x480Into1067x800(benchmark::State& state) {
+    RgbLayout layout = *RgbLayoutOf(MakeRgbVideoType(640, 480, 24, 400000));
+    auto frames = MovingFrames(layout, 1);
+    VideoPicture picture;
+    picture.Configure(640, 480, 3);
+    const FrameView frame = *FrameView::Of(frames[0].data(), frames[0].size(), layout);
+    QImage window(1067, 800, QImage::Format_RGB32);
+    for (auto _ : state) {
+        picture.Present(frame);
+        QPainter painter(&window);
+        picture.Paint(painter, window.rect());
+    }
+}
+BENCHMARK(BM_RendererPaint640x480Into1067x800)->Unit(benchmark::kMillisecond);
 
 }  // namespace

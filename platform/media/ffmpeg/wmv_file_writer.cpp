@@ -1,5 +1,7 @@
 #include "ffmpeg/wmv_file_writer.h"
 
+#include "ffmpeg/ffmpeg_log.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -21,6 +23,11 @@ constexpr AVRational kHundredNanoseconds{1, 10000000};
 
 HRESULT FileError(int) { return MEDIA_E_FILE_ERROR; }
 
+}  // namespace
+
+// Named, as the writer's state (declared in its header) holds them.
+namespace writer_detail {
+
 struct CodecContextDeleter {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
@@ -40,7 +47,9 @@ struct FifoDeleter {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 
-}  // namespace
+}  // namespace writer_detail
+
+using namespace writer_detail;
 
 struct WmvFileWriter::Impl {
     struct Stream {
@@ -87,10 +96,7 @@ struct WmvFileWriter::Impl {
 };
 
 WmvFileWriter::WmvFileWriter() : m_impl(std::make_unique<Impl>()) {
-    // The encoders warn per frame about clipped coefficients of sharp edges; the
-    // programs keep only FFmpeg's errors.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    QuietFfmpegLog();
 }
 
 WmvFileWriter::~WmvFileWriter() {

@@ -1,8 +1,11 @@
 #include "graph/builtin_filters.h"
+#include "graph/capture_graph_builder.h"
 #include "graph/colour_converter.h"
+#include "graph/device_enumerator.h"
 #include "graph/filter_graph.h"
 #include "graph/smart_tee.h"
 #include "karvo/media/null_renderer.h"
+#include "render/video_renderer.h"
 #include "writer/asf_writer.h"
 #include "kvcom/class_factory.h"
 #include "kvcom/co_create.h"
@@ -20,7 +23,10 @@ const kvcom::ClassTemplate kBuiltinClasses[] = {
     {L"Smart Tee", CLSID_SmartTee, &kvcom::CreateObject<SmartTee>},
     {L"Colour Space Converter", CLSID_Colour, &kvcom::CreateObject<ColourConverter>},
     {L"Null Renderer", CLSID_NullRenderer, &CreateClockedNullRenderer},
+    {L"Video Renderer", CLSID_VideoRenderer, &kvcom::CreateObject<VideoRenderer>},
     {L"WM ASF Writer", CLSID_WMAsfWriter, &kvcom::CreateObject<AsfWriter>},
+    {L"System Device Enumerator", CLSID_SystemDeviceEnum, &kvcom::CreateObject<DeviceEnumerator>},
+    {L"Capture Graph Builder", CLSID_CaptureGraphBuilder2, &kvcom::CreateObject<CaptureGraphBuilder>},
 };
 
 }  // namespace

@@ -64,6 +64,18 @@ HRESULT FilterGraph::NonDelegatingQueryInterface(REFIID iid, void** object) {
     if (iid == IID_IMediaEvent || iid == IID_IMediaEventEx) return kvcom::GetInterface(static_cast<IMediaEventEx*>(this), object);
     if (iid == IID_IMediaSeeking) return kvcom::GetInterface(static_cast<IMediaSeeking*>(this), object);
     if (iid == IID_IMediaEventSink) return kvcom::GetInterface(static_cast<IMediaEventSink*>(this), object);
+    if (iid == IID_IVideoWindow || iid == IID_IBasicVideo) {
+        // Only a graph with a renderer has a video window, so a graph that rendered
+        // nothing says so at once.
+        auto* found = static_cast<IUnknown*>(FirstFilterWith(iid));
+        if (!found) {
+            if (object) *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        found->Release();
+        if (iid == IID_IVideoWindow) return kvcom::GetInterface(static_cast<IVideoWindow*>(this), object);
+        return kvcom::GetInterface(static_cast<IBasicVideo*>(this), object);
+    }
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 

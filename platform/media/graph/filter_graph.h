@@ -9,6 +9,7 @@
 #include "graph/graph_events.h"
 #include "karvo/media/filter_graph.h"
 #include "karvo/media/reference_clock.h"
+#include "karvo/media/video_interfaces.h"
 
 namespace karvo::media {
 
@@ -17,6 +18,8 @@ class FilterGraph final : public IGraphBuilder,
                           public IMediaEventEx,
                           public IMediaSeeking,
                           public IMediaEventSink,
+                          public IVideoWindow,
+                          public IBasicVideo,
                           public kvcom::CUnknown {
 public:
     FilterGraph(IUnknown* outer, HRESULT* hr);
@@ -61,6 +64,28 @@ public:
     HRESULT GetRate(double* rate) override;
     // IMediaEventSink
     HRESULT Notify(long code, LONG_PTR param1, LONG_PTR param2) override;
+    // IVideoWindow and IBasicVideo: those of the first filter that has them (the video
+    // renderer); the graph answers for them only while such a filter is in it.
+    HRESULT put_Owner(OAHWND owner) override;
+    HRESULT get_Owner(OAHWND* owner) override;
+    HRESULT put_WindowStyle(long style) override;
+    HRESULT get_WindowStyle(long* style) override;
+    HRESULT put_MessageDrain(OAHWND drain) override;
+    HRESULT get_MessageDrain(OAHWND* drain) override;
+    HRESULT put_Visible(long visible) override;
+    HRESULT get_Visible(long* visible) override;
+    HRESULT SetWindowPosition(long left, long top, long width, long height) override;
+    HRESULT GetWindowPosition(long* left, long* top, long* width, long* height) override;
+    HRESULT get_AvgTimePerFrame(REFERENCE_TIME* frameDuration) override;
+    HRESULT get_VideoWidth(long* width) override;
+    HRESULT get_VideoHeight(long* height) override;
+    HRESULT SetSourcePosition(long left, long top, long width, long height) override;
+    HRESULT GetSourcePosition(long* left, long* top, long* width, long* height) override;
+    HRESULT SetDefaultSourcePosition() override;
+    HRESULT SetDestinationPosition(long left, long top, long width, long height) override;
+    HRESULT GetDestinationPosition(long* left, long* top, long* width, long* height) override;
+    HRESULT SetDefaultDestinationPosition() override;
+    HRESULT GetVideoSize(long* width, long* height) override;
 
 private:
     struct Member {
@@ -90,6 +115,10 @@ private:
     HRESULT RenderThroughExistingConverter(IPin* output);
     HRESULT RenderThroughConverter(IPin* output, IBaseFilter* converter);
     HRESULT AddRenderer(IPin* upstream);
+    // The interface (with a reference) of the first filter that has it, or null.
+    void* FirstFilterWith(REFIID iid) const;
+    template <class Interface, class Call>
+    HRESULT ForwardTo(REFIID iid, Call call);
 
     mutable std::recursive_mutex m_graphLock;   // membership, connections, state and seeking
     std::vector<Member> m_members;              // guarded by m_graphLock

@@ -1,11 +1,9 @@
 #include "graph/graph_hooks.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 
-#include "karvo/media/null_renderer.h"
-#include "karvo/text_codec.h"
+#include "render/video_renderer.h"
+#include "source/file_source.h"
 
 namespace karvo::media {
 
@@ -15,6 +13,7 @@ struct Hooks {
     NotifyPoster poster;                    // guarded by lock
     VideoRendererFactory rendererFactory;   // guarded by lock
     FileSourceOpener fileSourceOpener;      // guarded by lock
+    VideoSurfaceFactory surfaceFactory;     // guarded by lock
 };
 
 Hooks& TheHooks() {
@@ -49,8 +48,22 @@ HRESULT MakeVideoRenderer(IBaseFilter** renderer) {
         factory = TheHooks().rendererFactory;
     }
     if (factory) return factory(renderer);
-    *renderer = NullRenderer::Create(true);
+    *renderer = VideoRenderer::Create();
     return S_OK;
+}
+
+void SetVideoSurfaceFactory(VideoSurfaceFactory factory) {
+    std::lock_guard<std::mutex> lock(TheHooks().lock);
+    TheHooks().surfaceFactory = std::move(factory);
+}
+
+std::unique_ptr<VideoSurface> MakeVideoSurface(OAHWND owner, std::shared_ptr<VideoPicture> picture) {
+    VideoSurfaceFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(TheHooks().lock);
+        factory = TheHooks().surfaceFactory;
+    }
+    return factory ? factory(owner, std::move(picture)) : nullptr;
 }
 
 void SetFileSourceOpener(FileSourceOpener opener) {
@@ -66,9 +79,7 @@ HRESULT OpenFileSource(const wchar_t* path, IBaseFilter** filter) {
         opener = TheHooks().fileSourceOpener;
     }
     if (opener) return opener(path, filter);
-    struct stat info;
-    if (stat(WideToUtf8(path).c_str(), &info) != 0) return HRESULT_FROM_WIN32(2);   // ERROR_FILE_NOT_FOUND
-    return MEDIA_E_UNKNOWN_FILE_TYPE;
+    return FileSource::Open(path, filter);
 }
 
 }  // namespace karvo::media

@@ -18,15 +18,11 @@ using karvo::media::testing::FixtureOptions;
 using karvo::media::testing::SyntheticSource;
 using karvo::media::testing::WriteBarcodeWmv;
 using media_test::Probe;
+using media_test::Seconds;
 using media_test::ShippedProfile;
 using media_test::TempFolder;
 
 namespace {
-
-double Seconds(const std::map<std::string, std::string>& probe, const char* key) {
-    auto found = probe.find(key);
-    return found == probe.end() ? -1000 : std::atof(found->second.c_str());
-}
 
 // A graph of a synthetic source and the writer, for the tests that drive it themselves.
 struct WriterGraph {

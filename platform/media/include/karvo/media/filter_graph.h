@@ -13,9 +13,9 @@ namespace karvo::media {
 using NotifyPoster = std::function<void(OAHWND window, long message, uintptr_t wParam, LONG_PTR lParam)>;
 void SetNotifyPoster(NotifyPoster poster);
 
-// Makes the video renderer that Render puts at the end of a video pin (one reference).
-// The renderer of the window layer registers itself; without one, Render uses a clocked
-// null renderer.
+// Makes the renderer that Render puts at the end of a video pin (one reference), in
+// place of the video renderer; for tests that want a sink of their own. Null restores
+// the video renderer.
 using VideoRendererFactory = std::function<HRESULT(IBaseFilter** renderer)>;
 void SetVideoRendererFactory(VideoRendererFactory factory);
 
@@ -24,7 +24,8 @@ void SetVideoRendererFactory(VideoRendererFactory factory);
 HRESULT CreateFilterGraph(IUnknown* outer, REFIID iid, void** object);
 
 // The built-in classes by class id: the graph, the Smart Tee, the colour converter, the
-// ASF writer and the null renderer. CLASS_E_CLASSNOTAVAILABLE for any other class.
+// ASF writer, the null renderer, the system device enumerator and the capture graph
+// builder. CLASS_E_CLASSNOTAVAILABLE for any other class.
 HRESULT CreateBuiltin(REFCLSID clsid, IUnknown* outer, REFIID iid, void** object);
 
 // Lets CoCreateInstance make the built-in classes; programs call it once at start-up.

@@ -36,3 +36,11 @@ HRESULT CreateWmProfile(std::vector<WmStreamInfo> streams, IWMProfile** profile)
 HRESULT StreamsOf(IWMProfile* profile, std::vector<WmStreamInfo>* streams);
 
 }  // namespace karvo::media
+
+// The background video player's profile loader: a Windows Media profile from a ".prx"
+// file, read whole with two zero bytes after it so that its UTF-16 text ends. E_POINTER
+// for a null out pointer or a path that does not exist; the system error as an HRESULT
+// when the file does not open or read; E_FAIL for anything but a regular file;
+// MEDIA_E_BAD_PROFILE for a file larger than any profile (left unread) or one the
+// profile reader refuses.
+HRESULT LoadWmProfileFromFile(const wchar_t* path, IWMProfile** profile);
