@@ -30,6 +30,8 @@ std::uint32_t SystemErrorOf(int error) {
 
 }  // namespace
 
+std::wstring CopyIniPath() { return ProgramPath(kSystemConfigFile); }
+
 std::wstring ReadIniString(std::wstring_view section, std::wstring_view key, const std::wstring& iniPath) {
     return karvo::GetPrivateProfileString(section, key, L"", PathBytes(iniPath), kValueCapacity);
 }

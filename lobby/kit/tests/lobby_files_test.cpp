@@ -11,6 +11,7 @@
 
 #include "lobbykit/ini_files.h"
 #include "lobbykit/lobby_components.h"
+#include "uikit/kit_utilities.h"
 #include "lobbykit/user_city_manager.h"
 
 namespace {
@@ -65,6 +66,10 @@ TEST_F(LobbyFilesTest, SettingsRoundTripAndKeepEveryOtherLine) {
     EXPECT_EQ(ReadIniString(L"S", L"K", PathOf("new.ini")), L"V");
     EXPECT_EQ(WriteIniString(L"S", L"K", L"V", PathOf("no/such/folder.ini")), lobbykit::kIniErrorPathNotFound);
     EXPECT_EQ(ReadIniString(L"S", L"K", PathOf("missing.ini")), L"");
+}
+
+TEST_F(LobbyFilesTest, SettingsFileIsInTheProgramsDataFolder) {
+    EXPECT_EQ(CopyIniPath(), GetExeFolder() + L"/Data/SystemConfg.ini");
 }
 
 TEST_F(LobbyFilesTest, ValuesAreCutTo259Characters) {

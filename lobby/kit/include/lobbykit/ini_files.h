@@ -19,6 +19,10 @@ inline constexpr std::uint32_t kIniErrorDiskFull = 112;
 
 }  // namespace lobbykit
 
+// The lobby's settings file: the program folder's "Data/SystemConfg.ini".
+inline constexpr const wchar_t* kSystemConfigFile = L"\\Data\\SystemConfg.ini";
+std::wstring CopyIniPath();
+
 // The key's value, at most 259 characters; empty when the file, section or key is absent.
 std::wstring ReadIniString(std::wstring_view section, std::wstring_view key, const std::wstring& iniPath);
 
