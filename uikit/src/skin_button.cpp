@@ -251,10 +251,16 @@ UIButtonDef::~UIButtonDef() = default;
 UIButtonDef::UIButtonDef(UIButtonDef&& other) noexcept = default;
 UIButtonDef& UIButtonDef::operator=(UIButtonDef&& other) noexcept = default;
 
+namespace {
+SkinButtonFactory g_buttonFactory = nullptr;
+}  // namespace
+
+void SetSkinButtonFactory(SkinButtonFactory factory) { g_buttonFactory = factory; }
+
 void UIButtonDef::Create(UIButtonDef& record, kvwin::Wnd& dialog) {
     if (!record.button) {
         record.rect = RECT{record.left, record.top, record.left + record.width, record.top + record.height};
-        record.button = std::make_unique<CxSkinButton>();
+        record.button = g_buttonFactory != nullptr ? g_buttonFactory() : std::make_unique<CxSkinButton>();
     }
     CxSkinButton& button = *record.button;
     if (button.GetSafeHwnd() == nullptr) {

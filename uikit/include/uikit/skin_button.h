@@ -21,6 +21,12 @@ class Graphics;
 // Posted by a radio button that became checked to the other buttons of its group.
 inline constexpr UINT UM_SKINBUTTON_UNCHECK = 1280;
 
+class CxSkinButton;
+// What the definition's buttons are made as: a program whose buttons behave its own way
+// sets its kind once at start (null: the kit's CxSkinButton).
+using SkinButtonFactory = std::unique_ptr<CxSkinButton> (*)();
+void SetSkinButtonFactory(SkinButtonFactory factory);
+
 class CxSkinButton : public kvwin::Button {
 public:
     enum State { kNormal = 1, kOver = 2, kDown = 3, kDisabled = 4, kSpare = 5 };
@@ -59,6 +65,11 @@ public:
 protected:
     void PreSubclassWindow() override;
     void DrawItem(DRAWITEMSTRUCT* item) override;
+    // Takes the state and repaints when it changed.
+    void SetSkinState(int state);
+    void Relay(UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool m_tracking = false;   // leave tracking is on
 
 private:
     LRESULT OnMouseMoveMessage(WPARAM wParam, LPARAM lParam);
@@ -90,14 +101,11 @@ private:
     Look CurrentLook() const;
     void PaintIfChanged();
 
-    void SetSkinState(int state);
     void ToggleCheck();
-    void Relay(UINT message, WPARAM wParam, LPARAM lParam);
     void RedrawIntoPage();
 
     static const kvwin::MessageEntry<CxSkinButton> kMessages[];
 
-    bool m_tracking = false;
     bool m_checked = false;
     int m_checkStyle = kPlain;
     kvwin::ToolTip m_toolTip;

@@ -1,9 +1,12 @@
 // Builds the skin package at build time: renders every picture the image list names from
 // its SVG source and writes the package and its index.
-//   kvskin_pack --pictures DIR --image-list ImageRes.xml --out KarvoSkin.kvsk
-// The entry "name.png" of an Image's Path (its first character dropped) is rendered from
-// "DIR/name.svg" at the SVG's own size.
+//   kvskin_pack --pictures DIR [--pictures DIR2 ...] --image-list ImageRes.xml [--image-list List2.xml ...]
+//               --out KarvoSkin.kvsk
+// One package serves every program of the suite, so it takes each program's image list and
+// pictures folder. The entry "name.png" of an Image's Path (its first character dropped) is
+// rendered from "name.svg" of the first folder that has it, at the SVG's own size.
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -59,32 +62,42 @@ bool RenderPicture(const QString& source, std::string* png, std::string* error) 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QString pictures;
-    QString imageList;
+    QStringList pictureFolders;
+    QStringList imageLists;
     QString out;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--pictures") pictures = QString::fromLocal8Bit(argv[i + 1]);
-        else if (option == "--image-list") imageList = QString::fromLocal8Bit(argv[i + 1]);
+        if (option == "--pictures") pictureFolders << QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--image-list") imageLists << QString::fromLocal8Bit(argv[i + 1]);
         else if (option == "--out") out = QString::fromLocal8Bit(argv[i + 1]);
         else return Fail("unknown option " + option);
     }
-    if (pictures.isEmpty() || imageList.isEmpty() || out.isEmpty()) {
-        return Fail("usage: kvskin_pack --pictures DIR --image-list ImageRes.xml --out KarvoSkin.kvsk");
+    if (pictureFolders.isEmpty() || imageLists.isEmpty() || out.isEmpty()) {
+        return Fail("usage: kvskin_pack --pictures DIR --image-list ImageRes.xml ... --out KarvoSkin.kvsk");
     }
-    const uikit::XmlDocument list = uikit::XmlDocument::LoadFile(imageList.toStdWString());
-    if (!list.IsLoaded()) return Fail("cannot read " + imageList.toStdString());
+    std::vector<uikit::XmlElement> images;
+    std::vector<uikit::XmlDocument> lists;
+    for (const QString& imageList : imageLists) {
+        lists.push_back(uikit::XmlDocument::LoadFile(imageList.toStdWString()));
+        if (!lists.back().IsLoaded()) return Fail("cannot read " + imageList.toStdString());
+        for (const uikit::XmlElement& image : lists.back().ElementsNamed("Image")) images.push_back(image);
+    }
 
     std::vector<SkinPackageEntry> entries;
     std::set<std::string> packed;
-    for (const uikit::XmlElement& image : list.ElementsNamed("Image")) {
+    for (const uikit::XmlElement& image : images) {
         const std::optional<std::wstring> path = image.Attribute("Path");
         if (!path || path->size() < 2) return Fail("an Image without a Path");
         const std::string entry = karvo::WideToUtf8(path->substr(1));
         if (!packed.insert(entry).second) continue;   // two names may share one picture
         const QString entryName = QString::fromStdString(entry);
         if (!entryName.endsWith(".png")) return Fail("entry is not a .png: " + entry);
-        const QString source = pictures + "/" + entryName.chopped(4) + ".svg";
+        QString source = pictureFolders.front() + "/" + entryName.chopped(4) + ".svg";
+        for (const QString& folder : pictureFolders) {
+            if (!QFile::exists(folder + "/" + entryName.chopped(4) + ".svg")) continue;
+            source = folder + "/" + entryName.chopped(4) + ".svg";
+            break;
+        }
         std::string png;
         std::string error;
         if (!RenderPicture(source, &png, &error)) return Fail(error);
