@@ -28,7 +28,7 @@ const RECT kInstallPicturePlace{0, 226, 360, 326};
 constexpr kvgdi::ARGB kButtonTransparent = 0xFFFFFF;
 // The dialog font, 11 pt at 96 dpi.
 constexpr float kPromptTextPixels = 14.67f;
-constexpr int kTextIds[] = {kIdcPromptText, kIdcSetupNameText, kIdcSetupCountText};
+constexpr int kPromptTextIds[] = {kIdcPromptText, kIdcSetupNameText, kIdcSetupCountText};
 
 }  // namespace
 
@@ -68,9 +68,9 @@ BOOL CAboutDlg::OnInitDialog() {
         if (!picture->Loaded() && m_progress.Services().messageBox)
             m_progress.Services().messageBox(self, picture->FailureText(), kPictureErrorCaption, MB_OK | MB_ICONERROR);
     // The pictures were made last; the texts and buttons go back above them.
-    for (size_t i = 0; i < std::size(kTextIds); ++i) {
-        m_texts[i].SubclassDlgItem(kTextIds[i], this);
-        m_texts[i].SetLook(L"新宋体", kPromptTextPixels, kTextIds[i] != kIdcPromptText);
+    for (size_t i = 0; i < std::size(kPromptTextIds); ++i) {
+        m_texts[i].SubclassDlgItem(kPromptTextIds[i], this);
+        m_texts[i].SetLook(L"新宋体", kPromptTextPixels, kPromptTextIds[i] != kIdcPromptText);
         ::SetWindowPos(m_texts[i].GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     m_updateNow.SubclassDlgItem(kIdcUpdateNowButton, this);

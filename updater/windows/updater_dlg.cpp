@@ -18,7 +18,7 @@ namespace {
 
 // Hides the window once the modal loop has shown it: the updater works hidden.
 constexpr UINT kHideAtStartMessage = WM_USER + 900;
-constexpr int kTextIds[] = {kIdcFileNameText, kIdcFileCountText, kIdcSizeText, kIdcTimeText};
+constexpr int kProgressTextIds[] = {kIdcFileNameText, kIdcFileCountText, kIdcSizeText, kIdcTimeText};
 constexpr int kButtonIds[] = {kIdcMinimizeButton, kIdcCloseButton};
 // The dialog font, 10 pt at 96 dpi.
 constexpr float kProgressTextPixels = 13.33f;
@@ -48,9 +48,9 @@ BOOL CUpdaterDlg::OnInitDialog() {
     HWND self = GetSafeHwnd();
     m_port->SetWindow(self);
     m_view->SetWindow(self);
-    for (size_t i = 0; i < std::size(kTextIds); ++i) {
-        m_texts[i].SubclassDlgItem(kTextIds[i], this);
-        m_texts[i].SetLook(L"宋体", kProgressTextPixels, kTextIds[i] != kIdcFileNameText);
+    for (size_t i = 0; i < std::size(kProgressTextIds); ++i) {
+        m_texts[i].SubclassDlgItem(kProgressTextIds[i], this);
+        m_texts[i].SetLook(L"宋体", kProgressTextPixels, kProgressTextIds[i] != kIdcFileNameText);
     }
     for (size_t i = 0; i < std::size(kButtonIds); ++i) m_buttons[i].SubclassDlgItem(kButtonIds[i], this);
     RECT bar{};

@@ -55,21 +55,10 @@ std::string Wav(const std::vector<int16_t>& samples, uint16_t channels, uint16_t
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-int Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 // The MP3 decoded by FFmpeg, in its own channel count; empty when it does not decode.
 std::vector<int16_t> Decode(const TempFolder& folder, const std::string& mp3) {
     std::string raw = folder.File("decoded.raw");
-    if (Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", mp3, "-f", "s16le", raw}) != 0) return {};
+    if (!media_test::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", mp3, "-f", "s16le", raw})) return {};
     std::string bytes = FileText(raw);
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
