@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 #include "wave_bytes.h"
 
 namespace karvo::wave {

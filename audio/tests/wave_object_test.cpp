@@ -8,7 +8,7 @@
 
 #include "karvo/audio/testing/pulse_daemon.h"
 #include "karvo/text_codec.h"
-#include "temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 #include "wave_bytes.h"
 
 namespace karvo::wave {

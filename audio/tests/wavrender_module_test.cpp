@@ -7,7 +7,7 @@
 #include "karvo/text_codec.h"
 #include "karvo/audio/testing/pulse_daemon.h"
 #include "module_support.h"
-#include "temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 #include "wave_bytes.h"
 
 namespace {

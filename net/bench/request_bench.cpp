@@ -13,10 +13,11 @@
 #include "main/main_net_work.h"
 #include "main/request_builder.h"
 #include "support/stand_in_server.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using namespace testing_support;
 
+namespace request_bench {
 namespace {
 
 std::mutex g_lock;
@@ -78,3 +79,5 @@ void BM_BareExchange(benchmark::State& state) {
 BENCHMARK(BM_BareExchange)->UseRealTime();
 
 }  // namespace
+
+}  // namespace request_bench

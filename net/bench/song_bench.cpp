@@ -13,10 +13,11 @@
 #include "services/song_net_work.h"
 #include "support/main_service_fixture.h"
 #include "support/stand_in_server.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using namespace testing_support;
 
+namespace song_bench {
 namespace {
 
 constexpr int kRowsPerPage = 12;
@@ -113,3 +114,5 @@ void BM_SongFileFetch4MiB(benchmark::State& state) {
 BENCHMARK(BM_SongFileFetch4MiB)->UseRealTime();
 
 }  // namespace
+
+}  // namespace song_bench

@@ -10,9 +10,10 @@
 
 #include "services/upload_net_work.h"
 #include "support/main_service_fixture.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 #include "support/upload_script.h"
 
+namespace upload_bench {
 namespace {
 
 constexpr size_t kFileBytes = 10 * 1024 * 1024;
@@ -64,3 +65,5 @@ void UploadTenMegabytes(benchmark::State& state) {
 
 // The stand-in keeps every request it received, so the iterations are few.
 BENCHMARK(UploadTenMegabytes)->Arg(0)->Arg(1)->ArgName("resume_file")->Iterations(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace upload_bench

@@ -23,7 +23,7 @@
 #include "lyric_builders.h"
 #include "writer/ffprobe.h"
 #include "writer/shipped_profiles.h"
-#include "writer/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ struct MixResult {
     LONGLONG duration = 0;
 };
 
-MixResult Mix(const media_test::TempFolder& folder, const CLSID& lyricFilterClass) {
+MixResult Mix(const TempFolder& folder, const CLSID& lyricFilterClass) {
     MixResult result;
     const std::string output = folder.File("takeEnd.wmv");
     IGraphBuilder* graph = nullptr;
@@ -202,7 +202,7 @@ protected:
         ASSERT_TRUE(document.SaveFile(QString::fromStdString(m_folder.File("take.lyr")).toStdWString()));
     }
 
-    media_test::TempFolder m_folder;
+    TempFolder m_folder;
 };
 
 // The stand-in's barcode frames, lossless up to the writer, come out numbered in order.
@@ -235,7 +235,7 @@ TEST_F(StandInMixGraphTest, EveryFrameReachesTheFileInOrderThroughTheLyricFilter
 
 // A 3 s clip with sound and a 3 s WAV made by the ffmpeg program: a moving test picture
 // with its green taken out, so that only the title is strongly green.
-void MakeClips(const media_test::TempFolder& folder, int width, int height) {
+void MakeClips(const TempFolder& folder, int width, int height) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     ASSERT_TRUE(media_test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                                      "testsrc2=size=" + size + ":rate=20:duration=3,colorchannelmixer=gr=0:gg=0:gb=0",

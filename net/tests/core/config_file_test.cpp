@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/xml_doc.h"
 #include "support/file_size_limit.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using testing_support::RunWithFileSizeLimit;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 // Runs each test in a fresh folder, since the log writes into the current folder.
 class NetWorkLogTest : public ::testing::Test {

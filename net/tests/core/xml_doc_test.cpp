@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace {
 

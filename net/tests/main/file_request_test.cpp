@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace {
 

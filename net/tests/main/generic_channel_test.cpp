@@ -9,7 +9,7 @@
 #include "main/parse_packet_impl.h"
 #include "support/gbk_text.h"
 #include "support/main_service_fixture.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using namespace testing_support;
 

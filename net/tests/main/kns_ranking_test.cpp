@@ -7,7 +7,7 @@
 #include "core/packet.h"
 #include "core/result_codes.h"
 #include "support/main_service_fixture.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using namespace testing_support;
 

@@ -10,7 +10,7 @@
 #include "support/main_service_fixture.h"
 #include "support/message_cases.h"
 #include "support/message_test_helpers.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using namespace testing_support;
 

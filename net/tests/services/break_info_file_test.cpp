@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "support/file_size_limit.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 class BreakInfoFile : public ::testing::Test {
 protected:

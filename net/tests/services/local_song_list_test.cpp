@@ -12,7 +12,7 @@
 #include "karvonet/album_records.h"
 #include "karvonet/song_records.h"
 #include "support/file_size_limit.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/local_file.h"
 #include "services/update_fixture.h"
 #include "support/file_size_limit.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using testing_support::FragmentBody;
 using testing_support::SceneBlockBody;

@@ -20,7 +20,7 @@
 #include "main/parse_packet_impl.h"
 #include "services/user_data_base.h"
 #include "support/main_service_fixture.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace testing_support {
 

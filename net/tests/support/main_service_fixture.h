@@ -11,7 +11,7 @@
 #include "main/main_net_work.h"
 #include "support/callback_recorder.h"
 #include "support/stand_in_server.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace testing_support {
 

@@ -56,8 +56,6 @@ void Synthesis(benchmark::State& state, const std::string& buffer, const char* s
     state.counters["x_real_time_wall"] = renderedSeconds / wallSeconds;
     state.counters["mean_voices"] = static_cast<double>(voiceSum) / blocks;
 }
-constexpr const char* kTimGM6mb = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-constexpr const char* kFluidR3 = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 BENCHMARK_CAPTURE(Synthesis, AtFullPolyphony_TimGM6mb, HeavySong(20), kTimGM6mb)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Synthesis, AtFullPolyphony_FluidR3, HeavySong(20), kFluidR3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Synthesis, DemoSong_TimGM6mb, LightSong(), kTimGM6mb)->Unit(benchmark::kMillisecond)->Iterations(3);

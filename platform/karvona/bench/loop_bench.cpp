@@ -17,8 +17,6 @@
 namespace karvona {
 namespace {
 
-constexpr const char* kTimGM6mb = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-constexpr const char* kFluidR3 = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
 class BenchFolder {
 public:

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "karvona/karvona.h"
-#include "temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace {
 

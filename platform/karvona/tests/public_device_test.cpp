@@ -19,7 +19,7 @@
 #include "karvona/karvona.h"
 #include "song/kvs_writer.h"
 #include "song_sketch.h"
-#include "temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ffprobe.h"
-#include "temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace {
 

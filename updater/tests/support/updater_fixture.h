@@ -14,7 +14,7 @@
 #include "core/updater_session.h"
 #include "support/fake_windows.h"
 #include "support/http_stand_in.h"
-#include "support/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace testing_support {
 

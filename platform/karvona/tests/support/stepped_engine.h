@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace karvona::test {
 

@@ -73,7 +73,7 @@ TEST(BackgroundGraph, AFileRendersIntoTheHostLetterboxedAndItsWindowIsDetachedAt
 
 TEST(BackgroundGraph, AFileThatCannotRenderStillFinishesItsWindowSetUp) {
     PlayerSettings settings;
-    media_test::TempFolder folder;
+    TempFolder folder;
     media_test::WriteWav(folder.File("song.wav"), 22050, 1, 2205);
     for (const std::string& path : {folder.File("song.wav"), folder.File("missing.wmv")}) {
         SCOPED_TRACE(path);
@@ -114,7 +114,7 @@ TEST(BackgroundGraph, ASlideShowPreviewRendersThroughTheColourConverterTheGraphH
 TEST(BackgroundGraph, ASlideShowRecordingFeedsTheWriterFromTheTeeAndThePreviewFromItsSecondOutput) {
     SurfaceRecorder surfaces;
     PlayerSettings settings;
-    media_test::TempFolder folder;
+    TempFolder folder;
     const std::string recording = folder.File("20240101-120000.wmv");
     {
         PlayerGraph graph(new CFGManagerPlayer(L"CFGManagerPlayer", nullptr, settings.map, kBackgroundHost));
@@ -155,7 +155,7 @@ TEST(BackgroundGraph, TheCameraPreviewAndRecordingTakeTheChosenOrFirstBindingCam
     SurfaceRecorder surfaces;
     FakeCameraList cameras("!Broken;Cam B");
     PlayerSettings settings;
-    media_test::TempFolder folder;
+    TempFolder folder;
     const std::string recording = folder.File("camera.wmv");
     for (bool record : {false, true}) {
         SCOPED_TRACE(record ? "recording" : "preview");

@@ -9,7 +9,7 @@
 #include "karvo/media/wm_profile.h"
 #include "karvo/text_codec.h"
 #include "kvcom/co_create.h"
-#include "writer/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using karvo::media::NullRenderer;
 using karvo::media::testing::SyntheticSource;
@@ -102,7 +102,7 @@ TEST(GraphHost, ConnectsPinsToFiltersByTheFirstFreeInputAndRemovesWhatLiesDownst
 }
 
 TEST(GraphHost, AProfileFileLoadsWholeAndFailuresSayWhy) {
-    media_test::TempFolder folder;
+    TempFolder folder;
     auto write = [&](const std::string& name, const std::string& bytes) {
         std::ofstream(folder.File(name), std::ios::binary) << bytes;
         return karvo::Utf8ToWide(folder.File(name));

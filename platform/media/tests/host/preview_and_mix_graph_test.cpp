@@ -82,7 +82,7 @@ TEST(PreviewDialogGraph, TheRecordingPlaysThroughTheLyricFilterOrWithoutItAndSto
 }
 
 TEST(MixGraph, TheMusicVideoGetsTheWavesLengthAndTheVideoThroughTheLyricFilterAndReachesCompletion) {
-    media_test::TempFolder folder;
+    TempFolder folder;
     const std::string wav = folder.File("song.wav");
     media_test::WriteWav(wav, 44100, 2, 3 * 44100);   // 3 s
     media_test::ClipSpec spec;

@@ -12,7 +12,7 @@
 
 #include "karvo/media/testing/fixture_writer.h"
 #include "karvo/text_codec.h"
-#include "writer/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace media_test {
 

@@ -203,7 +203,7 @@ TEST(FileSource, LoopsThreePassesFromBarcodeZeroWhenSeekingToZeroAtEachCompletio
 }
 
 TEST(FileSource, SoundComesAsContinuousPcmFromTheStartAndFromASeek) {
-    media_test::TempFolder folder;
+    TempFolder folder;
     const std::string wav = folder.File("voice.wav");
     media_test::WriteWav(wav, 44100, 2, 3 * 44100);   // 3 s
     for (LONGLONG seekTo : {LONGLONG{0}, 2 * kSecond}) {
@@ -245,7 +245,7 @@ TEST(FileSource, SoundComesAsContinuousPcmFromTheStartAndFromASeek) {
 }
 
 TEST(FileSource, AFileWithNothingToRenderFailsToRenderAndAMissingFileIsNotFound) {
-    media_test::TempFolder folder;
+    TempFolder folder;
     const std::string wav = folder.File("mix.wav");
     media_test::WriteWav(wav, 22050, 1, 22050);
     Graph graph;

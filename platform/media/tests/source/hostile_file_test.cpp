@@ -17,7 +17,6 @@
 using media_test::Clip;
 using media_test::ClipSpec;
 using media_test::Graph;
-using media_test::TempFolder;
 using media_test::Wide;
 
 namespace {

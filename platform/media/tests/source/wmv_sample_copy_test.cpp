@@ -60,7 +60,7 @@ TEST(WmvSampleCopy, ReadsEverySampleWithAFrameLongDurationAndRewindsToTheFirst) 
         ASSERT_EQ(reader.Rewind(), S_OK);
     }
     WmvSampleReader sound;
-    media_test::TempFolder folder;
+    TempFolder folder;
     media_test::WriteWav(folder.File("voice.wav"), 8000, 1, 8000);
     EXPECT_EQ(sound.Open(Wide(folder.File("voice.wav"))), MEDIA_E_NOT_FOUND);
 }
@@ -69,7 +69,7 @@ TEST(WmvSampleCopy, ARepeatedCopyFillsTheLengthWithoutReencodingAndACutEndsAtThe
     ClipSpec spec;
     spec.frames = 50;   // 2 s
     const std::string source = Clip(spec);
-    media_test::TempFolder folder;
+    TempFolder folder;
     struct Case {
         const char* name;
         REFERENCE_TIME end;

@@ -11,7 +11,7 @@
 #include "karvo/text_codec.h"
 #include "writer/ffprobe.h"
 #include "writer/shipped_profiles.h"
-#include "writer/temp_folder.h"
+#include "karvo/testing/temp_folder.h"
 
 using karvo::media::testing::DecodeWmv;
 using karvo::media::testing::FixtureOptions;
@@ -20,7 +20,6 @@ using karvo::media::testing::WriteBarcodeWmv;
 using media_test::Probe;
 using media_test::Seconds;
 using media_test::ShippedProfile;
-using media_test::TempFolder;
 
 namespace {
 
