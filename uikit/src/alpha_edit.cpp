@@ -96,7 +96,10 @@ void CAlphaEdit::DrawText(kvgdi::Graphics& graphics) {
 
 void CAlphaEdit::DrawCaret(kvgdi::Graphics& graphics) {
     if (!m_caretShown) return;
-    const std::wstring before = DrawnText().substr(0, std::size_t(std::max(0, CaretIndex())));
+    DrawCaretAfter(graphics, DrawnText().substr(0, std::size_t(std::max(0, CaretIndex()))));
+}
+
+void CAlphaEdit::DrawCaretAfter(kvgdi::Graphics& graphics, const std::wstring& before) {
     const kvgdi::RectF client = ClientRectF(*this);
     kvgdi::REAL x = client.X + kvgdi::REAL(m_marginX);
     if (!before.empty()) {

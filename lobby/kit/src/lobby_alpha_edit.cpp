@@ -15,7 +15,6 @@
 namespace {
 
 constexpr kvgdi::REAL kTextPixels = 12.0f;
-constexpr kvgdi::REAL kCaretWidth = 2.0f;
 
 kvgdi::RectF ClientRectF(const kvwin::Wnd& window) {
     RECT client{};
@@ -111,23 +110,7 @@ void CLobbyAlphaEdit::DrawText(kvgdi::Graphics& graphics) {
 
 void CLobbyAlphaEdit::DrawViewCaret(kvgdi::Graphics& graphics, const std::wstring& visible, int caretInView) {
     if (!m_caretShown) return;
-    const std::wstring before = visible.substr(0, std::size_t(std::clamp(caretInView, 0, int(visible.size()))));
-    const kvgdi::RectF client = ClientRectF(*this);
-    kvgdi::REAL x = client.X + kvgdi::REAL(m_marginX);
-    if (!before.empty()) {
-        kvgdi::StringFormat measuring(&m_format);
-        const kvgdi::CharacterRange range(0, int(before.size()));
-        measuring.SetMeasurableCharacterRanges(1, &range);
-        kvgdi::Region region;
-        if (graphics.MeasureCharacterRanges(before.c_str(), int(before.size()), m_font.get(), client, &measuring, 1,
-                                            &region) == kvgdi::Ok) {
-            kvgdi::RectF bounds;
-            region.GetBounds(&bounds, &graphics);
-            x = bounds.GetRight();
-        }
-    }
-    const kvgdi::Pen pen(m_caretBrush.GetColorValue(), kCaretWidth);
-    graphics.DrawLine(&pen, x, client.Y + kvgdi::REAL(m_marginY), x, client.Y + client.Height - kvgdi::REAL(m_marginY));
+    DrawCaretAfter(graphics, visible.substr(0, std::size_t(std::clamp(caretInView, 0, int(visible.size())))));
 }
 
 BOOL CLobbyAlphaEdit::PreTranslateMessage(MSG* message) {

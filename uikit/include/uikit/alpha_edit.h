@@ -46,6 +46,8 @@ protected:
     LRESULT OnPaintMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetFontMessage(WPARAM wParam, LPARAM lParam);
     void RedrawIntoPage();
+    // The caret where the text before it ends, as the edit's font lays that text out.
+    void DrawCaretAfter(kvgdi::Graphics& graphics, const std::wstring& before);
 
     kvgdi::Bitmap* m_background = nullptr;
     int m_marginX = 5;
