@@ -174,8 +174,10 @@ MixResult Mix(const TempFolder& folder, const CLSID& lyricFilterClass) {
             LONGLONG position = 0;
             if (seeking && result.duration > 0 && SUCCEEDED(seeking->GetCurrentPosition(&position)))
                 result.progress = std::max(result.progress, static_cast<int>(position * 100.0 / result.duration));
-            // The mix also leaves on an abort, which would otherwise keep it here for ever.
-            if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT || result.progress > 100) {
+            // The mix also leaves on an abort, which would otherwise keep it here for ever. A
+            // position past the sound's length is no end: a clip whose picture starts late
+            // runs on after it, and the completion that follows is what the test checks.
+            if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT) {
                 result.completion = code;
                 break;
             }
