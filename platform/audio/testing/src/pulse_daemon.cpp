@@ -146,6 +146,10 @@ bool PrivatePulseDaemon::Launch(std::chrono::milliseconds timeout) {
         // The daemon ends with the test process that started it, however that ends: a
         // test that crashes leaves no server behind.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // A process group of its own: signals meant for the test's group (a SIGCONT the
+        // kernel sends an orphaned group with a stopped member, a runner's hang-up) must
+        // not thaw or end a daemon a test has frozen.
+        setpgid(0, 0);
         if (getppid() != parent) _exit(127);
         dup2(quiet, STDOUT_FILENO);
         dup2(logFile, STDERR_FILENO);
@@ -222,7 +226,17 @@ bool PrivatePulseDaemon::Restart() {
 bool PrivatePulseDaemon::Freeze() {
     if (m_pid <= 0 || kill(m_pid, SIGSTOP) != 0) return false;
     m_frozen = true;
-    return true;
+    // The signal is only sent when kill returns; a call made before the daemon has really
+    // stopped would still be answered.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        int status = 0;
+        const pid_t seen = waitpid(m_pid, &status, WUNTRACED | WNOHANG);
+        if (seen == m_pid && WIFSTOPPED(status)) return true;
+        if (seen < 0 && errno != EINTR) return false;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool PrivatePulseDaemon::Thaw() {
