@@ -102,4 +102,19 @@ TEST_F(KarvoButtonTest, CheckingARadioClearsTheOthersOfItsGroup) {
     EXPECT_FALSE(m_buttons[0].IsChecked());   // another group
 }
 
+TEST_F(KarvoButtonTest, ThePointerShowsTheOverPictureAndADisabledButtonShowsItsNormalOne) {
+    CxSkinButtonKarvo& plain = m_buttons[3];
+    QWidget* widget = kvwin::WidgetOf(plain.GetSafeHwnd());
+    kvwin::test::SendMouse(widget, QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+    Settle(20);
+    EXPECT_EQ(Face(plain), uikit::test::kOverColor);
+    plain.SendMessage(WM_MOUSELEAVE);
+    Settle(20);
+    EXPECT_EQ(Face(plain), uikit::test::kNormalColor);
+    kvwin::test::SendMouse(widget, QEvent::MouseMove, {6, 6}, Qt::NoButton, Qt::NoButton);
+    plain.EnableWindow(FALSE);
+    Settle(20);
+    EXPECT_EQ(Face(plain), uikit::test::kNormalColor);   // even under the pointer
+}
+
 }  // namespace
