@@ -16,8 +16,11 @@ uint32_t Le32(const uint8_t* at) { return static_cast<uint32_t>(at[0]) | static_
 
 bool ReadExactly(std::FILE* file, uint8_t* into, size_t bytes) { return std::fread(into, 1, bytes, file) == bytes; }
 
-// Chunks are padded to an even size.
-bool SkipChunk(std::FILE* file, uint32_t bytes) { return std::fseek(file, static_cast<long>(bytes) + (bytes & 1), SEEK_CUR) == 0; }
+// Past the rest of a chunk of `size` bytes of which `read` were taken; chunks are padded
+// to an even size.
+bool SkipChunk(std::FILE* file, uint32_t size, uint32_t read = 0) {
+    return std::fseek(file, static_cast<long>(size - read) + (size & 1), SEEK_CUR) == 0;
+}
 
 }  // namespace
 
@@ -51,7 +54,7 @@ WavOpenResult WavPcmReader::Open(const std::string& path) {
                 return WavOpenResult::NotPcm16;
             m_channels = channels;
             m_sampleRate = Le32(format + 4);
-            if (!SkipChunk(file, size - taken)) return WavOpenResult::NotWave;
+            if (!SkipChunk(file, size, taken)) return WavOpenResult::NotWave;
             haveFormat = true;
         } else if (std::memcmp(header, "data", 4) == 0) {
             if (!haveFormat) return WavOpenResult::NotWave;

@@ -170,6 +170,27 @@ TEST_F(Mp3EncoderTest, BadWavFilesFailCleanly) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing.mp3")));
 }
 
+// Chunks are padded to an even size: an odd-sized format chunk and an odd-sized chunk
+// before the data are each followed by a pad byte, which the walk to the data skips.
+TEST_F(Mp3EncoderTest, OddSizedChunksAreSkippedWithTheirPadByte) {
+    std::vector<int16_t> samples = Sine(kRate / 2, 1, 440);
+    const std::string good = Wav(samples, 1);
+    std::string oddFormat = good.substr(0, 16);
+    Put32(oddFormat, 17);
+    oddFormat += good.substr(20, 16) + '\x01' + '\0' + good.substr(36);
+    std::string oddList = good.substr(0, 36) + "LIST";
+    Put32(oddList, 3);
+    oddList += std::string("abc") + '\0' + good.substr(36);
+    for (const std::string* bytes : {&oddFormat, &oddList}) {
+        SCOPED_TRACE(bytes == &oddFormat ? "format chunk" : "list chunk");
+        WriteFile(folder.File("odd.wav"), *bytes);
+        CMp3Encoder encoder;
+        ASSERT_TRUE(encoder.EncodeWavFile(folder.File("odd.wav"), folder.File("odd.mp3")));
+        std::vector<int16_t> decoded = Decode(folder, folder.File("odd.mp3"));
+        EXPECT_NEAR(static_cast<long>(decoded.size()), static_cast<long>(samples.size()), kMp3FrameSamples);
+    }
+}
+
 // Without the library the member is told once, and each encoding leaves an empty file and
 // says it failed.
 TEST_F(Mp3EncoderTest, MissingLibraryLeavesEmptyFiles) {
