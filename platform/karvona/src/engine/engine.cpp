@@ -301,7 +301,6 @@ int Engine::SetAudioInId(int index) {
 int Engine::SetDeviceError(int lost) {
     std::lock_guard<std::mutex> hold(m_apiLock);
     if (!m_open.load(std::memory_order_relaxed)) return 0;
-    m_devices.lost.store(lost != 0, std::memory_order_release);
     if (lost != 0) {   // a song cannot go on without its device: it waits, paused
         PlayWord word = m_state.Load();
         if (word.state == kPlaying) m_state.Move(word.serial, kPlaying, kPaused);
@@ -311,7 +310,6 @@ int Engine::SetDeviceError(int lost) {
 }
 
 void Engine::OnOutputLost() {
-    m_devices.lost.store(true, std::memory_order_release);
     PlayWord word = m_state.Load();
     if (word.state == kPlaying) m_state.Move(word.serial, kPlaying, kPaused);
 }

@@ -15,7 +15,6 @@ namespace karvona {
 struct DeviceControl {
     std::atomic<int> outIndex{-1};
     std::atomic<int> inIndex{-1};
-    std::atomic<bool> lost{false};    // KarvoSetDeviceError's flag
     std::atomic<bool> micIn{false};   // capture wanted
     std::atomic<bool> micOut{false};  // the monitor wanted
     std::atomic<uint32_t> outputOpens{0};

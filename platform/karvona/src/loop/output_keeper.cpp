@@ -89,7 +89,6 @@ void OutputKeeper::Run() {
         if (open) {
             auto offer = std::make_unique<OutputOffer>();
             offer->output = m_factory.OpenOutput(index, m_config);
-            offer->index = index;
             offer->closesAtOpen = closes;
             if (offer->output != nullptr) {
                 delete m_offered.exchange(offer.release(), std::memory_order_acq_rel);

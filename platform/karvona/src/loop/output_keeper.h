@@ -19,7 +19,6 @@ namespace karvona {
 
 struct OutputOffer {
     std::unique_ptr<AudioOutput> output;
-    int index = -1;                // the wave index it was opened on
     uint32_t closesAtOpen = 0;     // the close generation it already answers
 };
 
