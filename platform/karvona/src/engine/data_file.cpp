@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "io/path_text.h"
+
 namespace karvona {
 namespace {
 
@@ -83,9 +85,7 @@ std::optional<EngineConfig> ParseDataFile(const std::string& text, const std::st
 }
 
 OpenedData OpenDataPath(const std::string& utf8Path) {
-    std::string path = utf8Path;
-    for (char& c : path)
-        if (c == '\\') c = '/';
+    std::string path = WithForwardSlashes(utf8Path);
     OpenedData opened;
     std::error_code error;
     bool folderForm = !path.empty() && (path.back() == '/' || std::filesystem::is_directory(path, error));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/path_text.h"
 #include "song/kvs_format.h"
 
 namespace karvona {
@@ -171,8 +172,7 @@ int Engine::SetEvaluating(int on) {
 
 int Engine::KeySetWavName(const std::string& utf8Path) {
     std::lock_guard<std::mutex> hold(m_apiLock);
-    m_keyWavPath = utf8Path;
-    std::replace(m_keyWavPath.begin(), m_keyWavPath.end(), '\\', '/');
+    m_keyWavPath = WithForwardSlashes(utf8Path);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "io/path_text.h"
 
 namespace karvona {
 
@@ -68,10 +69,7 @@ int Engine::MicSetEchoDepth(int depth) {
 int Engine::PlayWavDev(int waveIndex, const std::string& utf8Path, int flags) {
     std::lock_guard<std::mutex> hold(m_apiLock);
     if (!m_open.load(std::memory_order_relaxed) || m_deviceFactory == nullptr) return 0;
-    std::string path = utf8Path;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return m_testSound.Play(*m_deviceFactory, waveIndex, path, (flags & 1) == 0);
+    return m_testSound.Play(*m_deviceFactory, waveIndex, WithForwardSlashes(utf8Path), (flags & 1) == 0);
 }
 
 int Engine::StopWav() {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "io/path_text.h"
 #include "mix/stem_view.h"
 
 namespace karvona {
@@ -94,9 +95,7 @@ int Engine::MixSave(const std::string& utf8Path) {
     if (!stems) return kMixSaveNoTake;
     std::unique_ptr<StemView> view = StemView::Map(*stems);
     if (view == nullptr) return kMixSaveNoTake;
-    std::string path = utf8Path;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return m_saver.Start(std::move(view), CurrentMixSettings(), path);
+    return m_saver.Start(std::move(view), CurrentMixSettings(), WithForwardSlashes(utf8Path));
 }
 
 int Engine::MixPlay() {

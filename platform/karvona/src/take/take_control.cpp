@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "io/path_text.h"
+
 namespace karvona {
 namespace {
 
@@ -31,10 +33,7 @@ TakeControl::TakeControl(TakeRing& ring, TakeEventRing& events, bool threaded)
 TakeControl::~TakeControl() { StopWriterThread(); }
 
 void TakeControl::SetFolder(const std::string& utf8Folder) {
-    std::string folder = utf8Folder;
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    m_folder = folder;
+    m_folder = WithForwardSlashes(utf8Folder);
 }
 
 std::string TakeControl::StemPath(const char* kind) const {
