@@ -22,9 +22,12 @@
 #include "song_sketch.h"
 #include "support/clock_speed.h"
 #include "support/stepped_engine.h"
+#include "support/wait_until.h"
 
 namespace karvona {
 namespace {
+
+using karvona::test::WaitUntil;
 
 using namespace std::chrono_literals;
 using karvo::audio::PulseCaptureStream;
@@ -154,16 +157,6 @@ std::string OrganSong(double seconds) {
     sketch.Note(2, 0, sketch.Beats(seconds * 2), 57, 90);
     SongMeta meta;
     return WriteSongKvs(meta, sketch.Smf(), nullptr, nullptr);
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 10s) {
-    auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 class EngineOnDevices : public ::testing::Test {

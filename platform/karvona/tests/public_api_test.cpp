@@ -16,8 +16,11 @@
 
 #include "karvona/karvona.h"
 #include "karvo/testing/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
+
+using karvona::test::WaitUntil;
 
 std::set<std::string> HeaderEntryPoints() {
     std::ifstream header(KARVONA_HEADER);
@@ -99,16 +102,6 @@ void OnEngineEvent(int event, int) {
     ++g_events;
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // The graded song road, the audition of its take and the exit, as the player makes them.
 // The null device and a forty-fold clock (set for this test program) sing the 37 s demo
 // song in about a second.
@@ -131,8 +124,8 @@ TEST(KarvonaLibrary, SingsRecordsSavesAndAuditionsASongThroughTheCInterface) {
     EXPECT_EQ(StartRecording(), 0);
     ASSERT_EQ(KarvoPlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
     EXPECT_EQ(KarvoGetPlayState(), 1);
-    EXPECT_TRUE(WaitFor([] { return KarvoGetMidiTime() > 0; }));
-    ASSERT_TRUE(WaitFor([] { return g_events.load() == 1; }));
+    EXPECT_TRUE(WaitUntil([] { return KarvoGetMidiTime() > 0; }));
+    ASSERT_TRUE(WaitUntil([] { return g_events.load() == 1; }));
     EXPECT_EQ(g_lastEvent.load(), 1) << "the song ran out";
     EXPECT_EQ(KarvoGetPlayState(), 3);
     EXPECT_EQ(StopRecording(), 0);
@@ -145,7 +138,7 @@ TEST(KarvonaLibrary, SingsRecordsSavesAndAuditionsASongThroughTheCInterface) {
     std::string wav = folder.File("take.wav");
     ASSERT_EQ(RecMixSave(wav.c_str()), 0);
     EXPECT_NE(GetRecMixState(), 0);
-    ASSERT_TRUE(WaitFor([] { return GetRecMixState() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return GetRecMixState() == 0; }));
     std::string bytes = FileText(wav);
     ASSERT_GT(bytes.size(), 44u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
@@ -157,17 +150,17 @@ TEST(KarvonaLibrary, SingsRecordsSavesAndAuditionsASongThroughTheCInterface) {
 
     // The audition: the mix plays and loops, seeks, and stops.
     EXPECT_EQ(RecMixPlay(), seconds);
-    EXPECT_TRUE(WaitFor([] { return GetRecMixPlayTime100() >= 300; }));
+    EXPECT_TRUE(WaitUntil([] { return GetRecMixPlayTime100() >= 300; }));
     MixPlayGoToTime(300);   // 30 s, from the next block on
-    EXPECT_TRUE(WaitFor([] { return GetRecMixPlayTime() >= 30; }));
-    EXPECT_TRUE(WaitFor([] { return GetRecMixPlayTime() < 5; })) << "the replay goes round";
+    EXPECT_TRUE(WaitUntil([] { return GetRecMixPlayTime() >= 30; }));
+    EXPECT_TRUE(WaitUntil([] { return GetRecMixPlayTime() < 5; })) << "the replay goes round";
     RecMixStop();
-    EXPECT_TRUE(WaitFor([] { return GetRecMixPlayTime100() == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return GetRecMixPlayTime100() == 0; }));
 
     // The exit.
     KarvoSetCBFun(nullptr);
     KarvoStop();
-    EXPECT_TRUE(WaitFor([] { return KarvoGetPlayState() == 3; }));
+    EXPECT_TRUE(WaitUntil([] { return KarvoGetPlayState() == 3; }));
 }
 
 }  // namespace

@@ -20,8 +20,11 @@
 #include "song/kvs_writer.h"
 #include "song_sketch.h"
 #include "karvo/testing/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
+
+using karvona::test::WaitUntil;
 
 using namespace std::chrono_literals;
 namespace pulse_testing = karvo::audio::testing;
@@ -35,16 +38,6 @@ void OnEngineEvent(int event, int) {
 std::vector<int> Events() {
     std::lock_guard<std::mutex> hold(g_eventsLock);
     return g_events;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = 20s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 // A flute melody of held notes, steps and leaps, over a soft organ, after a bar of organ
@@ -105,7 +98,7 @@ TEST_F(KarvonaOnTheSoundServer, SingsThroughALoopbackLosesTheDeviceAndAuditionsT
     KarvoSetKey(KarvoSetSingerLevel(3, 1));
 
     // The song runs out: one end callback, then the scores are final.
-    ASSERT_TRUE(WaitFor([] { return !Events().empty(); }, 30s));
+    ASSERT_TRUE(WaitUntil([] { return !Events().empty(); }, 30s));
     EXPECT_EQ(KarvoGetPlayState(), 3);
     EXPECT_EQ(StopRecording(), 0);
     KarvoSetEvaluating(0);
@@ -127,28 +120,28 @@ TEST_F(KarvonaOnTheSoundServer, SingsThroughALoopbackLosesTheDeviceAndAuditionsT
 
     // The replay: the lyric clock runs from the mix's start; the audition seeks and stops.
     EXPECT_EQ(RecMixPlay(), seconds);
-    EXPECT_TRUE(WaitFor([] { return GetRecMixPlayTime100() >= 50; }, 5s));
+    EXPECT_TRUE(WaitUntil([] { return GetRecMixPlayTime100() >= 50; }, 5s));
     MixPlayGoToTime(80);
-    EXPECT_TRUE(WaitFor([] { return GetRecMixPlayTime() >= 8; }, 5s));
+    EXPECT_TRUE(WaitUntil([] { return GetRecMixPlayTime() >= 8; }, 5s));
     RecMixStop();
-    EXPECT_TRUE(WaitFor([] { return GetRecMixPlayTime100() == 0; }, 5s));
+    EXPECT_TRUE(WaitUntil([] { return GetRecMixPlayTime100() == 0; }, 5s));
 
     // A second song: the device is lost for a moment, the song waits and goes on where it
     // was, and the player stops it: one stop callback.
     ASSERT_EQ(KarvoPlayFromBuffer(song.data(), length), 0);
-    ASSERT_TRUE(WaitFor([] { return KarvoGetMidiTime() > 1000 * 1024; }));
+    ASSERT_TRUE(WaitUntil([] { return KarvoGetMidiTime() > 1000 * 1024; }));
     KarvoSetDeviceError(1);
-    EXPECT_TRUE(WaitFor([] { return KarvoGetPlayState() == 2; }, 2s));
+    EXPECT_TRUE(WaitUntil([] { return KarvoGetPlayState() == 2; }, 2s));
     std::this_thread::sleep_for(100ms);   // the clock reaches the last sound that was heard
     int heldAt = KarvoGetMidiTime();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(KarvoGetMidiTime(), heldAt);
     EXPECT_EQ(KarvoPausePlay(), 1);
     MicIn_Start();
-    EXPECT_TRUE(WaitFor([&] { return KarvoGetMidiTime() > heldAt + 300 * 1024; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return KarvoGetMidiTime() > heldAt + 300 * 1024; }, 5s));
     KarvoStop();
-    ASSERT_TRUE(WaitFor([] { return KarvoGetPlayState() == 3; }, 2s));
-    EXPECT_TRUE(WaitFor([] { return Events().size() >= 2; }, 2s));
+    ASSERT_TRUE(WaitUntil([] { return KarvoGetPlayState() == 3; }, 2s));
+    EXPECT_TRUE(WaitUntil([] { return Events().size() >= 2; }, 2s));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Events(), (std::vector<int>{1, 2}));
 
@@ -156,7 +149,7 @@ TEST_F(KarvonaOnTheSoundServer, SingsThroughALoopbackLosesTheDeviceAndAuditionsT
     KarvoSetCBFun(nullptr);
     MicIn_Stop();
     KarvoStop();
-    EXPECT_TRUE(WaitFor([] { return KarvoGetPlayState() == 3; }, 2s));
+    EXPECT_TRUE(WaitUntil([] { return KarvoGetPlayState() == 3; }, 2s));
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 #include "song_sketch.h"
 #include "support/clock_speed.h"
 #include "support/stepped_engine.h"
+#include "support/wait_until.h"
 
 namespace karvona {
 namespace {
+
+using karvona::test::WaitUntil;
 
 using namespace std::chrono_literals;
 
@@ -28,16 +31,6 @@ std::string ShortSong(double seconds) {
     SongMeta meta;
     meta.melody1 = 1;
     return WriteSongKvs(meta, sketch.Smf(), nullptr, nullptr);
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 30s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 std::atomic<int> g_lastEvent{0};

@@ -16,9 +16,12 @@
 #include "song_sketch.h"
 #include "support/scripted_mic.h"
 #include "support/stepped_engine.h"
+#include "support/wait_until.h"
 
 namespace karvona {
 namespace {
+
+using karvona::test::WaitUntil;
 
 using namespace std::chrono_literals;
 
@@ -47,16 +50,6 @@ std::string VoiceWav(const TempFolder& folder, double seconds) {
     EXPECT_TRUE(writer.Append(samples.data(), samples.size()));
     EXPECT_TRUE(writer.Finish(false));
     return path;
-}
-
-template <typename Condition>
-bool WaitForScores(Condition condition, std::chrono::milliseconds limit = 30s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 TEST(ThreadedScoring, RecordsStayPutWhileTheyAreReadAndTheFlushMakesTheScoresFinal) {
@@ -90,7 +83,7 @@ TEST(ThreadedScoring, RecordsStayPutWhileTheyAreReadAndTheFlushMakesTheScoresFin
     });
 
     ASSERT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
-    ASSERT_TRUE(WaitForScores([&] { return engine.Scores().Pitch() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine.Scores().Pitch() > 0; }));
     // A key test started and stopped while the song is scored takes nothing from it.
     engine.KeyStart(1, 1);
     std::this_thread::sleep_for(100ms);
@@ -101,7 +94,7 @@ TEST(ThreadedScoring, RecordsStayPutWhileTheyAreReadAndTheFlushMakesTheScoresFin
     // A new song mid-way: its records start from nothing.
     ASSERT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
     EXPECT_LE(engine.ScoreRecords(nullptr, nullptr), 1);
-    ASSERT_TRUE(WaitForScores([&] { return engine.PlayState() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine.PlayState() == 3; }));
     engine.SetEvaluating(0);
 
     EXPECT_EQ(changed.load(), 0);
