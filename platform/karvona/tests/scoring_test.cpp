@@ -163,7 +163,9 @@ TEST(GoldenSingers, AFaithfulVoiceScoresHighAndItsRecordsFollowTheSong) {
             EXPECT_EQ(r.sungNote, expected);
             EXPECT_EQ(r.sampleScore, 100);
         }
-        if (expected < 0) EXPECT_EQ(r.sampleScore, 0);
+        if (expected < 0) {
+            EXPECT_EQ(r.sampleScore, 0);
+        }
     }
     EXPECT_GE(voiced, 36);
     EXPECT_EQ(perfect.summary.recordCount, static_cast<int>(perfect.records.size()));
