@@ -205,6 +205,8 @@ private:
     void StartEventThread();
 
     void StartAudioLoop();
+    // A room setting changed under the API lock; the audio side gets the packed word.
+    int ChangeRoom(int (RoomSettings::*change)(int), int value);
     bool PushCommand(AudioCommand command, uint64_t* sequence = nullptr);
     void CollectStemViews();
     MixSettings CurrentMixSettings() const;

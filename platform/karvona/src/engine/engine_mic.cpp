@@ -42,29 +42,17 @@ int Engine::MicSetVolume(int volume) {
     return volume;
 }
 
-int Engine::MicSetRoomMode(int mode) {
+int Engine::ChangeRoom(int (RoomSettings::*change)(int), int value) {
     std::lock_guard<std::mutex> hold(m_apiLock);
     if (!m_open.load(std::memory_order_relaxed)) return 0;
-    int inForce = m_room.SetMode(mode);
+    int inForce = (m_room.*change)(value);
     m_roomWord.store(m_room.Packed(), std::memory_order_relaxed);
     return inForce;
 }
 
-int Engine::MicSetEchoLevel(int level) {
-    std::lock_guard<std::mutex> hold(m_apiLock);
-    if (!m_open.load(std::memory_order_relaxed)) return 0;
-    int inForce = m_room.SetEchoLevel(level);
-    m_roomWord.store(m_room.Packed(), std::memory_order_relaxed);
-    return inForce;
-}
-
-int Engine::MicSetEchoDepth(int depth) {
-    std::lock_guard<std::mutex> hold(m_apiLock);
-    if (!m_open.load(std::memory_order_relaxed)) return 0;
-    int inForce = m_room.SetEchoDepth(depth);
-    m_roomWord.store(m_room.Packed(), std::memory_order_relaxed);
-    return inForce;
-}
+int Engine::MicSetRoomMode(int mode) { return ChangeRoom(&RoomSettings::SetMode, mode); }
+int Engine::MicSetEchoLevel(int level) { return ChangeRoom(&RoomSettings::SetEchoLevel, level); }
+int Engine::MicSetEchoDepth(int depth) { return ChangeRoom(&RoomSettings::SetEchoDepth, depth); }
 
 int Engine::PlayWavDev(int waveIndex, const std::string& utf8Path, int flags) {
     std::lock_guard<std::mutex> hold(m_apiLock);
