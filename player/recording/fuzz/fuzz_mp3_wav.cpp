@@ -4,18 +4,25 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "recording/mp3_encoder.h"
 
 namespace {
 void Quiet(const wchar_t*) {}
+
+// The run's own folder, gone when the fuzzer exits.
+char g_folder[] = "/tmp/karvo-fuzz-mp3-XXXXXX";
+void RemoveFolder() { std::filesystem::remove_all(g_folder); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/karvo-fuzz-mp3-XXXXXX";
-        return std::string(mkdtemp(pattern));
+        if (mkdtemp(g_folder) == nullptr) std::abort();
+        std::atexit(RemoveFolder);
+        return std::string(g_folder);
     }();
     static CMp3Encoder* encoder = [] {
         SetMp3MessageSink(Quiet);
