@@ -25,17 +25,6 @@ constexpr const wchar_t* kNothingToInstallCaption = L"       Success!        ";
 constexpr const wchar_t* kHandOverText = L"    更新成功!";
 constexpr const wchar_t* kHandOverCaption = L"Success!";
 
-const char* CheckName(SignatureCheck check) {
-    switch (check) {
-    case SignatureCheck::Trusted: return "trusted";
-    case SignatureCheck::NoTrailer: return "it carries no signature";
-    case SignatureCheck::BadSignature: return "no trusted key verifies its signature";
-    case SignatureCheck::NoTrustedKey: return "there is no trusted key";
-    case SignatureCheck::Unreadable: return "it cannot be read";
-    }
-    return "";
-}
-
 }  // namespace
 
 InstallSession::InstallSession(UpdaterSession& owner, std::shared_ptr<MessagePort> promptPort,
@@ -104,7 +93,7 @@ bool InstallSession::StartFile(const std::filesystem::path& program) {
 void InstallSession::CheckAndStart(const std::filesystem::path& program) {
     SignatureCheck check = TrustedKeys::Load(m_owner.m_paths.TrustedKeyFolder()).Verify(program);
     if (check != SignatureCheck::Trusted)
-        std::fprintf(stderr, "Updater: %s not started: %s\n", program.c_str(), CheckName(check));
+        std::fprintf(stderr, "Updater: %s not started: %s\n", program.c_str(), DescribeSignatureCheck(check));
     else if (!StartFile(program))
         std::fprintf(stderr, "Updater: %s could not be started\n", program.c_str());
     AddToDeleteList(m_owner.m_paths, program);
