@@ -6,7 +6,7 @@
 #include "core/client_processes.h"
 #include "core/delete_list.h"
 #include "core/file_names.h"
-#include "core/program_start.h"
+#include "core/program_file.h"
 #include "core/setup_signature.h"
 #include "core/update_config.h"
 #include "core/updater_messages.h"
@@ -24,17 +24,6 @@ constexpr const wchar_t* kNothingToInstallText = L"     更新成功!";
 constexpr const wchar_t* kNothingToInstallCaption = L"       Success!        ";
 constexpr const wchar_t* kHandOverText = L"    更新成功!";
 constexpr const wchar_t* kHandOverCaption = L"Success!";
-
-const char* CheckName(SignatureCheck check) {
-    switch (check) {
-    case SignatureCheck::Trusted: return "trusted";
-    case SignatureCheck::NoTrailer: return "it carries no signature";
-    case SignatureCheck::BadSignature: return "no trusted key verifies its signature";
-    case SignatureCheck::NoTrustedKey: return "there is no trusted key";
-    case SignatureCheck::Unreadable: return "it cannot be read";
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -97,11 +86,15 @@ void InstallSession::OnRunNextSetup() {
     m_owner.m_steps.Start([self = shared_from_this(), program, folder] { self->RunSetupProgram(program, folder); });
 }
 
+bool InstallSession::StartFile(const std::filesystem::path& program) {
+    return MakeExecutable(program) && m_owner.m_desktop.StartProgram(program, m_owner.m_paths.Root());
+}
+
 void InstallSession::CheckAndStart(const std::filesystem::path& program) {
     SignatureCheck check = TrustedKeys::Load(m_owner.m_paths.TrustedKeyFolder()).Verify(program);
     if (check != SignatureCheck::Trusted)
-        std::fprintf(stderr, "Updater: %s not started: %s\n", program.c_str(), CheckName(check));
-    else if (!StartProgram(program, m_owner.m_paths.Root()))
+        std::fprintf(stderr, "Updater: %s not started: %s\n", program.c_str(), DescribeSignatureCheck(check));
+    else if (!StartFile(program))
         std::fprintf(stderr, "Updater: %s could not be started\n", program.c_str());
     AddToDeleteList(m_owner.m_paths, program);
 }
@@ -123,7 +116,7 @@ void InstallSession::RestartClientLater() {
     if (m_owner.m_endingEvent.Wait(m_owner.m_options.restartDelayMs)) return;   // the updater is ending
     std::optional<UpdateConfig> config = ReadUpdateConfig(m_owner.m_paths);
     if (config && !config->clientProgram.empty())
-        StartProgram(m_owner.m_paths.Root() / config->clientProgram, m_owner.m_paths.Root());
+        StartFile(m_owner.m_paths.Root() / config->clientProgram);
     m_view->Close();
     m_owner.FreeQueue();
 }

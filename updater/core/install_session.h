@@ -35,6 +35,8 @@ private:
     void RestartClientLater();
     // Starts the program when a trusted key verifies it; it goes on the delete list either way.
     void CheckAndStart(const std::filesystem::path& program);
+    // Starts a file of the updater folder in that folder, made executable first.
+    bool StartFile(const std::filesystem::path& program);
 
     UpdaterSession& m_owner;
     const std::shared_ptr<MessagePort> m_port;

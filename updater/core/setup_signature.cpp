@@ -88,6 +88,17 @@ bool WritePem(const std::filesystem::path& file, mode_t mode, EVP_PKEY* key, boo
 
 }  // namespace
 
+const char* DescribeSignatureCheck(SignatureCheck check) {
+    switch (check) {
+    case SignatureCheck::Trusted: return "signed by a trusted key";
+    case SignatureCheck::NoTrailer: return "not signed";
+    case SignatureCheck::BadSignature: return "signature not valid for any trusted key";
+    case SignatureCheck::NoTrustedKey: return "no trusted key in the folder";
+    case SignatureCheck::Unreadable: return "cannot be read";
+    }
+    return "";
+}
+
 void TrustedKeys::KeyFree::operator()(void* key) const { EVP_PKEY_free(static_cast<EVP_PKEY*>(key)); }
 
 TrustedKeys TrustedKeys::Load(const std::filesystem::path& folder) {

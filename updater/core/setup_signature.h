@@ -23,6 +23,9 @@ enum class SignatureCheck {
     Unreadable,     // not a regular file, too large, or cannot be read
 };
 
+// A few words on the outcome, for logs and the signing tool.
+const char* DescribeSignatureCheck(SignatureCheck check);
+
 class TrustedKeys {
 public:
     // Reads every "*.pem" file of the folder that holds an Ed25519 public key; others are

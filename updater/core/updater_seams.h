@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace updater {
@@ -66,6 +67,9 @@ public:
     virtual bool SendCloseRequest(const std::wstring& title, int timeoutMs) = 0;
     // Opens a web address (http or https only) in the member's browser.
     virtual bool OpenAddress(const std::string& address) = 0;
+    // Starts the program directly (never through a shell) with no arguments, in workFolder
+    // and a session of its own, without waiting for it; false when it could not start.
+    virtual bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) = 0;
 };
 
 }  // namespace updater

@@ -1,13 +1,11 @@
 #include "core/client_processes.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cctype>
 
 #include "core/delete_list.h"
-#include "core/program_start.h"
 #include "support/child_process.h"
 #include "support/updater_fixture.h"
 
@@ -52,36 +50,17 @@ TEST_F(ClientProcessTest, EndsOnlyProcessesWhoseWholeNameIsTheClients) {
     EXPECT_EQ(updater::KillClientProcesses(""), 0);
 }
 
-TEST_F(ClientProcessTest, StartsAProgramDirectlyInTheUpdaterFolderAndTheDeleteListRemovesItLater) {
+TEST_F(ClientProcessTest, TheDeleteListRemovesTheStartedProgramsAtTheNextStart) {
     // Every character here would mean something to a shell.
-    const std::string name = "set up; touch hacked $(x) & `y`.exe";
-    std::filesystem::create_directories(m_temp.Path() / "sys");
-    WriteScript(m_temp.Path() / "sys" / name);
-    std::filesystem::path program = m_temp.Path() / "sys" / name;
-
-    ASSERT_TRUE(updater::StartProgram(program, m_temp.Path()));
-    ASSERT_TRUE(WaitFor([&] { return ReadFile("started.txt") == program.string() + "\n"; }));
-    EXPECT_FALSE(Exists("hacked"));
-    EXPECT_FALSE(updater::StartProgram(m_temp.Path() / "sys" / "missing.exe", m_temp.Path()));
-    WriteFile("not-a-program.exe", "just text");
-    EXPECT_FALSE(updater::StartProgram(m_temp.Path() / "not-a-program.exe", m_temp.Path()));
-
-    // A descriptor the updater left open does not reach the program.
-    int open = ::open("/dev/null", O_RDONLY);   // no close-on-exec
-    ASSERT_GE(open, 3);
-    WriteFile("fds.exe", "#!/bin/sh\n[ -e /proc/$$/fd/" + std::to_string(open) + " ] && echo leaked > leak.txt\necho done > fds.txt\n");
-    ASSERT_TRUE(updater::StartProgram(m_temp.Path() / "fds.exe", m_temp.Path()));
-    ::close(open);
-    ASSERT_TRUE(WaitFor([&] { return Exists("fds.txt"); }));
-    EXPECT_FALSE(Exists("leak.txt"));
-
+    const std::filesystem::path program = m_temp.Path() / "sys" / "set up; touch hacked $(x) & `y`.exe";
+    WriteFile("sys/" + program.filename().string(), "started");
     WriteFile("other.exe", "x");
     updater::AddToDeleteList(m_paths, program);
     updater::AddToDeleteList(m_paths, m_temp.Path() / "other.exe");
     updater::AddToDeleteList(m_paths, m_temp.Path() / "sys");   // a folder is passed over
     EXPECT_EQ(ReadFile("delete.list"), program.string() + "\r\n" + m_temp.File("other.exe") + "\r\n" + m_temp.File("sys") + "\r\n");
     updater::ApplyDeleteList(m_paths);
-    EXPECT_FALSE(Exists("sys/" + name));
+    EXPECT_FALSE(std::filesystem::exists(program));
     EXPECT_FALSE(Exists("other.exe"));
     EXPECT_TRUE(Exists("sys"));
     EXPECT_FALSE(Exists("delete.list"));

@@ -19,17 +19,6 @@ int Usage() {
     return 2;
 }
 
-const char* Describe(updater::SignatureCheck check) {
-    switch (check) {
-    case updater::SignatureCheck::Trusted: return "signed by a trusted key";
-    case updater::SignatureCheck::NoTrailer: return "not signed";
-    case updater::SignatureCheck::BadSignature: return "signature not valid for any trusted key";
-    case updater::SignatureCheck::NoTrustedKey: return "no trusted key in the folder";
-    case updater::SignatureCheck::Unreadable: return "cannot be read";
-    }
-    return "";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +43,7 @@ int main(int argc, char** argv) {
         updater::TrustedKeys keys = updater::TrustedKeys::Load(argv[2]);
         for (int i = 3; i < argc; ++i) {
             updater::SignatureCheck check = keys.Verify(argv[i]);
-            std::printf("%s: %s\n", argv[i], Describe(check));
+            std::printf("%s: %s\n", argv[i], updater::DescribeSignatureCheck(check));
             if (check != updater::SignatureCheck::Trusted) ++failures;
         }
         return failures == 0 ? 0 : 1;

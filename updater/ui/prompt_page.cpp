@@ -189,8 +189,10 @@ void PromptPage::Paint(kvgdi::Graphics& graphics, int width, int height) {
         for (size_t i = 0; i < regions.size(); ++i) {
             for (const QRectF& part : regions[i].Rects()) {
                 kvgdi::RectF area(part.x(), part.y(), part.width(), part.height());
-                // The link's words again in the accent colour, underlined.
+                // The link's words again in the accent colour, underlined, on fresh ground:
+                // the soft edges of the plain words below would pale them.
                 graphics.SetClip(area);
+                graphics.FillRectangle(&ground, area);
                 graphics.DrawString(chars, length, &font, layout, &format, &accent);
                 graphics.ResetClip();
                 graphics.FillRectangle(&accent, kvgdi::RectF(area.X, area.Y + area.Height - 1.5f, area.Width, 1.0f));

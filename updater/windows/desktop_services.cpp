@@ -49,6 +49,15 @@ bool WindowLayerDesktop::OpenAddress(const std::string& address) {
     return kvwin::OpenWebAddress(karvo::Utf8ToWide(address).c_str());
 }
 
+bool WindowLayerDesktop::StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) {
+    // The window layer takes wide text, which holds only well-formed UTF-8: a path cut short
+    // at a byte that is not could name another file than the one that was checked.
+    std::wstring path = karvo::Utf8ToWide(program.native());
+    std::wstring folder = karvo::Utf8ToWide(workFolder.native());
+    if (karvo::WideToUtf8(path) != program.native() || karvo::WideToUtf8(folder) != workFolder.native()) return false;
+    return kvwin::StartProgram(path.c_str(), nullptr, folder.c_str());
+}
+
 WindowLayerTray::~WindowLayerTray() { Remove(); }
 
 bool WindowLayerTray::Create(HWND window, UINT callbackMessage, const std::wstring& tip, int iconResource, UINT id) {

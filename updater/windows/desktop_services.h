@@ -28,6 +28,7 @@ public:
     bool HoldSingleInstance() override;
     bool SendCloseRequest(const std::wstring& title, int timeoutMs) override;
     bool OpenAddress(const std::string& address) override;
+    bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) override;
 
 private:
     std::mutex m_lock;

@@ -1,5 +1,9 @@
 #include "support/fake_windows.h"
 
+#include <kvwin/shell.h>
+
+#include <karvo/text_codec.h>
+
 namespace testing_support {
 
 void FakePort::Post(uint32_t message) { m_thread.Enqueue(m_window, message, false); }
@@ -158,6 +162,11 @@ bool FakeDesktop::OpenAddress(const std::string& address) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_opened.push_back(address);
     return true;
+}
+
+bool FakeDesktop::StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) {
+    return kvwin::StartProgram(karvo::Utf8ToWide(program.native()).c_str(), nullptr,
+                               karvo::Utf8ToWide(workFolder.native()).c_str());
 }
 
 std::vector<std::wstring> FakeDesktop::CloseRequests() const {

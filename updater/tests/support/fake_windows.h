@@ -142,6 +142,8 @@ public:
     bool HoldSingleInstance() override { return firstInstance; }
     bool SendCloseRequest(const std::wstring& title, int timeoutMs) override;
     bool OpenAddress(const std::string& address) override;
+    // Starts it for real, as the window layer does: the tests look at what the programs did.
+    bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) override;
 
     std::vector<std::wstring> CloseRequests() const;
 

@@ -66,6 +66,30 @@ TEST(PromptPage, PaintsThePageAndFindsItsLink) {
     EXPECT_EQ(page.LinkAt(2, 2), "");
 }
 
+TEST(PromptPage, PaintsALinkInTheAccentColourAloneWithoutThePlainTextShowingAtItsEdges) {
+    PromptPage page;
+    ASSERT_TRUE(page.Load("<p><a href='https://a.example/'>了解新版本的更多内容</a></p>", ""));
+    QImage image(362, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    {
+        kvgdi::Graphics graphics(&image);
+        page.Paint(graphics, 362, 80);
+    }
+    // Every pixel of the link's words lies between the ground and the accent: none is
+    // lighter than the accent, as a pixel of the plain (near white) text below would be.
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (page.LinkAt(x, y).empty()) continue;
+            const QRgb seen = image.pixel(x, y);
+            if (seen != QRgb(updater::kGroundColour)) ++inked;
+            ASSERT_LE(qGreen(seen), qGreen(updater::kAccentColour) + 4) << "at (" << x << ", " << y << ")";
+            ASSERT_LE(qBlue(seen), qBlue(updater::kAccentColour) + 4) << "at (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_GT(inked, 100) << "the link's words and underline are painted";
+}
+
 TEST(JudgeNavigation, OpensOnlyWebAddressesAndKeepsAppAddressesInside) {
     struct Case {
         const char* address;

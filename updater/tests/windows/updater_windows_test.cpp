@@ -7,6 +7,9 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -18,6 +21,7 @@
 #include <kvwin/queue.h>
 #include <kvwin/window_api.h>
 
+#include "core/program_file.h"
 #include "core/updater_messages.h"
 #include "support/fake_window_services.h"
 #include "support/kvwin_test_support.h"
@@ -286,6 +290,47 @@ TEST_F(UpdaterWindowTest, TheLinkOnThePromptsPageOpensInTheBrowserAsOneArgument)
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(FileText(opened), "1|" + advert);
+}
+
+class WindowLayerDesktopTest : public UpdaterFolderTest {
+protected:
+    // As the installation starts a file of the updater folder.
+    bool Start(const std::filesystem::path& program) {
+        return updater::MakeExecutable(program) && m_desktop.StartProgram(program, m_temp.Path());
+    }
+    updater::WindowLayerDesktop m_desktop;
+};
+
+TEST_F(WindowLayerDesktopTest, StartsADownloadedProgramDirectlyInTheUpdaterFolder) {
+    // Every character here would mean something to a shell.
+    const std::string name = "set up; touch hacked $(x) & `y`.exe";
+    std::filesystem::create_directories(m_temp.Path() / "sys");
+    WriteScript(m_temp.Path() / "sys" / name);   // as a download leaves it: not executable
+    std::filesystem::path program = m_temp.Path() / "sys" / name;
+
+    ASSERT_TRUE(Start(program));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile("started.txt") == program.string() + "\n"; }));
+    EXPECT_FALSE(Exists("hacked"));
+    EXPECT_FALSE(Start(m_temp.Path() / "sys" / "missing.exe"));
+    WriteFile("not-a-program.exe", "just text");
+    EXPECT_FALSE(Start(m_temp.Path() / "not-a-program.exe"));
+    std::filesystem::create_symlink(program, m_temp.Path() / "sys" / "link.exe");
+    EXPECT_FALSE(Start(m_temp.Path() / "sys" / "link.exe"));
+    // A name that is not UTF-8 would reach the window layer cut short, as another file's.
+    WriteScript(m_temp.Path() / "sys" / "cut");
+    ASSERT_TRUE(updater::MakeExecutable(m_temp.Path() / "sys" / "cut"));
+    WriteScript(m_temp.Path() / "sys" / "cut\xFF.exe");
+    EXPECT_FALSE(Start(m_temp.Path() / "sys" / "cut\xFF.exe"));
+
+    // A descriptor the updater left open does not reach the program.
+    int open = ::open("/dev/null", O_RDONLY);   // no close-on-exec
+    ASSERT_GE(open, 3);
+    WriteFile("fds.exe", "#!/bin/sh\n[ -e /proc/$$/fd/" + std::to_string(open) + " ] && echo leaked > leak.txt\necho done > fds.txt\n");
+    ASSERT_TRUE(Start(m_temp.Path() / "fds.exe"));
+    ::close(open);
+    ASSERT_TRUE(WaitFor([&] { return Exists("fds.txt"); }));
+    EXPECT_FALSE(Exists("leak.txt"));
+    EXPECT_EQ(ReadFile("started.txt"), program.string() + "\n") << "nothing else ran";
 }
 
 }  // namespace
