@@ -1,23 +1,20 @@
 // Whole-file reads and writes of the library's local files, and the plain-name check.
 #include "core/local_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <type_traits>
 
+#include "karvo/replace_file.h"
+
 namespace {
 
 // The first block for a file that does not tell its size (a pipe, a file under /proc).
 constexpr size_t kFirstReadBlock = 16 * 1024;
-// How much of the file's name a temporary file beside it takes.
-constexpr size_t kTemporaryNameBytes = 100;
 
 template <typename Char>
 bool IsPlainName(std::basic_string_view<Char> name) {
@@ -59,25 +56,5 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-    // A hidden name of its own beside the file, so that two writers never share one; it
-    // takes only the start of a long file name, so that it fits wherever the file does.
-    const size_t folderEnd = path.find_last_of('/') + 1;   // 0 without a folder
-    const std::string_view name = std::string_view(path).substr(folderEnd, kTemporaryNameBytes);
-    std::string temporary = path.substr(0, folderEnd) + "." + std::string(name) + ".XXXXXX";
-    const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (handle < 0) return false;
-    bool written = true;
-    for (size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += static_cast<size_t>(n);
-    }
-    // A delayed write error shows only at the close.
-    written = ::close(handle) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return karvo::ReplaceFileWhole(path, bytes, karvo::FileFlush::Cached);
 }

@@ -25,10 +25,7 @@ bool IsPlainFileName(std::string_view name);
 // than cap bytes (a plain file that says so is refused before anything is read).
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap);
 
-// Replaces the file by the bytes, whole or not at all. They go to a new file in the same
-// folder, which is renamed over the old one only once every byte was written and the
-// file closed; so a failed write (a full disk, a crash midway) leaves the old file as it
-// was, and a reader finds the old file or the new one, never half of one. False when any
-// step failed; the temporary file is then removed. (No flush to the disk: the files are
-// small and often rewritten, and a power cut at worst loses the latest change.)
+// Replaces the file by the bytes, whole or not at all, keeping its permissions
+// (karvo::ReplaceFileWhole). No flush to the disk: the files are small and often
+// rewritten, and a power cut at worst loses the latest change.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "core/local_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,22 @@ TEST(LocalFile, WholeFileRoundTripWithinItsCap) {
     EXPECT_FALSE(WriteWholeFile(folder.File("no/such/folder"), "x"));
     ASSERT_TRUE(WriteWholeFile(path, ""));
     EXPECT_EQ(ReadWholeFile(path, 0), "");
+}
+
+// The new file takes the old one's place with its permissions, not those of a
+// temporary file.
+TEST(LocalFile, AReplacedFileKeepsItsPermissions) {
+    TempFolder folder;
+    const std::string path = folder.File("shared.xml");
+    ASSERT_TRUE(WriteWholeFile(path, "old"));
+    for (const mode_t mode : {mode_t{0640}, mode_t{0604}}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(WriteWholeFile(path, "new"));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+    EXPECT_EQ(FileText(path), "new");
 }
 
 TEST(LocalFile, ReadsFilesThatDoNotTellTheirSizeWithinTheCap) {

@@ -124,9 +124,7 @@ TEST_F(RoomLogin, SucceedsForEachDeviceTypeWithItsEvents) {
 TEST_F(RoomLogin, RegistrationAnswerIsFollowedByTheStoredStateOnce) {
     ScriptLogin();
     ASSERT_TRUE(LogInAs(L"6"));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (NodeBodies(5).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return !NodeBodies(5).empty(); });
     ASSERT_EQ(NodeBodies(5).size(), 1u);
     EXPECT_EQ(NodeBodies(5)[0],
               XmlBody("<SESSIONID>S-1</SESSIONID><USERID>u1</USERID><ACTTYPE>1</ACTTYPE><STATETYPE>1</STATETYPE>"));
@@ -190,9 +188,7 @@ TEST_F(RoomLogin, CancelDuringTheLoginCheckGivesNoRoomEvent) {
     m_mainServer.Script(6309, slow);
     TestAccount account(L"6");
     Room().LogIn(&account, 1, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_mainServer.RequestsFor(6309).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return !m_mainServer.RequestsFor(6309).empty(); });
     Room().CancelLogIn();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_TRUE(WaitForLoginState(LOGIN_STATE_NOTLINE));
@@ -217,9 +213,7 @@ TEST_F(RoomLogin, WorksAgainAfterALogOut) {
     Room().LogOut();
     ASSERT_TRUE(WaitForLoginState(LOGIN_STATE_NOTLINE));
     // The link is closed and the main service's session reset.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_node.OpenConnectionCount() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return m_node.OpenConnectionCount() == 0; });
     EXPECT_EQ(m_node.OpenConnectionCount(), 0);
     EXPECT_EQ(Main().SessionIDText(), "");
     EXPECT_EQ(CountEvents(EVENT_KNS_LINK_LOST), 0u);
@@ -240,9 +234,7 @@ TEST_F(RoomLogin, LogInWhileOnlineLogsOutAndInAgain) {
     ASSERT_TRUE(WaitForEvent(3, 20000, 1));
     EXPECT_EQ(m_mainServer.RequestsFor(6309).size(), 2u);
     EXPECT_EQ(m_node.ConnectionCount(), 2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_node.OpenConnectionCount() != 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return m_node.OpenConnectionCount() == 1; });
     EXPECT_EQ(m_node.OpenConnectionCount(), 1);
     EXPECT_EQ(CountEvents(EVENT_KNS_LINK_LOST), 0u);
 }
@@ -356,9 +348,7 @@ TEST_F(RoomLogin, EveryStopEndsALoginWhoseMainServerNeverAnswers) {
         const size_t before = m_mainServer.RequestsFor(c.silentCommand).size();
         TestAccount account(L"6");
         Room().LogIn(&account, 1, 1);
-        const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_mainServer.RequestsFor(c.silentCommand).size() == before && std::chrono::steady_clock::now() < waitUntil)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitUntil([&] { return m_mainServer.RequestsFor(c.silentCommand).size() > before; }, 10000);
         ASSERT_GT(m_mainServer.RequestsFor(c.silentCommand).size(), before);
 
         const auto start = std::chrono::steady_clock::now();

@@ -266,9 +266,7 @@ TEST_F(RoomNotices, LoginElsewhereReplacesTheUserId) {
     // The state sent after the next registration carries the new id.
     const size_t before = NodeBodies(5).size();
     Room().RsgistToKns();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (NodeBodies(5).size() == before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return NodeBodies(5).size() > before; });
     ASSERT_EQ(NodeBodies(5).size(), before + 1);
     EXPECT_NE(NodeBodies(5).back().find("<USERID>u2</USERID>"), std::string::npos);
 }
@@ -305,9 +303,7 @@ TEST_F(RoomNotices, SongReadyOfThePeerCombinesTheSingModelsAndAnswersWithACamera
         EXPECT_EQ(std::any_cast<std::string>(call->data), "[R5|8]");
         EXPECT_EQ(Room().P2P().SingModel(), c.combined);
         EXPECT_EQ(Room().P2P().SongSeq(), 8);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitUntil([&] { return NodeBodies(3510).size() > before; });
         ASSERT_EQ(NodeBodies(3510).size(), before + 1);
         EXPECT_EQ(NodeBodies(3510).back(),
                   XmlBody("<SESSIONID>S-1</SESSIONID><ROOMID>R5</ROOMID><CAMSTATE>" + N(60000 + c.combined) +
@@ -369,9 +365,7 @@ TEST_F(RoomNotices, SongNoticesUseTheLevelsOfTheAudioChannel) {
     const size_t before = NodeBodies(3510).size();
     ASSERT_TRUE(PushAndWait(3513, Items({"<ROOMID>R5</ROOMID><ID>8</ID><SINGMODEL>1</SINGMODEL>"})));
     EXPECT_EQ(Room().P2P().SingModel(), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (NodeBodies(3510).size() == before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return NodeBodies(3510).size() > before; });
     ASSERT_EQ(NodeBodies(3510).size(), before + 1);
     EXPECT_EQ(NodeBodies(3510).back(), XmlBody("<SESSIONID>S-1</SESSIONID><ROOMID>R5</ROOMID><CAMSTATE>60001</CAMSTATE>"));
 
@@ -424,9 +418,7 @@ TEST_F(RoomNotices, WithoutACallbackTheNoticesStillChangeTheClient) {
     Room().SetCallBackFunc(nullptr);
     m_node.Push(ScriptedPacket{1041, 0, ZlibCompress(Items({"<ROOMID>R4</ROOMID>"})), 0});
     m_node.Push(ScriptedPacket{3510, 0, ZlibCompress(Items({"<ROOMID>R</ROOMID><CAMSTATE>60004</CAMSTATE>"})), 0});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((Room().RoomId() != L"R4" || Room().P2P().SingModel() != 4) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return Room().RoomId() == L"R4" && Room().P2P().SingModel() == 4; });
     EXPECT_EQ(Room().RoomId(), L"R4");
     EXPECT_EQ(Room().P2P().SingModel(), 4);
 }

@@ -16,6 +16,7 @@
 #include "services/upload_net_work.h"
 #include "support/main_service_fixture.h"
 #include "support/upload_script.h"
+#include "support/wait_until.h"
 
 namespace testing_support {
 
@@ -90,12 +91,7 @@ protected:
     }
     // Waits until n callbacks of this event arrived; false on time-out.
     bool WaitForEvent(int event, size_t n = 1, int timeoutMs = 20000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (EventsOf(event).size() < n) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_support::WaitUntil([&] { return EventsOf(event).size() >= n; }, timeoutMs);
     }
     std::vector<UploadEvent> EventsOf(int event) {
         std::vector<UploadEvent> found;

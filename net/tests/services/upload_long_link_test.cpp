@@ -22,12 +22,8 @@ protected:
     // Waits until n links are open and, in all, at least accepted links were made (so a
     // dropped link still winding down is not taken for its successor).
     bool WaitForOpenConnections(int n, int accepted = 0) {
-        auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (m_server.OpenConnectionCount() != n || m_server.ConnectionCount() < accepted) {
-            if (Clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_support::WaitUntil(
+            [&] { return m_server.OpenConnectionCount() == n && m_server.ConnectionCount() >= accepted; });
     }
     static ScriptedPacket Pushed(uint16_t command, std::string body, int16_t result = 0) {
         return ScriptedPacket{command, result, std::move(body), 0};

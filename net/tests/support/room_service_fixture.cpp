@@ -114,12 +114,7 @@ size_t RoomServiceTest::CountEvents(int event) {
 }
 
 bool RoomServiceTest::WaitForLoginState(int state, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Room().LoginStateValue() != state) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitUntil([&] { return Room().LoginStateValue() == state; }, timeoutMs);
 }
 
 std::vector<std::string> RoomServiceTest::NodeBodies(uint16_t command) const {

@@ -15,6 +15,7 @@
 #include "room/room_net_work.h"
 #include "support/callback_recorder.h"
 #include "support/stand_in_server.h"
+#include "support/wait_until.h"
 #include "karvo/testing/temp_folder.h"
 
 namespace testing_support {

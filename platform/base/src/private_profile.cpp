@@ -1,14 +1,10 @@
 #include "karvo/private_profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
 
+#include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 
 namespace karvo {
@@ -189,28 +185,7 @@ std::string ProfileFile::Encode() const {
 }
 
 bool ProfileFile::Save(const std::string& path) const {
-    if (m_damaged) return false;
-    const std::string bytes = Encode();
-    mode_t mode = 0644;
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) mode = info.st_mode & 07777;
-
-    const std::size_t slash = path.rfind('/');
-    std::string temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".profile-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, mode) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        ok = written > 0;
-        if (ok) done += static_cast<std::size_t>(written);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    return !m_damaged && ReplaceFileWhole(path, Encode(), FileFlush::ToDisk);
 }
 
 std::wstring GetPrivateProfileString(std::wstring_view section, std::wstring_view key, std::wstring_view defaultValue,
