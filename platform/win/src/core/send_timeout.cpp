@@ -40,17 +40,19 @@ private:
 };
 
 std::mutex g_abandonedLock;
-std::vector<std::unique_ptr<TimedSend>> g_abandoned;   // guarded by g_abandonedLock
+// Never destroyed: a send still unanswered when the program ends would make its exit wait
+// for a window thread that may never answer.
+auto* const g_abandoned = new std::vector<std::unique_ptr<TimedSend>>;   // guarded by g_abandonedLock
 
 // Frees the sends given up on whose answers have come.
 void ReapAbandoned() {
     std::vector<std::unique_ptr<TimedSend>> answered;
     {
         std::lock_guard<std::mutex> lock(g_abandonedLock);
-        auto split = std::partition(g_abandoned.begin(), g_abandoned.end(),
+        auto split = std::partition(g_abandoned->begin(), g_abandoned->end(),
                                     [](const std::unique_ptr<TimedSend>& send) { return !send->Send().Answered(); });
-        answered.assign(std::make_move_iterator(split), std::make_move_iterator(g_abandoned.end()));
-        g_abandoned.erase(split, g_abandoned.end());
+        answered.assign(std::make_move_iterator(split), std::make_move_iterator(g_abandoned->end()));
+        g_abandoned->erase(split, g_abandoned->end());
     }
 }
 
@@ -79,7 +81,7 @@ LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     // An answer that came as the time ran out still counts.
     if (!timed->Send().Answered()) {
         std::lock_guard<std::mutex> lock(g_abandonedLock);
-        g_abandoned.push_back(std::move(timed));
+        g_abandoned->push_back(std::move(timed));
         return 0;
     }
     if (result) *result = static_cast<DWORD_PTR>(timed->Send().Result());

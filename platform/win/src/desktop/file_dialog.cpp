@@ -1,6 +1,7 @@
 #include "kvwin/file_dialog.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QStringList>
 
 #include "core/gui_thread_call.h"
@@ -42,16 +43,22 @@ FileDialog::FileDialog(BOOL openFileDialog, const wchar_t* defaultExtension, con
 INT_PTR FileDialog::DoModal() {
     auto run = [this] {
         const HWND owner = m_owner ? detail::TopLevelWindow(m_owner) : nullptr;
-        QFileDialog dialog(WidgetOf(owner));
-        dialog.setWindowModality(Qt::WindowModal);
-        dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        // On the heap: the owner may be destroyed while the dialog is open (a close handled
+        // in the dialog's loop), and its widget then deletes the dialog with its children.
+        QPointer<QFileDialog> dialog = new QFileDialog(WidgetOf(owner));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog->setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         const QStringList filters = QtFilters(m_filter);
-        if (!filters.isEmpty()) dialog.setNameFilters(filters);
-        if (!m_defaultExtension.empty()) dialog.setDefaultSuffix(ToQString(m_defaultExtension));
-        if (!m_fileName.empty()) dialog.selectFile(ToQString(m_fileName));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-        m_path = dialog.selectedFiles().first().toStdWString();
+        if (!filters.isEmpty()) dialog->setNameFilters(filters);
+        if (!m_defaultExtension.empty()) dialog->setDefaultSuffix(ToQString(m_defaultExtension));
+        if (!m_fileName.empty()) dialog->selectFile(ToQString(m_fileName));
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        if (!dialog) return false;   // gone with its owner: a cancel
+        const QStringList chosen = dialog->selectedFiles();
+        delete dialog.data();
+        if (!accepted || chosen.isEmpty()) return false;
+        m_path = chosen.first().toStdWString();
         return true;
     };
     bool chosen = false;

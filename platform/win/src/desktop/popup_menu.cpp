@@ -1,6 +1,7 @@
 // TrackPopupMenu: the menu as a QMenu, shown by the GUI thread at the given point.
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 #include "core/gui_thread_call.h"
 #include "desktop/menu_registry.h"
@@ -37,9 +38,11 @@ void Fill(QMenu& menu, const std::vector<kvwin::detail::MenuItemView>& items) {
 
 // The chosen command id, 0 when the menu was dismissed.
 UINT ShowOnGuiThread(const std::vector<kvwin::detail::MenuItemView>& items, UINT flags, int x, int y, HWND window) {
-    QMenu menu(kvwin::WidgetOf(window));
-    Fill(menu, items);
-    const QSize size = menu.sizeHint();
+    // On the heap: the window may be destroyed while the menu is open (a close handled in
+    // the menu's loop), and its widget then deletes the menu with its other children.
+    QPointer<QMenu> menu = new QMenu(kvwin::WidgetOf(window));
+    Fill(*menu, items);
+    const QSize size = menu->sizeHint();
     QPoint at(x, y);
     if (flags & TPM_RIGHTALIGN) {
         at.rx() -= size.width();
@@ -51,8 +54,11 @@ UINT ShowOnGuiThread(const std::vector<kvwin::detail::MenuItemView>& items, UINT
     } else if (flags & TPM_VCENTERALIGN) {
         at.ry() -= size.height() / 2;
     }
-    const QAction* chosen = menu.exec(at);
-    return chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
+    const QAction* chosen = menu->exec(at);
+    if (!menu) return 0;   // gone with its window: nothing was chosen
+    const UINT id = chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
+    delete menu.data();
+    return id;
 }
 
 }  // namespace

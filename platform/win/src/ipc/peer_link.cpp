@@ -25,8 +25,6 @@ constexpr int kRequestStallMs = 5000;
 // A full backlog (a peer's listener busy with many others) is tried again this often.
 constexpr int kBusyRetryMs = 2;
 
-bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 // Milliseconds left until the deadline (-1: none), at least 0.
 int MsLeft(bool bounded, Clock::time_point deadline) {
     if (!bounded) return -1;
@@ -68,6 +66,8 @@ LinkOutcome Connect(const Peer& peer, bool bounded, Clock::time_point deadline, 
 }
 
 }  // namespace
+
+bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 std::vector<Peer> ListPeers(const std::string& folder) {
     std::vector<Peer> peers;

@@ -20,6 +20,9 @@ struct Peer {
 // The listening sockets of the other processes in the runtime folder.
 std::vector<Peer> ListPeers(const std::string& folder);
 
+// True while a process of that id runs (of our user or not).
+bool ProcessLives(pid_t pid);
+
 enum class LinkOutcome {
     Replied,
     Gone,       // no listener there (a stale socket is removed), or it closed without a reply

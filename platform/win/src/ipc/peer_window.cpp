@@ -1,8 +1,5 @@
 #include "ipc/peer_window.h"
 
-#include <signal.h>
-
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -39,7 +36,7 @@ uint64_t g_proxyUses = 0;                    // guarded by g_proxyLock
 void TrimProxies() {
     if (g_proxies.size() <= kProxyCacheCap) return;
     for (auto it = g_proxies.begin(); it != g_proxies.end();) {
-        if (::kill(it->first.pid, 0) != 0 && errno == ESRCH) {
+        if (!ProcessLives(it->first.pid)) {
             ForgetRemoteWindow(it->second.hwnd);
             it = g_proxies.erase(it);
         } else {
@@ -118,7 +115,7 @@ bool PeerWindow::Exists() {
         Query(m_peer, FrameType::IsWindow, EncodeWindowRef(m_ref), kPeerQueryTimeoutMs, &outcome);
     // A process too busy to answer in time still has its windows; only its end or a "no"
     // says otherwise.
-    if (outcome == LinkOutcome::TimedOut) return ::kill(m_peer.pid, 0) == 0 || errno == EPERM;
+    if (outcome == LinkOutcome::TimedOut) return ProcessLives(m_peer.pid);
     const std::optional<bool> exists = body ? ParseIsWindowReply(*body) : std::nullopt;
     return exists.value_or(false);
 }

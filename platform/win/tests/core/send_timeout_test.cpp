@@ -2,8 +2,11 @@
 // that leaves the late answer harmless, and nothing for a window that is gone.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "kvwin/queue.h"
@@ -47,6 +50,25 @@ TEST(SendMessageTimeout, GivesUpInTimeAndTheLateAnswerHarmsNothing) {
     const HWND gone = other.Window();
     other.Stop();
     EXPECT_EQ(::SendMessageTimeout(gone, kQuick, 1, 0, SMTO_NORMAL, 1000, &result), 0);
+}
+
+TEST(SendMessageTimeout, AProgramWithASendItGaveUpOnStillEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // An exit that waits for the hung thread is ended by the alarm instead.
+            ::alarm(10);
+            // Reachable from here to the end: the thread never ends, and its object stays.
+            static WindowThread* hung = new WindowThread([](UINT message, WPARAM, LPARAM, LRESULT*) {
+                if (message == kSlow) std::this_thread::sleep_for(std::chrono::hours(1));
+                return false;
+            });
+            DWORD_PTR result = 0;
+            ::SendMessageTimeout(hung->Window(), kSlow, 0, 0, SMTO_NORMAL, 20, &result);
+            ::SendMessageTimeout(hung->Window(), kQuick, 0, 0, SMTO_NORMAL, 20, &result);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -91,6 +91,23 @@ TEST_F(FileDialogTest, SavesWithTheDefaultExtension) {
     EXPECT_EQ(dialog.GetPathName(), karvo::Utf8ToWide((folder / "head.png").string()));
 }
 
+TEST_F(FileDialogTest, AnOwnerDestroyedWhileTheDialogIsOpenEndsItAsACancel) {
+    kvwin::FileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, kPictureFilter, &owner);
+    // As a close that another program posts, handled while the dialog is open.
+    AnswerWhenOpen([&](QFileDialog*) { owner.DestroyWindow(); });
+    // Rejects a dialog that outlives its owner, so a failure is a failed check, not a hang.
+    auto* fallback = new QTimer(QApplication::instance());
+    fallback->setSingleShot(true);
+    QObject::connect(fallback, &QTimer::timeout, fallback, [] {
+        if (auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) shown->reject();
+    });
+    fallback->start(5000);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(owner.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(dialog.GetPathName().empty());
+    delete fallback;
+}
+
 TEST_F(FileDialogTest, AWorkersDialogIsShownByTheGuiThread) {
     std::atomic<INT_PTR> result{-1};
     std::atomic<bool> onGuiThread{false};

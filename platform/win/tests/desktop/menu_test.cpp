@@ -137,6 +137,35 @@ TEST(Menu, TrackPopupMenuReturnsOrPostsTheChosenCommand) {
     EXPECT_TRUE(window.Log().empty());
 }
 
+TEST(Menu, AWindowDestroyedWhileItsMenuIsOpenEndsTheMenu) {
+    RecordingWnd window;
+    ASSERT_TRUE(window.CreateEx(0, L"MenuOwner", L"MenuOwner", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, nullptr));
+    const HMENU menu = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenu(menu, MF_STRING, 32771, L"Open"));
+    // As a close that another program posts, handled while the menu is open.
+    auto* destroyer = new QTimer(QApplication::instance());
+    QObject::connect(destroyer, &QTimer::timeout, destroyer, [destroyer, &window] {
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!shown || !shown->isVisible()) return;
+        destroyer->stop();
+        window.DestroyWindow();
+    });
+    destroyer->start(5);
+    // Closes a menu that outlives its window, so a failure is a failed check, not a hang.
+    auto* fallback = new QTimer(QApplication::instance());
+    fallback->setSingleShot(true);
+    QObject::connect(fallback, &QTimer::timeout, fallback, [] {
+        if (auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) shown->close();
+    });
+    fallback->start(5000);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 20, 20, 0, window.GetSafeHwnd(), nullptr), 0);
+    EXPECT_EQ(window.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    delete destroyer;
+    delete fallback;
+    DestroyMenu(menu);
+}
+
 TEST(Menu, AWorkerTracksItsMenuThroughTheGuiThread) {
     RecordingWnd window;
     ASSERT_TRUE(window.CreateEx(0, L"MenuOwner", L"MenuOwner", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, nullptr));
