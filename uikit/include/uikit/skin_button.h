@@ -20,6 +20,8 @@ class Graphics;
 
 // Posted by a radio button that became checked to the other buttons of its group.
 inline constexpr UINT UM_SKINBUTTON_UNCHECK = 1280;
+// Posts UM_SKINBUTTON_UNCHECK to the other buttons of the radio button's dialog group.
+void UncheckRadioGroup(HWND radio);
 
 class CxSkinButton;
 // What the definition's buttons are made as: a program whose buttons behave its own way
