@@ -124,8 +124,8 @@ CAlphaEdit::Look CAlphaEdit::CurrentLook() const {
     GetSel(start, end);
     RECT client{};
     GetClientRect(&client);
-    return Look{DrawnText(),   start, end, m_caretShown, ::GetFocus() == GetSafeHwnd(), (GetStyle() & WS_VISIBLE) != 0,
-                client.right, client.bottom};
+    return Look{m_background, DrawnText(),  start,        end, m_caretShown, ::GetFocus() == GetSafeHwnd(),
+                (GetStyle() & WS_VISIBLE) != 0, client.right, client.bottom};
 }
 
 void CAlphaEdit::RedrawIntoPage() {

@@ -62,6 +62,7 @@ protected:
 private:
     // What the edit draws, to tell a paint that changes nothing.
     struct Look {
+        const kvgdi::Bitmap* background;
         std::wstring text;
         int selectionStart;
         int selectionEnd;
