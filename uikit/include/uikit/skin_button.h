@@ -70,6 +70,8 @@ protected:
     // Takes the state and repaints when it changed.
     void SetSkinState(int state);
     void Relay(UINT message, WPARAM wParam, LPARAM lParam);
+    // Relays the press to the tool tip, ends leave tracking and presses the button.
+    LRESULT OnLButtonDownMessage(WPARAM wParam, LPARAM lParam);
 
     bool m_tracking = false;   // leave tracking is on
 
@@ -79,7 +81,6 @@ private:
     LRESULT OnSetFocusMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnKillFocusMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnEnableMessage(WPARAM wParam, LPARAM lParam);
-    LRESULT OnLButtonDownMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnLButtonUpMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnLButtonDblClkMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnKeyDownMessage(WPARAM wParam, LPARAM lParam);
