@@ -73,15 +73,16 @@ void CAlphaEdit::DrawSkin(kvgdi::Graphics& graphics) {
     if (::GetFocus() == GetSafeHwnd()) DrawCaret(graphics);
 }
 
-void CAlphaEdit::DrawText(kvgdi::Graphics& graphics) {
-    const std::wstring text = DrawnText();
+void CAlphaEdit::DrawText(kvgdi::Graphics& graphics) { DrawTextFrom(graphics, DrawnText(), 0); }
+
+void CAlphaEdit::DrawTextFrom(kvgdi::Graphics& graphics, const std::wstring& text, int offset) {
     if (text.empty()) return;
     int start = 0;
     int end = 0;
     GetSel(start, end);
     const int length = int(text.size());
-    start = std::clamp(start, 0, length);
-    end = std::clamp(end, start, length);
+    start = std::clamp(start - offset, 0, length);
+    end = std::clamp(end - offset, start, length);
     const kvgdi::RectF client = ClientRectF(*this);
     kvgdi::StringFormat measuring(&m_format);
     const kvgdi::CharacterRange ranges[] = {{0, start}, {start, end - start}, {end, length - end}};
@@ -124,8 +125,8 @@ CAlphaEdit::Look CAlphaEdit::CurrentLook() const {
     GetSel(start, end);
     RECT client{};
     GetClientRect(&client);
-    return Look{DrawnText(),   start, end, m_caretShown, ::GetFocus() == GetSafeHwnd(), (GetStyle() & WS_VISIBLE) != 0,
-                client.right, client.bottom};
+    return Look{m_background, DrawnText(),  start,        end, m_caretShown, ::GetFocus() == GetSafeHwnd(),
+                (GetStyle() & WS_VISIBLE) != 0, client.right, client.bottom};
 }
 
 void CAlphaEdit::RedrawIntoPage() {

@@ -22,6 +22,15 @@ constexpr int kGroupWalkLimit = 4096;
 
 }  // namespace
 
+void UncheckRadioGroup(HWND radio) {
+    const HWND dialog = ::GetParent(radio);
+    HWND other = ::GetNextDlgGroupItem(dialog, radio, FALSE);
+    for (int walked = 0; other != nullptr && other != radio && walked < kGroupWalkLimit; ++walked) {
+        ::PostMessage(other, UM_SKINBUTTON_UNCHECK, 0, 0);
+        other = ::GetNextDlgGroupItem(dialog, other, FALSE);
+    }
+}
+
 const kvwin::MessageEntry<CxSkinButton> CxSkinButton::kMessages[] = {
     {WM_MOUSEMOVE, &CxSkinButton::OnMouseMoveMessage},
     {WM_MOUSELEAVE, &CxSkinButton::OnMouseLeaveMessage},
@@ -205,15 +214,7 @@ LRESULT CxSkinButton::OnKeyDownMessage(WPARAM wParam, LPARAM /*lParam*/) {
 
 LRESULT CxSkinButton::OnSetCheck(WPARAM wParam, LPARAM /*lParam*/) {
     m_checked = wParam != 0 && m_checkStyle != kPlain;
-    if (m_checked && m_checkStyle == kRadio) {
-        const HWND self = GetSafeHwnd();
-        const HWND dialog = ::GetParent(self);
-        HWND other = ::GetNextDlgGroupItem(dialog, self, FALSE);
-        for (int walked = 0; other != nullptr && other != self && walked < kGroupWalkLimit; ++walked) {
-            ::PostMessage(other, UM_SKINBUTTON_UNCHECK, 0, 0);
-            other = ::GetNextDlgGroupItem(dialog, other, FALSE);
-        }
-    }
+    if (m_checked && m_checkStyle == kRadio) UncheckRadioGroup(GetSafeHwnd());
     Invalidate();
     return 0;
 }

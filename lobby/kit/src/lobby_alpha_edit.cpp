@@ -3,25 +3,16 @@
 #include <algorithm>
 
 #include "kvgdi/graphics.h"
-#include "kvgdi/region.h"
 #include "kvwin/input.h"
 #include "kvwin/keys.h"
 #include "kvwin/messages.h"
 #include "kvwin/styles.h"
 #include "kvwin/window_api.h"
 #include "uikit/kit_context.h"
-#include "uikit/kit_utilities.h"
 
 namespace {
 
 constexpr kvgdi::REAL kTextPixels = 12.0f;
-
-kvgdi::RectF ClientRectF(const kvwin::Wnd& window) {
-    RECT client{};
-    window.GetClientRect(&client);
-    return kvgdi::RectF(kvgdi::REAL(client.left), kvgdi::REAL(client.top), kvgdi::REAL(client.right - client.left),
-                        kvgdi::REAL(client.bottom - client.top));
-}
 
 bool MovesCaretOn(UINT key) {
     return (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) || (key >= 'A' && key <= 'Z') ||
@@ -51,18 +42,9 @@ void CLobbyAlphaEdit::ShowBackground(kvgdi::Bitmap* picture) {
     if (GetSafeHwnd() != nullptr) Invalidate(TRUE);
 }
 
-int CLobbyAlphaEdit::CaretCharacter() const {
-    // Without a selection the insertion point is the caret's place; with one, the caret
-    // stands where the line edit shows it.
-    int start = 0;
-    int end = 0;
-    GetSel(start, end);
-    POINT caret{};
-    if (start == end || ::GetFocus() != GetSafeHwnd() || !::GetCaretPos(&caret)) return end;
-    return CharFromPos(caret);
-}
+int CLobbyAlphaEdit::ViewStart() const { return std::max(0, CaretIndex() - m_caretIndex); }
 
-int CLobbyAlphaEdit::ViewStart() const { return std::max(0, CaretCharacter() - m_caretIndex); }
+int CLobbyAlphaEdit::ViewOffset() const { return int(DrawnText().size()) > kViewLength ? ViewStart() : 0; }
 
 std::wstring CLobbyAlphaEdit::VisibleText() const {
     const std::wstring text = DrawnText();
@@ -71,45 +53,12 @@ std::wstring CLobbyAlphaEdit::VisibleText() const {
     return text.substr(start, kViewLength);
 }
 
-void CLobbyAlphaEdit::DrawSkin(kvgdi::Graphics& graphics) {
-    RECT client{};
-    GetClientRect(&client);
-    DrawImageNinePatch(m_background, &graphics, m_marginX, m_marginY, client.left, client.top, client.right - client.left,
-                       client.bottom - client.top);
-    DrawText(graphics);
-    if (::GetFocus() == GetSafeHwnd()) {
-        const std::wstring text = DrawnText();
-        const int start = int(text.size()) > kViewLength ? ViewStart() : 0;
-        DrawViewCaret(graphics, VisibleText(), CaretCharacter() - start);
-    }
-}
+void CLobbyAlphaEdit::DrawText(kvgdi::Graphics& graphics) { DrawTextFrom(graphics, VisibleText(), ViewOffset()); }
 
-void CLobbyAlphaEdit::DrawText(kvgdi::Graphics& graphics) {
-    const std::wstring whole = DrawnText();
-    if (whole.empty()) return;
-    const int offset = int(whole.size()) > kViewLength ? ViewStart() : 0;
-    const std::wstring text = VisibleText();
-    const int length = int(text.size());
-    int start = 0;
-    int end = 0;
-    GetSel(start, end);
-    start = std::clamp(start - offset, 0, length);
-    end = std::clamp(end - offset, start, length);
-    const kvgdi::RectF client = ClientRectF(*this);
-    if (end > start) {
-        kvgdi::StringFormat measuring(&m_format);
-        const kvgdi::CharacterRange ranges[] = {{0, start}, {start, end - start}, {end, length - end}};
-        measuring.SetMeasurableCharacterRanges(3, ranges);
-        kvgdi::Region regions[3];
-        if (graphics.MeasureCharacterRanges(text.c_str(), length, m_font.get(), client, &measuring, 3, regions) == kvgdi::Ok) {
-            graphics.FillRegion(&m_selectionBrush, &regions[1]);
-        }
-    }
-    graphics.DrawString(text.c_str(), length, m_font.get(), client, &m_format, &m_textBrush);
-}
-
-void CLobbyAlphaEdit::DrawViewCaret(kvgdi::Graphics& graphics, const std::wstring& visible, int caretInView) {
+void CLobbyAlphaEdit::DrawCaret(kvgdi::Graphics& graphics) {
     if (!m_caretShown) return;
+    const std::wstring visible = VisibleText();
+    const int caretInView = CaretIndex() - ViewOffset();
     DrawCaretAfter(graphics, visible.substr(0, std::size_t(std::clamp(caretInView, 0, int(visible.size())))));
 }
 

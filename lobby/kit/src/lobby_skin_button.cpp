@@ -32,13 +32,8 @@ LRESULT CLobbySkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CLobbySkinButton::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
-    Relay(WM_LBUTTONDOWN, wParam, lParam);
-    if (m_tracking) {
-        TRACKMOUSEEVENT cancel{sizeof(TRACKMOUSEEVENT), TME_CANCEL | TME_LEAVE, GetSafeHwnd(), HOVER_DEFAULT};
-        if (::TrackMouseEvent(&cancel)) m_tracking = false;
-    }
-    SetSkinState(kDown);
-    return Button::DefWindowProc(WM_LBUTTONDOWN, wParam, lParam);   // captures the mouse
+    SetSkinState(kDown);   // its repaint is posted, so it follows the press
+    return OnLButtonDownMessage(wParam, lParam);
 }
 
 LRESULT CLobbySkinButton::OnMouseMove(WPARAM wParam, LPARAM lParam) {

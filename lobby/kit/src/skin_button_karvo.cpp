@@ -32,10 +32,6 @@ kvgdi::Bitmap* LoadBitmapResource(UINT id) {
 
 }  // namespace lobbykit
 
-namespace {
-constexpr int kMaxGroupSize = 256;
-}  // namespace
-
 CxSkinButtonKarvo::CxSkinButtonKarvo() : m_textColor(GetSysColor(COLOR_BTNTEXT)) {}
 
 CxSkinButtonKarvo::~CxSkinButtonKarvo() { DestroyWindow(); }
@@ -173,16 +169,7 @@ LRESULT CxSkinButtonKarvo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return Button::WindowProc(message, wParam, lParam);
     case BM_SETCHECK:
         m_checked = wParam != 0 && m_checkStyle != kPlain;
-        if (m_checked && m_checkStyle == kRadio) {
-            const HWND self = GetSafeHwnd();
-            const HWND dialog = ::GetParent(self);
-            // The group is a ring back to this button; the cap only guards a broken ring.
-            HWND other = ::GetNextDlgGroupItem(dialog, self, FALSE);
-            for (int step = 0; other != nullptr && other != self && step < kMaxGroupSize; ++step) {
-                ::PostMessage(other, UM_SKINBUTTON_UNCHECK, 0, 0);
-                other = ::GetNextDlgGroupItem(dialog, other, FALSE);
-            }
-        }
+        if (m_checked && m_checkStyle == kRadio) UncheckRadioGroup(GetSafeHwnd());
         InvalidateRect(nullptr, FALSE);
         return 0;
     case BM_GETCHECK: return m_checked ? BST_CHECKED : 0;

@@ -208,6 +208,9 @@ TEST_F(LobbyEditTest, FocusAndPointerShowTheActiveBackgroundAndTabTakesTheCaret)
     MSG leave{m_edit.GetSafeHwnd(), WM_MOUSELEAVE, 0, 0, 0, {}};
     EXPECT_TRUE(m_edit.PreTranslateMessage(&leave));
     EXPECT_FALSE(m_edit.ShowsActiveBackground());
+    // The pointer is not really over the edit, so its leave tracking has posted a leave of
+    // its own: let it arrive before the focus part.
+    Settle();
 
     // The focus: normal while elsewhere, active on the edit, drawn so into the page's image.
     m_page->GetDlgItem(101)->SetFocus();
@@ -229,6 +232,20 @@ TEST_F(LobbyEditTest, FocusAndPointerShowTheActiveBackgroundAndTabTakesTheCaret)
     EXPECT_TRUE(kvwin::test::PumpUntil([&] { return !m_edit.ShowsActiveBackground(); }, 5000));
     MSG escape{m_edit.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
     EXPECT_TRUE(m_edit.PreTranslateMessage(&escape));
+}
+
+TEST_F(LobbyEditTest, ThePointerAloneRepaintsTheBackgroundIntoThePage) {
+    // Away from the focus nothing else changes, so only the background tells the looks apart.
+    m_page->GetDlgItem(101)->SetFocus();
+    ASSERT_TRUE(kvwin::test::PumpUntil([&] { return ::GetFocus() == m_page->GetDlgItem(101)->GetSafeHwnd(); }));
+    Settle();
+    const auto edgePixel = [&] { return PixelAt(m_page->Image(), kEditRect.left + 2, kEditRect.top + 2); };
+    ASSERT_EQ(edgePixel(), uikit::test::kEditColor);
+    kvwin::test::SendMouse(kvwin::WidgetOf(m_edit.GetSafeHwnd()), QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(kvwin::test::PumpUntil([&] { return edgePixel() == kActiveEditColor; }, 5000));
+    MSG leave{m_edit.GetSafeHwnd(), WM_MOUSELEAVE, 0, 0, 0, {}};
+    ASSERT_TRUE(m_edit.PreTranslateMessage(&leave));
+    EXPECT_TRUE(kvwin::test::PumpUntil([&] { return edgePixel() == uikit::test::kEditColor; }, 5000));
 }
 
 TEST_F(LobbyEditTest, SliderDrawsItsThumbAtItsNaturalSize) {

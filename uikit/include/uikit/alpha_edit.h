@@ -29,7 +29,7 @@ public:
     // The (masked) text with its selection filled.
     virtual void DrawText(kvgdi::Graphics& graphics);
     // In the blink's shown phase: a 2-pixel line after the text before the caret.
-    void DrawCaret(kvgdi::Graphics& graphics);
+    virtual void DrawCaret(kvgdi::Graphics& graphics);
 
     bool CaretShown() const { return m_caretShown; }
     const kvgdi::Font& GetDrawingFont() const { return *m_font; }
@@ -46,6 +46,11 @@ protected:
     LRESULT OnPaintMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetFontMessage(WPARAM wParam, LPARAM lParam);
     void RedrawIntoPage();
+    // The caret's character index in the whole text.
+    int CaretIndex() const;
+    // Draws text that starts at the offset of the whole, with the part of the selection it
+    // holds filled.
+    void DrawTextFrom(kvgdi::Graphics& graphics, const std::wstring& text, int offset);
     // The caret where the text before it ends, as the edit's font lays that text out.
     void DrawCaretAfter(kvgdi::Graphics& graphics, const std::wstring& before);
 
@@ -62,6 +67,7 @@ protected:
 private:
     // What the edit draws, to tell a paint that changes nothing.
     struct Look {
+        const kvgdi::Bitmap* background;
         std::wstring text;
         int selectionStart;
         int selectionEnd;
@@ -73,7 +79,6 @@ private:
         bool operator==(const Look&) const = default;
     };
     Look CurrentLook() const;
-    int CaretIndex() const;
 
     static const kvwin::MessageEntry<CAlphaEdit> kMessages[];
     uikit::LayeredPaintGate<Look> m_paintGate;

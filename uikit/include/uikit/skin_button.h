@@ -20,6 +20,8 @@ class Graphics;
 
 // Posted by a radio button that became checked to the other buttons of its group.
 inline constexpr UINT UM_SKINBUTTON_UNCHECK = 1280;
+// Posts UM_SKINBUTTON_UNCHECK to the other buttons of the radio button's dialog group.
+void UncheckRadioGroup(HWND radio);
 
 class CxSkinButton;
 // What the definition's buttons are made as: a program whose buttons behave its own way
@@ -68,6 +70,8 @@ protected:
     // Takes the state and repaints when it changed.
     void SetSkinState(int state);
     void Relay(UINT message, WPARAM wParam, LPARAM lParam);
+    // Relays the press to the tool tip, ends leave tracking and presses the button.
+    LRESULT OnLButtonDownMessage(WPARAM wParam, LPARAM lParam);
 
     bool m_tracking = false;   // leave tracking is on
 
@@ -77,7 +81,6 @@ private:
     LRESULT OnSetFocusMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnKillFocusMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnEnableMessage(WPARAM wParam, LPARAM lParam);
-    LRESULT OnLButtonDownMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnLButtonUpMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnLButtonDblClkMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnKeyDownMessage(WPARAM wParam, LPARAM lParam);

@@ -24,18 +24,17 @@ public:
     std::wstring VisibleText() const;
     bool ShowsActiveBackground() const { return m_background == m_active && m_active != nullptr; }
 
-    void DrawSkin(kvgdi::Graphics& graphics) override;
     void DrawText(kvgdi::Graphics& graphics) override;
+    void DrawCaret(kvgdi::Graphics& graphics) override;
     BOOL PreTranslateMessage(MSG* message) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // The character index of the caret in the whole text.
-    int CaretCharacter() const;
     int ViewStart() const;
+    // Where the view starts in the whole text: 0 while the text fits the view.
+    int ViewOffset() const;
     void ShowBackground(kvgdi::Bitmap* picture);
     LRESULT OnKeyUp(WPARAM key, LPARAM lParam);
-    void DrawViewCaret(kvgdi::Graphics& graphics, const std::wstring& visible, int caretInView);
 
     kvgdi::Bitmap* m_normal = nullptr;
     kvgdi::Bitmap* m_active = nullptr;
