@@ -12,6 +12,7 @@
 #include <random>
 
 #include "graph/graph_fixture.h"
+#include "karvo/testing/run_process.h"
 #include "source/clips.h"
 
 using media_test::Clip;
@@ -186,4 +187,45 @@ TEST(HostileFile, ACutFilePlaysWhatItHoldsAndANameIsNeverAUrl) {
         source->Release();
         sink->Release();
     }
+}
+
+TEST(HostileFile, AFrameStampedPastAnyLengthFollowsTheFrameBeforeIt) {
+    TempFolder folder;
+    const std::string path = folder.File("far.mkv");
+    // Two seconds from 1 s on, the last frame stamped thirty thousand years out: past
+    // what 100 ns units can hold.
+    const auto made = karvo::testing::RunProcess(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:d=2", "-c:v", "mpeg4",
+         "-output_ts_offset", "1", "-bsf:v", "setts=ts=if(eq(N\\,49)\\,1000000000000000\\,TS)", path},
+        std::chrono::seconds(60));
+    ASSERT_TRUE(made && made->exitCode == 0) << "ffmpeg could not make the fixture";
+    Graph graph;
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(AddWithin(graph, path, &source), S_OK);
+    auto* sink = karvo::media::NullRenderer::Create(false);
+    graph.Add(sink, L"Sink");
+    IPin* video = nullptr;
+    source->GetPin(0, &video);
+    ASSERT_EQ(graph.builder->Connect(video, sink->InputPin()), S_OK);
+    std::mutex lock;
+    std::vector<REFERENCE_TIME> starts;
+    sink->SetSampleCallback([&](IMediaSample* sample) {
+        REFERENCE_TIME start = 0, stop = 0;
+        sample->GetTime(&start, &stop);
+        std::lock_guard<std::mutex> guard(lock);
+        starts.push_back(start);
+    });
+    ASSERT_EQ(graph.control->Run(), S_OK);
+    long code = 0;
+    ASSERT_EQ(graph.events->WaitForCompletion(30000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    graph.StopWithin(10000);
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(starts.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+    ASSERT_FALSE(starts.empty());
+    EXPECT_LE(starts.back(), 20000000);   // where the frame before it ended: 2 s
+    video->Release();
+    source->Release();
+    sink->Release();
 }
