@@ -22,11 +22,6 @@ using media_test::Wide;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -90,7 +85,7 @@ TEST(HostileFile, RefusesWhatIsNotAMediaFileOfAnAllowedKindWithoutTouchingTheNet
     TempFolder folder;
     Listener listener;
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/clip.wmv";
-    const std::string clip = ReadAll(Clip(ClipSpec{}));
+    const std::string clip = FileText(Clip(ClipSpec{}));
     std::string random(64 * 1024, '\0');
     std::mt19937 generator(17);
     for (char& byte : random) byte = static_cast<char>(generator());
@@ -137,7 +132,7 @@ TEST(HostileFile, RefusesWhatIsNotAMediaFileOfAnAllowedKindWithoutTouchingTheNet
 
 TEST(HostileFile, ACutFilePlaysWhatItHoldsAndANameIsNeverAUrl) {
     TempFolder folder;
-    const std::string clip = ReadAll(Clip(ClipSpec{}));
+    const std::string clip = FileText(Clip(ClipSpec{}));
     std::filesystem::create_directory(folder.File("http:"));
     struct Case {
         const char* name;
