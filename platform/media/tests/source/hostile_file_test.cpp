@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <random>
 
@@ -79,6 +80,34 @@ HRESULT AddWithin(Graph& graph, const std::string& path, IBaseFilter** source) {
     return added.get();
 }
 
+// Plays the file's video to its end into a sink, handing each sample with the
+// connection's type to onSample (on the streaming thread).
+void PlayVideoToEnd(const std::string& path,
+                    const std::function<void(IMediaSample*, const karvo::media::MediaType&)>& onSample) {
+    Graph graph;
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(AddWithin(graph, path, &source), S_OK);
+    auto* sink = karvo::media::NullRenderer::Create(false);
+    graph.Add(sink, L"Sink");
+    IPin* video = nullptr;
+    source->GetPin(0, &video);
+    karvo::media::MediaType type;
+    if (graph.builder->Connect(video, sink->InputPin()) == S_OK) {
+        sink->InputPin()->ConnectionMediaType(&type);
+        sink->SetSampleCallback([&](IMediaSample* sample) { onSample(sample, type); });
+        long code = 0;
+        EXPECT_EQ(graph.control->Run(), S_OK);
+        EXPECT_EQ(graph.events->WaitForCompletion(30000, &code), S_OK);
+        EXPECT_EQ(code, EC_COMPLETE);
+        graph.StopWithin(10000);
+    } else {
+        ADD_FAILURE() << "the video pin does not connect";
+    }
+    video->Release();
+    source->Release();
+    sink->Release();
+}
+
 }  // namespace
 
 TEST(HostileFile, RefusesWhatIsNotAMediaFileOfAnAllowedKindWithoutTouchingTheNetwork) {
@@ -147,27 +176,12 @@ TEST(HostileFile, ACutFilePlaysWhatItHoldsAndANameIsNeverAUrl) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.File(c.name);
         WriteAll(path, c.bytes);
-        Graph graph;
-        IBaseFilter* source = nullptr;
-        ASSERT_EQ(AddWithin(graph, path, &source), S_OK);
-        auto* sink = karvo::media::NullRenderer::Create(false);
-        graph.Add(sink, L"Sink");
-        IPin* video = nullptr;
-        source->GetPin(0, &video);
-        ASSERT_EQ(graph.builder->Connect(video, sink->InputPin()), S_OK);
-        karvo::media::MediaType type;
-        sink->InputPin()->ConnectionMediaType(&type);
         std::mutex lock;
         std::vector<int> barcodes;
-        sink->SetSampleCallback([&](IMediaSample* sample) {
+        PlayVideoToEnd(path, [&](IMediaSample* sample, const karvo::media::MediaType& type) {
             std::lock_guard<std::mutex> guard(lock);
             barcodes.push_back(media_test::BarcodeOf(sample, type));
         });
-        ASSERT_EQ(graph.control->Run(), S_OK);
-        long code = 0;
-        ASSERT_EQ(graph.events->WaitForCompletion(30000, &code), S_OK);
-        EXPECT_EQ(code, EC_COMPLETE);
-        graph.StopWithin(10000);
         std::lock_guard<std::mutex> guard(lock);
         ASSERT_FALSE(barcodes.empty());
         EXPECT_EQ(barcodes.front(), 0);
@@ -178,9 +192,6 @@ TEST(HostileFile, ACutFilePlaysWhatItHoldsAndANameIsNeverAUrl) {
             EXPECT_GT(barcodes.size(), 30u);
             EXPECT_LT(barcodes.size(), 125u);
         }
-        video->Release();
-        source->Release();
-        sink->Release();
     }
 }
 
@@ -194,33 +205,17 @@ TEST(HostileFile, AFrameStampedPastAnyLengthFollowsTheFrameBeforeIt) {
          "-output_ts_offset", "1", "-bsf:v", "setts=ts=if(eq(N\\,49)\\,1000000000000000\\,TS)", path},
         std::chrono::seconds(60));
     ASSERT_TRUE(made && made->exitCode == 0) << "ffmpeg could not make the fixture";
-    Graph graph;
-    IBaseFilter* source = nullptr;
-    ASSERT_EQ(AddWithin(graph, path, &source), S_OK);
-    auto* sink = karvo::media::NullRenderer::Create(false);
-    graph.Add(sink, L"Sink");
-    IPin* video = nullptr;
-    source->GetPin(0, &video);
-    ASSERT_EQ(graph.builder->Connect(video, sink->InputPin()), S_OK);
     std::mutex lock;
     std::vector<REFERENCE_TIME> starts;
-    sink->SetSampleCallback([&](IMediaSample* sample) {
+    PlayVideoToEnd(path, [&](IMediaSample* sample, const karvo::media::MediaType&) {
         REFERENCE_TIME start = 0, stop = 0;
         sample->GetTime(&start, &stop);
         std::lock_guard<std::mutex> guard(lock);
         starts.push_back(start);
     });
-    ASSERT_EQ(graph.control->Run(), S_OK);
-    long code = 0;
-    ASSERT_EQ(graph.events->WaitForCompletion(30000, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
-    graph.StopWithin(10000);
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(starts.size(), 50u);
     EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
     ASSERT_FALSE(starts.empty());
     EXPECT_LE(starts.back(), 20000000);   // where the frame before it ended: 2 s
-    video->Release();
-    source->Release();
-    sink->Release();
 }
