@@ -4,48 +4,12 @@
 // outer object to aggregate with.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <string>
 
+#include "karvo/testing/plugin_module.h"
 #include "kvcom/unknown.h"
-
-class PluginModule {
-public:
-    using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
-    using PlainFunction = HRESULT (*)();
-
-    explicit PluginModule(const std::string& path) : m_handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        if (!m_handle) return;
-        getClassObject = reinterpret_cast<GetClassObjectFunction>(dlsym(m_handle, "DllGetClassObject"));
-        canUnloadNow = reinterpret_cast<PlainFunction>(dlsym(m_handle, "DllCanUnloadNow"));
-        registerServer = reinterpret_cast<PlainFunction>(dlsym(m_handle, "DllRegisterServer"));
-        unregisterServer = reinterpret_cast<PlainFunction>(dlsym(m_handle, "DllUnregisterServer"));
-    }
-    // Modules stay loaded, as the programs keep them.
-    bool Loaded() const { return m_handle && getClassObject && canUnloadNow && registerServer && unregisterServer; }
-    bool Exports(const char* symbol) const { return dlsym(m_handle, symbol) != nullptr; }
-
-    // A new object through the module's class factory, asked for one interface.
-    HRESULT Create(REFCLSID clsid, IUnknown* outer, REFIID iid, void** object) const {
-        IClassFactory* factory = nullptr;
-        HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-        if (FAILED(hr)) return hr;
-        hr = factory->CreateInstance(outer, iid, object);
-        factory->Release();
-        return hr;
-    }
-
-    GetClassObjectFunction getClassObject = nullptr;
-    PlainFunction canUnloadNow = nullptr;
-    PlainFunction registerServer = nullptr;
-    PlainFunction unregisterServer = nullptr;
-
-private:
-    void* m_handle;
-};
 
 // Calls slot number `slot` of an interface (0 is QueryInterface) with the arguments.
 template <typename... Arguments>

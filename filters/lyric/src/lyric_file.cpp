@@ -186,9 +186,10 @@ std::unique_ptr<TiXmlElement> PartElement(const CLyrics& part) {
 // ---- files ----
 
 // The whole file, or false when it is not a regular file or holds more than the cap
-// (counted as read: the size on disk is only a hint).
+// (counted as read: the size on disk is only a hint). Opened without blocking, so that a
+// pipe without a writer cannot hold the open; the type is checked on the descriptor.
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kLyricFileCap;

@@ -16,7 +16,7 @@ namespace {
 
 int FixedLyricTime() { return 1000 * 1024; }
 
-filter_test::FilterModule& Module() { return lyric_graph_test::LyricBlendModule(); }
+PluginModule& Module() { return lyric_graph_test::LyricBlendModule(); }
 
 TEST(LyricBlendModule, ExportsTheFourFunctionsOnly) {
     ASSERT_TRUE(Module().Loaded()) << Module().Path();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/manual_chain.h"
-#include "filter_module.h"
+#include "karvo/testing/plugin_module.h"
 #include "karvo/filters/lyric_overlay.h"
 #include "karvo/media/frame_view.h"
 #include "karvo/media/null_renderer.h"
@@ -58,8 +58,8 @@ struct CapturedFrame {
 };
 
 // The module beside the tests, where the player's component loader would find it too.
-inline filter_test::FilterModule& LyricBlendModule() {
-    static filter_test::FilterModule module(kvcom::ProgramFolder() + "/" + kLyricBlendFilterModule);
+inline PluginModule& LyricBlendModule() {
+    static PluginModule module(kvcom::ProgramFolder() + "/" + kLyricBlendFilterModule);
     return module;
 }
 

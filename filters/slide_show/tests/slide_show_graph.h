@@ -8,15 +8,15 @@
 #include <set>
 
 #include "base/manual_chain.h"
-#include "filter_module.h"
+#include "karvo/testing/plugin_module.h"
 #include "karvo/filters/slide_show.h"
 #include "karvo/media/null_renderer.h"
 #include "slide_photos.h"
 
 namespace slide_test {
 
-inline filter_test::FilterModule& SlideModule() {
-    static filter_test::FilterModule module(KARVO_SLIDE_SHOW_MODULE);
+inline PluginModule& SlideModule() {
+    static PluginModule module(KARVO_SLIDE_SHOW_MODULE);
     return module;
 }
 

@@ -2,7 +2,7 @@
 // its class object, its property interface and its pin's type and seeking.
 #include <gtest/gtest.h>
 
-#include "filter_module.h"
+#include "karvo/testing/plugin_module.h"
 #include "karvo/filters/slide_show.h"
 #include "karvo/media/interfaces.h"
 #include "slide_show_graph.h"

@@ -10,21 +10,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pulse_loop_lock.h"
+
 namespace karvo::audio {
 
 namespace {
-
-// Holds a stream's loop lock for a scope.
-class StreamLoopLock {
-public:
-    explicit StreamLoopLock(pa_threaded_mainloop* loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
-    ~StreamLoopLock() { pa_threaded_mainloop_unlock(m_loop); }
-    StreamLoopLock(const StreamLoopLock&) = delete;
-    StreamLoopLock& operator=(const StreamLoopLock&) = delete;
-
-private:
-    pa_threaded_mainloop* m_loop;
-};
 
 int64_t MonotonicNowNs() {
     timespec now{};
@@ -207,7 +197,7 @@ std::unique_ptr<PulsePlaybackStream> PulsePlaybackStream::Open(const std::string
 
 bool PulsePlaybackStream::Write(const int16_t* samples, size_t frames, std::chrono::milliseconds timeout) {
     Stream& s = *m_stream;
-    StreamLoopLock lock(s.loop);
+    PulseLoopLock lock(s.loop);
     const uint8_t* data = reinterpret_cast<const uint8_t*>(samples);
     size_t left = frames * pa_frame_size(&s.spec);
     while (left > 0 && !s.broken) {
@@ -234,7 +224,7 @@ bool PulsePlaybackStream::Write(const int16_t* samples, size_t frames, std::chro
 
 bool PulsePlaybackStream::StartPlaying(std::chrono::milliseconds timeout) {
     Stream& s = *m_stream;
-    StreamLoopLock lock(s.loop);
+    PulseLoopLock lock(s.loop);
     static const uint8_t kSilence[4096] = {};
     // Silence fills the queue, and the server starts once the queue is full; until then
     // it asks for more, so this loop ends when it plays or the time runs out.
@@ -250,7 +240,7 @@ bool PulsePlaybackStream::StartPlaying(std::chrono::milliseconds timeout) {
 
 bool PulsePlaybackStream::Drain(std::chrono::milliseconds timeout) {
     Stream& s = *m_stream;
-    StreamLoopLock lock(s.loop);
+    PulseLoopLock lock(s.loop);
     if (s.broken) return false;
     bool drained = false;
     struct Done {
@@ -274,7 +264,7 @@ bool PulsePlaybackStream::Drain(std::chrono::milliseconds timeout) {
 
 int64_t PulsePlaybackStream::LatencyUs() {
     Stream& s = *m_stream;
-    StreamLoopLock lock(s.loop);
+    PulseLoopLock lock(s.loop);
     pa_usec_t latency = 0;
     int negative = 0;
     if (s.broken || pa_stream_get_latency(s.stream, &latency, &negative) < 0) return 0;
@@ -282,12 +272,12 @@ int64_t PulsePlaybackStream::LatencyUs() {
 }
 
 bool PulsePlaybackStream::Started() const {
-    StreamLoopLock lock(m_stream->loop);
+    PulseLoopLock lock(m_stream->loop);
     return m_stream->started;
 }
 
 bool PulsePlaybackStream::Alive() const {
-    StreamLoopLock lock(m_stream->loop);
+    PulseLoopLock lock(m_stream->loop);
     return !m_stream->broken;
 }
 
@@ -296,7 +286,7 @@ bool PulsePlaybackStream::Alive() const {
 PulseCaptureStream::PulseCaptureStream(std::unique_ptr<Stream> stream) : m_stream(std::move(stream)) {}
 PulseCaptureStream::~PulseCaptureStream() {
     if (m_stream && m_stream->loop && m_stream->peeked) {
-        StreamLoopLock lock(m_stream->loop);
+        PulseLoopLock lock(m_stream->loop);
         pa_stream_drop(m_stream->stream);
     }
 }
@@ -324,7 +314,7 @@ std::unique_ptr<PulseCaptureStream> PulseCaptureStream::Open(const std::string& 
 
 int PulseCaptureStream::Read(int16_t* samples, size_t maxFrames, int64_t& firstFrameNs, std::chrono::milliseconds timeout) {
     Stream& s = *m_stream;
-    StreamLoopLock lock(s.loop);
+    PulseLoopLock lock(s.loop);
     const size_t frameBytes = pa_frame_size(&s.spec);
     bool ready = s.WaitFor([&] {
         if (s.peeked != nullptr || s.peekedBytes > 0) return true;
@@ -362,7 +352,7 @@ int PulseCaptureStream::Read(int16_t* samples, size_t maxFrames, int64_t& firstF
 }
 
 bool PulseCaptureStream::Alive() const {
-    StreamLoopLock lock(m_stream->loop);
+    PulseLoopLock lock(m_stream->loop);
     return !m_stream->broken;
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "pulse_loop_lock.h"
+
 namespace karvo::audio {
 
 namespace {
@@ -30,18 +32,6 @@ bool SampleSpecOf(const PcmFormat& format, pa_sample_spec& spec) {
     spec.rate = format.sampleRate;
     return pa_sample_spec_valid(&spec) != 0;
 }
-
-// Locks the device's loop for a scope.
-class LoopLock {
-public:
-    explicit LoopLock(pa_threaded_mainloop* loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
-    ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
-    LoopLock(const LoopLock&) = delete;
-    LoopLock& operator=(const LoopLock&) = delete;
-
-private:
-    pa_threaded_mainloop* m_loop;
-};
 
 }  // namespace
 
@@ -214,7 +204,7 @@ std::unique_ptr<WaveOut> WaveOut::Open(const PcmFormat& format, NoticeHandler ha
 
     bool ready = false;
     {
-        LoopLock lock(s->loop);
+        PulseLoopLock lock(s->loop);
         auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
         pa_time_event* deadline = pa_context_rttime_new(s->context, pa_rtclock_now() + static_cast<pa_usec_t>(micros),
                                                         Stream::OnTimeout, s.get());
@@ -252,7 +242,7 @@ std::unique_ptr<WaveOut> WaveOut::Open(const PcmFormat& format, NoticeHandler ha
 
 WaveOut::~WaveOut() {
     {
-        LoopLock lock(m_stream->loop);
+        PulseLoopLock lock(m_stream->loop);
         if (m_stream->data && m_stream->started && !m_stream->broken) {
             if (pa_operation* flush = pa_stream_flush(m_stream->stream, nullptr, nullptr)) pa_operation_unref(flush);
         }
@@ -265,7 +255,7 @@ WaveOut::~WaveOut() {
 }
 
 bool WaveOut::Write(const uint8_t* data, size_t length) {
-    LoopLock lock(m_stream->loop);
+    PulseLoopLock lock(m_stream->loop);
     Stream& s = *m_stream;
     if (s.broken || s.data) return false;
     length -= length % s.frameBytes;
@@ -284,7 +274,7 @@ bool WaveOut::Write(const uint8_t* data, size_t length) {
 }
 
 bool WaveOut::Pause() {
-    LoopLock lock(m_stream->loop);
+    PulseLoopLock lock(m_stream->loop);
     Stream& s = *m_stream;
     if (s.broken) return false;
     s.playWanted = false;
@@ -292,7 +282,7 @@ bool WaveOut::Pause() {
 }
 
 bool WaveOut::Restart() {
-    LoopLock lock(m_stream->loop);
+    PulseLoopLock lock(m_stream->loop);
     Stream& s = *m_stream;
     if (s.broken) return false;
     s.playWanted = true;
@@ -300,7 +290,7 @@ bool WaveOut::Restart() {
 }
 
 bool WaveOut::Reset() {
-    LoopLock lock(m_stream->loop);
+    PulseLoopLock lock(m_stream->loop);
     Stream& s = *m_stream;
     bool ok = !s.broken;
     s.playWanted = false;
@@ -315,7 +305,7 @@ bool WaveOut::Reset() {
 }
 
 bool WaveOut::Alive() const {
-    LoopLock lock(m_stream->loop);
+    PulseLoopLock lock(m_stream->loop);
     return !m_stream->broken;
 }
 

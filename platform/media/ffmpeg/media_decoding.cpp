@@ -51,14 +51,14 @@ HRESULT NextFrame(MediaInput::State& s) {
     }
 }
 
-// The frame's start and stop in media time; a frame without a time follows the last.
+// The frame's start and stop in media time; a frame without a time (or with a damaged
+// one) follows the last.
 DecodedTimes TimesOf(MediaInput::State& s, REFERENCE_TIME defaultDuration) {
     const AVStream* stream = s.Selected();
     DecodedTimes times;
-    const int64_t pts = s.frame->best_effort_timestamp;
-    times.start = pts == AV_NOPTS_VALUE ? s.lastStop : s.MediaTime(pts, stream->time_base);
+    times.start = s.MediaTime(s.frame->best_effort_timestamp, stream->time_base).value_or(s.lastStop);
     REFERENCE_TIME duration = 0;
-    if (s.frame->pkt_duration > 0) duration = av_rescale_q(s.frame->pkt_duration, stream->time_base, kMediaTimeBase);
+    if (s.frame->pkt_duration > 0) duration = ToMediaTime(s.frame->pkt_duration, stream->time_base).value_or(0);
     // ASF leaves many packets without a duration: they last one frame of the stream.
     if (duration <= 0) duration = defaultDuration;
     times.stop = times.start + duration;

@@ -109,17 +109,16 @@ REFERENCE_TIME FrameDurationOf(const AVStream* stream) {
 }
 
 REFERENCE_TIME DurationOf(const AVFormatContext* format, const AVStream* stream) {
-    if (stream->duration > 0) return av_rescale_q(stream->duration, stream->time_base, kMediaTimeBase);
-    if (format->duration > 0) return av_rescale_q(format->duration, AV_TIME_BASE_Q, kMediaTimeBase);
-    return 0;
+    std::optional<REFERENCE_TIME> duration;
+    if (stream->duration > 0) duration = ToMediaTime(stream->duration, stream->time_base);
+    if (!duration && format->duration > 0) duration = ToMediaTime(format->duration, AV_TIME_BASE_Q);
+    return duration && *duration > 0 ? *duration : 0;
 }
 
 // The first stream of each kind whose codec is allowed and whose size is within caps.
 void ChooseStreams(MediaInput::State& state, bool videoOnly) {
     AVFormatContext* format = state.format;
-    if (format->start_time != AV_NOPTS_VALUE && format->start_time > 0) {
-        state.startOffset = av_rescale_q(format->start_time, AV_TIME_BASE_Q, kMediaTimeBase);
-    }
+    if (format->start_time > 0) state.startOffset = ToMediaTime(format->start_time, AV_TIME_BASE_Q).value_or(0);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* stream = format->streams[i];
         const AVCodecParameters* par = stream->codecpar;
@@ -296,7 +295,7 @@ HRESULT MediaInput::Seek(REFERENCE_TIME target) {
     State& s = *m_state;
     if (s.device) return E_NOTIMPL;
     if (s.selected < 0) return E_UNEXPECTED;
-    target = std::max<REFERENCE_TIME>(0, target);
+    target = std::clamp<REFERENCE_TIME>(target, 0, kMediaTimeLimit);
     AVStream* stream = s.Selected();
     const int64_t timestamp = av_rescale_q(target + s.startOffset, kMediaTimeBase, stream->time_base);
     int rc = av_seek_frame(s.format, s.selected, timestamp, AVSEEK_FLAG_BACKWARD);

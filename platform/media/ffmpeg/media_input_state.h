@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "ffmpeg/media_input.h"
@@ -19,6 +20,20 @@ extern "C" {
 namespace karvo::media {
 
 inline constexpr AVRational kMediaTimeBase{1, 10000000};
+// A stream time further out than this (100 ns: about 31 years) is damage. Keeping times
+// within it lets a time, a duration and an offset be added without overflow.
+inline constexpr REFERENCE_TIME kMediaTimeLimit = REFERENCE_TIME{10000000} * 60 * 60 * 24 * 365 * 31;
+
+// A stream time stamp or length in 100 ns; nullopt for one past the limit (or one the
+// rescaling cannot represent at all).
+inline std::optional<REFERENCE_TIME> ToMediaTime(int64_t value, AVRational timeBase) {
+    if (value == AV_NOPTS_VALUE) return std::nullopt;
+    const int64_t time = av_rescale_q(value, timeBase, kMediaTimeBase);
+    if (time == std::numeric_limits<int64_t>::min() || time > kMediaTimeLimit || time < -kMediaTimeLimit) {
+        return std::nullopt;
+    }
+    return time;
+}
 
 struct MediaInput::State {
     State() = default;
@@ -37,7 +52,7 @@ struct MediaInput::State {
     int audioIndex = -1;
     std::optional<VideoStreamInfo> video;
     std::optional<AudioStreamInfo> audio;
-    REFERENCE_TIME startOffset = 0;    // the container's start time, never negative
+    REFERENCE_TIME startOffset = 0;    // the container's start time, 0 to kMediaTimeLimit
 
     // Decoding of the chosen stream.
     int selected = -1;
@@ -60,9 +75,11 @@ struct MediaInput::State {
     REFERENCE_TIME pcmStart = 0;       // the time of pcm's first sample frame
 
     AVStream* Selected() const { return format->streams[selected]; }
-    // Media time of a stream time stamp.
-    REFERENCE_TIME MediaTime(int64_t timestamp, AVRational timeBase) const {
-        return av_rescale_q(timestamp, timeBase, kMediaTimeBase) - startOffset;
+    // Media time of a stream time stamp; nullopt for a damaged one.
+    std::optional<REFERENCE_TIME> MediaTime(int64_t timestamp, AVRational timeBase) const {
+        const std::optional<REFERENCE_TIME> time = ToMediaTime(timestamp, timeBase);
+        if (!time) return std::nullopt;
+        return *time - startOffset;
     }
 };
 

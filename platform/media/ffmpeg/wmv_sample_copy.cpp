@@ -59,14 +59,15 @@ HRESULT WmvSampleReader::ReadNext(WmvSample* sample) {
         AVPacket* packet = s.packet;
         const bool wanted = packet->stream_index == s.selected && packet->size > 0 && packet->size <= kMaxCompressedFrameBytes;
         const int64_t timestamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (!wanted || timestamp == AV_NOPTS_VALUE) {
+        const std::optional<REFERENCE_TIME> time = s.MediaTime(timestamp, stream->time_base);
+        if (!wanted || !time) {
             av_packet_unref(packet);
             continue;
         }
         if (m_impl->firstTimestamp == AV_NOPTS_VALUE) m_impl->firstTimestamp = timestamp;
         sample->bytes.assign(packet->data, packet->data + packet->size);
-        sample->time = s.MediaTime(timestamp, stream->time_base);
-        sample->duration = packet->duration > 0 ? av_rescale_q(packet->duration, stream->time_base, kMediaTimeBase) : 0;
+        sample->time = *time;
+        sample->duration = packet->duration > 0 ? ToMediaTime(packet->duration, stream->time_base).value_or(0) : 0;
         // ASF leaves many packets without a duration: they last one frame.
         if (sample->duration <= 0) sample->duration = FrameDuration();
         sample->key = (packet->flags & AV_PKT_FLAG_KEY) != 0;

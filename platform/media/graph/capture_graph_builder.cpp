@@ -1,19 +1,13 @@
 #include "graph/capture_graph_builder.h"
 
+#include "graph/pin_walk.h"
+
 namespace karvo::media {
 
 namespace {
 
 bool PinMatches(IPin* pin, PIN_DIRECTION direction, const GUID* category, const GUID* type, bool unconnected) {
-    PIN_DIRECTION actual;
-    if (FAILED(pin->QueryDirection(&actual)) || actual != direction) return false;
-    if (unconnected) {
-        IPin* other = nullptr;
-        if (SUCCEEDED(pin->ConnectedTo(&other)) && other) {
-            other->Release();
-            return false;
-        }
-    }
+    if (!HasDirection(pin, direction) || (unconnected && IsConnected(pin))) return false;
     if (category) {
         IPinCategory* pinCategory = nullptr;
         if (FAILED(pin->QueryInterface(IID_IPinCategory, reinterpret_cast<void**>(&pinCategory)))) return false;
@@ -27,19 +21,6 @@ bool PinMatches(IPin* pin, PIN_DIRECTION direction, const GUID* category, const 
         if (pin->GetMediaType(0, &first) != S_OK || !(first.majortype == *type)) return false;
     }
     return true;
-}
-
-// The first unconnected pin of the direction (with a reference), or null.
-IPin* FreePinOf(IBaseFilter* filter, PIN_DIRECTION direction) {
-    int count = 0;
-    filter->GetPinCount(&count);
-    for (int i = 0; i < count; ++i) {
-        IPin* pin = nullptr;
-        if (filter->GetPin(i, &pin) != S_OK) continue;
-        if (PinMatches(pin, direction, nullptr, nullptr, true)) return pin;
-        pin->Release();
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -109,16 +90,16 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID* category, const GUID* type
     }
     HRESULT hr = S_OK;
     if (compressor) {
-        IPin* in = FreePinOf(compressor, PINDIR_INPUT);
+        IPin* in = FirstPin(compressor, PINDIR_INPUT, true);
         hr = in ? m_graph->Connect(output, in) : MEDIA_E_NOT_FOUND;
         if (in) in->Release();
         output->Release();
-        output = SUCCEEDED(hr) ? FreePinOf(compressor, PINDIR_OUTPUT) : nullptr;
+        output = SUCCEEDED(hr) ? FirstPin(compressor, PINDIR_OUTPUT, true) : nullptr;
         if (SUCCEEDED(hr) && !output) hr = MEDIA_E_NOT_FOUND;
     }
     if (SUCCEEDED(hr)) {
         if (renderer) {
-            IPin* in = FreePinOf(renderer, PINDIR_INPUT);
+            IPin* in = FirstPin(renderer, PINDIR_INPUT, true);
             hr = in ? m_graph->Connect(output, in) : MEDIA_E_NOT_FOUND;
             if (in) in->Release();
         } else {

@@ -3,6 +3,7 @@
 #include "graph/builtin_filters.h"
 #include "graph/filter_graph.h"
 #include "graph/graph_hooks.h"
+#include "graph/pin_walk.h"
 
 namespace karvo::media {
 
@@ -18,27 +19,6 @@ bool IsAudioPin(IPin* pin) {
         sawAudio |= type.IsAudio();
     }
     return sawAudio && !sawVideo;
-}
-
-IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
-    int count = 0;
-    filter->GetPinCount(&count);
-    for (int i = 0; i < count; ++i) {
-        IPin* pin = nullptr;
-        if (filter->GetPin(i, &pin) != S_OK) continue;
-        PIN_DIRECTION direction;
-        pin->QueryDirection(&direction);
-        if (direction == wanted) return pin;
-        pin->Release();
-    }
-    return nullptr;
-}
-
-bool IsConnected(IPin* pin) {
-    IPin* other = nullptr;
-    if (FAILED(pin->ConnectedTo(&other)) || !other) return false;
-    other->Release();
-    return true;
 }
 
 }  // namespace
@@ -57,8 +37,8 @@ HRESULT FilterGraph::ConnectThroughConverter(IPin* output, IPin* input) {
     IBaseFilter* converter = CreateColourConverter();
     if (!converter) return E_OUTOFMEMORY;
     HRESULT hr = AddFilter(converter, L"Colour Space Converter");
-    IPin* in = SUCCEEDED(hr) ? PinOf(converter, PINDIR_INPUT) : nullptr;
-    IPin* out = SUCCEEDED(hr) ? PinOf(converter, PINDIR_OUTPUT) : nullptr;
+    IPin* in = SUCCEEDED(hr) ? FirstPin(converter, PINDIR_INPUT) : nullptr;
+    IPin* out = SUCCEEDED(hr) ? FirstPin(converter, PINDIR_OUTPUT) : nullptr;
     if (in && out) {
         hr = output->Connect(in, nullptr);
         if (SUCCEEDED(hr)) hr = out->Connect(input, nullptr);
@@ -78,7 +58,7 @@ HRESULT FilterGraph::AddRenderer(IPin* upstream) {
     if (FAILED(hr) || !renderer) return FAILED(hr) ? hr : E_FAIL;
     hr = AddFilter(renderer, L"Video Renderer");
     if (SUCCEEDED(hr)) {
-        IPin* in = PinOf(renderer, PINDIR_INPUT);
+        IPin* in = FirstPin(renderer, PINDIR_INPUT);
         hr = in ? Connect(upstream, in) : E_UNEXPECTED;
         if (in) in->Release();
         if (FAILED(hr)) RemoveFilter(renderer);
@@ -105,8 +85,8 @@ HRESULT FilterGraph::RenderThroughExistingConverter(IPin* output) {
 }
 
 HRESULT FilterGraph::RenderThroughConverter(IPin* output, IBaseFilter* converter) {
-    IPin* in = PinOf(converter, PINDIR_INPUT);
-    IPin* out = PinOf(converter, PINDIR_OUTPUT);
+    IPin* in = FirstPin(converter, PINDIR_INPUT);
+    IPin* out = FirstPin(converter, PINDIR_OUTPUT);
     HRESULT hr = MEDIA_E_CANNOT_RENDER;
     if (in && out && !IsConnected(in) && !IsConnected(out) && SUCCEEDED(output->Connect(in, nullptr))) {
         hr = AddRenderer(out);

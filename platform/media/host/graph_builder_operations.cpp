@@ -3,54 +3,29 @@
 #include <functional>
 #include <vector>
 
+#include "graph/pin_walk.h"
 #include "karvo/media/graph_host.h"
 
-namespace {
-
-bool Connected(IPin* pin) {
-    IPin* other = nullptr;
-    if (FAILED(pin->ConnectedTo(&other)) || !other) return false;
-    other->Release();
-    return true;
-}
-
-// Calls visit with each pin of filter in order (no reference kept) until it returns true.
-bool AnyPin(IBaseFilter* filter, const std::function<bool(IPin*)>& visit) {
-    int count = 0;
-    filter->GetPinCount(&count);
-    for (int i = 0; i < count; ++i) {
-        IPin* pin = nullptr;
-        if (filter->GetPin(i, &pin) != S_OK || !pin) continue;
-        const bool done = visit(pin);
-        pin->Release();
-        if (done) return true;
-    }
-    return false;
-}
-
-bool Direction(IPin* pin, PIN_DIRECTION wanted) {
-    PIN_DIRECTION direction;
-    return SUCCEEDED(pin->QueryDirection(&direction)) && direction == wanted;
-}
-
-}  // namespace
+using karvo::media::AnyPin;
+using karvo::media::HasDirection;
+using karvo::media::IsConnected;
 
 HRESULT CFGManager::IsPinDirection(IPin* pin, PIN_DIRECTION direction) {
     if (!pin) return E_POINTER;
-    return Direction(pin, direction) ? S_OK : S_FALSE;
+    return HasDirection(pin, direction) ? S_OK : S_FALSE;
 }
 
 HRESULT CFGManager::IsPinConnected(IPin* pin) {
     if (!pin) return E_POINTER;
-    return Connected(pin) ? S_OK : S_FALSE;
+    return IsConnected(pin) ? S_OK : S_FALSE;
 }
 
 HRESULT CFGManager::ConnectPinToFilter(IPin* output, IBaseFilter* filter) {
     if (!output || !filter) return E_POINTER;
-    if (!Direction(output, PINDIR_OUTPUT)) return MEDIA_E_INVALID_DIRECTION;
-    if (Connected(output)) return MEDIA_E_ALREADY_CONNECTED;
+    if (!HasDirection(output, PINDIR_OUTPUT)) return MEDIA_E_INVALID_DIRECTION;
+    if (IsConnected(output)) return MEDIA_E_ALREADY_CONNECTED;
     const bool connected = AnyPin(filter, [&](IPin* input) {
-        return Direction(input, PINDIR_INPUT) && !Connected(input) && SUCCEEDED(Connect(output, input));
+        return HasDirection(input, PINDIR_INPUT) && !IsConnected(input) && SUCCEEDED(Connect(output, input));
     });
     return connected ? S_OK : MEDIA_E_CANNOT_CONNECT;
 }
@@ -58,7 +33,7 @@ HRESULT CFGManager::ConnectPinToFilter(IPin* output, IBaseFilter* filter) {
 HRESULT CFGManager::ConnectFilters(IBaseFilter* upstream, IBaseFilter* downstream) {
     if (!upstream || !downstream) return E_POINTER;
     const bool connected = AnyPin(upstream, [&](IPin* output) {
-        return Direction(output, PINDIR_OUTPUT) && !Connected(output) && SUCCEEDED(ConnectPinToFilter(output, downstream));
+        return HasDirection(output, PINDIR_OUTPUT) && !IsConnected(output) && SUCCEEDED(ConnectPinToFilter(output, downstream));
     });
     return connected ? S_OK : MEDIA_E_CANNOT_CONNECT;
 }
@@ -70,7 +45,7 @@ HRESULT CFGManager::RemoveDownstream(IBaseFilter* filter) {
     std::function<void(IBaseFilter*)> gather = [&](IBaseFilter* from) {
         AnyPin(from, [&](IPin* output) {
             IPin* input = nullptr;
-            if (!Direction(output, PINDIR_OUTPUT) || FAILED(output->ConnectedTo(&input)) || !input) return false;
+            if (!HasDirection(output, PINDIR_OUTPUT) || FAILED(output->ConnectedTo(&input)) || !input) return false;
             PIN_INFO info{};
             if (SUCCEEDED(input->QueryPinInfo(&info)) && info.pFilter) {
                 if (info.pFilter != filter && std::find(below.begin(), below.end(), info.pFilter) == below.end() && below.size() < 256) {
@@ -129,13 +104,5 @@ int CFilterSets::SaveToREG(const wchar_t*) { return 0; }
 int CFilterSets::LoadFromREG(const wchar_t*) { return 0; }
 
 IPin* ShowUtil::GetFirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
-    if (!filter) return nullptr;
-    IPin* first = nullptr;
-    AnyPin(filter, [&](IPin* pin) {
-        if (!Direction(pin, direction)) return false;
-        first = pin;
-        first->AddRef();
-        return true;
-    });
-    return first;
+    return karvo::media::FirstPin(filter, direction);
 }

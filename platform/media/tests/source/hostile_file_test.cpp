@@ -8,10 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <random>
 
 #include "graph/graph_fixture.h"
+#include "karvo/testing/run_process.h"
 #include "source/clips.h"
 
 using media_test::Clip;
@@ -20,11 +22,6 @@ using media_test::Graph;
 using media_test::Wide;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -83,13 +80,41 @@ HRESULT AddWithin(Graph& graph, const std::string& path, IBaseFilter** source) {
     return added.get();
 }
 
+// Plays the file's video to its end into a sink, handing each sample with the
+// connection's type to onSample (on the streaming thread).
+void PlayVideoToEnd(const std::string& path,
+                    const std::function<void(IMediaSample*, const karvo::media::MediaType&)>& onSample) {
+    Graph graph;
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(AddWithin(graph, path, &source), S_OK);
+    auto* sink = karvo::media::NullRenderer::Create(false);
+    graph.Add(sink, L"Sink");
+    IPin* video = nullptr;
+    source->GetPin(0, &video);
+    karvo::media::MediaType type;
+    if (graph.builder->Connect(video, sink->InputPin()) == S_OK) {
+        sink->InputPin()->ConnectionMediaType(&type);
+        sink->SetSampleCallback([&](IMediaSample* sample) { onSample(sample, type); });
+        long code = 0;
+        EXPECT_EQ(graph.control->Run(), S_OK);
+        EXPECT_EQ(graph.events->WaitForCompletion(30000, &code), S_OK);
+        EXPECT_EQ(code, EC_COMPLETE);
+        graph.StopWithin(10000);
+    } else {
+        ADD_FAILURE() << "the video pin does not connect";
+    }
+    video->Release();
+    source->Release();
+    sink->Release();
+}
+
 }  // namespace
 
 TEST(HostileFile, RefusesWhatIsNotAMediaFileOfAnAllowedKindWithoutTouchingTheNetwork) {
     TempFolder folder;
     Listener listener;
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/clip.wmv";
-    const std::string clip = ReadAll(Clip(ClipSpec{}));
+    const std::string clip = FileText(Clip(ClipSpec{}));
     std::string random(64 * 1024, '\0');
     std::mt19937 generator(17);
     for (char& byte : random) byte = static_cast<char>(generator());
@@ -136,7 +161,7 @@ TEST(HostileFile, RefusesWhatIsNotAMediaFileOfAnAllowedKindWithoutTouchingTheNet
 
 TEST(HostileFile, ACutFilePlaysWhatItHoldsAndANameIsNeverAUrl) {
     TempFolder folder;
-    const std::string clip = ReadAll(Clip(ClipSpec{}));
+    const std::string clip = FileText(Clip(ClipSpec{}));
     std::filesystem::create_directory(folder.File("http:"));
     struct Case {
         const char* name;
@@ -151,27 +176,12 @@ TEST(HostileFile, ACutFilePlaysWhatItHoldsAndANameIsNeverAUrl) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.File(c.name);
         WriteAll(path, c.bytes);
-        Graph graph;
-        IBaseFilter* source = nullptr;
-        ASSERT_EQ(AddWithin(graph, path, &source), S_OK);
-        auto* sink = karvo::media::NullRenderer::Create(false);
-        graph.Add(sink, L"Sink");
-        IPin* video = nullptr;
-        source->GetPin(0, &video);
-        ASSERT_EQ(graph.builder->Connect(video, sink->InputPin()), S_OK);
-        karvo::media::MediaType type;
-        sink->InputPin()->ConnectionMediaType(&type);
         std::mutex lock;
         std::vector<int> barcodes;
-        sink->SetSampleCallback([&](IMediaSample* sample) {
+        PlayVideoToEnd(path, [&](IMediaSample* sample, const karvo::media::MediaType& type) {
             std::lock_guard<std::mutex> guard(lock);
             barcodes.push_back(media_test::BarcodeOf(sample, type));
         });
-        ASSERT_EQ(graph.control->Run(), S_OK);
-        long code = 0;
-        ASSERT_EQ(graph.events->WaitForCompletion(30000, &code), S_OK);
-        EXPECT_EQ(code, EC_COMPLETE);
-        graph.StopWithin(10000);
         std::lock_guard<std::mutex> guard(lock);
         ASSERT_FALSE(barcodes.empty());
         EXPECT_EQ(barcodes.front(), 0);
@@ -182,8 +192,30 @@ TEST(HostileFile, ACutFilePlaysWhatItHoldsAndANameIsNeverAUrl) {
             EXPECT_GT(barcodes.size(), 30u);
             EXPECT_LT(barcodes.size(), 125u);
         }
-        video->Release();
-        source->Release();
-        sink->Release();
     }
+}
+
+TEST(HostileFile, AFrameStampedPastAnyLengthFollowsTheFrameBeforeIt) {
+    TempFolder folder;
+    const std::string path = folder.File("far.mkv");
+    // Two seconds from 1 s on, the last frame stamped thirty thousand years out: past
+    // what 100 ns units can hold.
+    const auto made = karvo::testing::RunProcess(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:d=2", "-c:v", "mpeg4",
+         "-output_ts_offset", "1", "-bsf:v", "setts=ts=if(eq(N\\,49)\\,1000000000000000\\,TS)", path},
+        std::chrono::seconds(60));
+    ASSERT_TRUE(made && made->exitCode == 0) << "ffmpeg could not make the fixture";
+    std::mutex lock;
+    std::vector<REFERENCE_TIME> starts;
+    PlayVideoToEnd(path, [&](IMediaSample* sample, const karvo::media::MediaType&) {
+        REFERENCE_TIME start = 0, stop = 0;
+        sample->GetTime(&start, &stop);
+        std::lock_guard<std::mutex> guard(lock);
+        starts.push_back(start);
+    });
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(starts.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+    ASSERT_FALSE(starts.empty());
+    EXPECT_LE(starts.back(), 20000000);   // where the frame before it ended: 2 s
 }

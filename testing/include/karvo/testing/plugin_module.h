@@ -1,9 +1,8 @@
-// Test access to a filter plug-in module: opened with dlopen, its four exports, objects
-// made by class id, and the names it exports.
+// A plug-in module opened with dlopen as the programs' component loader opens it: its
+// four exports, objects made through its class factory, and the names it exports.
 #pragma once
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <set>
@@ -11,36 +10,39 @@
 
 #include "kvcom/unknown.h"
 
-namespace filter_test {
-
-class FilterModule {
+class PluginModule {
 public:
     using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
     using PlainFunction = HRESULT (*)();
 
-    explicit FilterModule(std::string path) : m_path(std::move(path)) {
-        // Never closed, as the programs never unload a module.
-        m_handle = ::dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never closed, as the programs never unload a module.
+    explicit PluginModule(std::string path) : m_path(std::move(path)), m_handle(dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (!m_handle) return;
-        getClassObject = reinterpret_cast<GetClassObjectFunction>(::dlsym(m_handle, "DllGetClassObject"));
-        canUnloadNow = reinterpret_cast<PlainFunction>(::dlsym(m_handle, "DllCanUnloadNow"));
-        registerServer = reinterpret_cast<PlainFunction>(::dlsym(m_handle, "DllRegisterServer"));
-        unregisterServer = reinterpret_cast<PlainFunction>(::dlsym(m_handle, "DllUnregisterServer"));
+        getClassObject = reinterpret_cast<GetClassObjectFunction>(dlsym(m_handle, "DllGetClassObject"));
+        canUnloadNow = reinterpret_cast<PlainFunction>(dlsym(m_handle, "DllCanUnloadNow"));
+        registerServer = reinterpret_cast<PlainFunction>(dlsym(m_handle, "DllRegisterServer"));
+        unregisterServer = reinterpret_cast<PlainFunction>(dlsym(m_handle, "DllUnregisterServer"));
     }
 
     bool Loaded() const { return m_handle && getClassObject && canUnloadNow && registerServer && unregisterServer; }
     const std::string& Path() const { return m_path; }
+    bool Exports(const char* symbol) const { return dlsym(m_handle, symbol) != nullptr; }
 
-    // A new object of the class through the module's class factory, as T (null on failure).
-    template <class T>
-    T* Create(REFCLSID clsid, REFIID iid, HRESULT* result = nullptr) const {
+    // A new object through the module's class factory, asked for one interface.
+    HRESULT Create(REFCLSID clsid, IUnknown* outer, REFIID iid, void** object) const {
         IClassFactory* factory = nullptr;
         HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+        if (FAILED(hr)) return hr;
+        hr = factory->CreateInstance(outer, iid, object);
+        factory->Release();
+        return hr;
+    }
+
+    // The same, not aggregated, as T (null on failure).
+    template <class T>
+    T* Create(REFCLSID clsid, REFIID iid, HRESULT* result = nullptr) const {
         void* object = nullptr;
-        if (SUCCEEDED(hr)) {
-            hr = factory->CreateInstance(nullptr, iid, &object);
-            factory->Release();
-        }
+        const HRESULT hr = Create(clsid, nullptr, iid, &object);
         if (result) *result = hr;
         return SUCCEEDED(hr) ? static_cast<T*>(object) : nullptr;
     }
@@ -49,7 +51,7 @@ public:
     std::set<std::string> ExportedFunctions() const {
         std::set<std::string> names;
         const std::string command = "nm -D --defined-only '" + m_path + "'";
-        FILE* pipe = ::popen(command.c_str(), "r");
+        FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return names;
         char line[1024];
         while (std::fgets(line, sizeof line, pipe)) {
@@ -57,7 +59,7 @@ public:
             char name[900] = {};
             if (std::sscanf(line, "%*s %c %899s", &type, name) == 2 && (type == 'T' || type == 'W')) names.insert(name);
         }
-        ::pclose(pipe);
+        pclose(pipe);
         return names;
     }
 
@@ -68,7 +70,5 @@ public:
 
 private:
     std::string m_path;
-    void* m_handle = nullptr;
+    void* m_handle;
 };
-
-}  // namespace filter_test
