@@ -8,23 +8,20 @@ packages=(
     clang libclang-rt-dev            # fuzz targets and sanitizer runtimes
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
-    libcurl4-openssl-dev openssl     # the updater's HTTP; its signing tests also run the openssl tool
+    libcurl4-openssl-dev openssl     # HTTP of the updater and the player's account page; the signing tests run openssl
     libtinyxml-dev                   # the lyric file (TinyXML 1)
     libpulse-dev pulseaudio pulseaudio-utils   # sound devices and volumes; the tests' private daemon and pactl
     libasound2-dev libasound2-plugins          # the ALSA mixer, and its PulseAudio plug-in for the tests
-    qt6-base-dev qt6-image-formats-plugins   # drawing and pictures (KvGdi): Qt Gui, TIFF and more decoders
+    qt6-base-dev qt6-image-formats-plugins   # the window layer, drawing, the media layer's frames; TIFF and more decoders
     fonts-noto-cjk fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core   # the CJK families the programs ask for
     xvfb xauth xcompmgr imagemagick   # scripts/screenshot.sh: a real display server, a compositor, the capture
     libfluidsynth-dev timgm6mb-soundfont libaubio-dev   # the singing engine: synthesis, the tests' soundfont, pitch checks
     libspeexdsp-dev                  # the singing engine: echo cancellation before scoring
     libmp3lame-dev                   # MP3 encoding (LAME, loaded at run time; its header gives the types)
-    qt6-base-dev                     # the media layer's frames and drawing (Qt Gui)
     ffmpeg                           # ffprobe checks the WMV files the tests write
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev   # WMV, video and sound conversion
     qt6-svg-dev                      # the UI kit's skin: its pictures are SVG, rendered at build time
-    libcurl4-openssl-dev             # the player's HTTP GET of the account page
     libavdevice-dev                  # cameras (video-for-Linux) and the fake cameras' test picture (lavfi)
-    qt6-base-dev                     # the window layer (Qt Core, Gui, Widgets)
     xdg-utils                        # the desktop's opener of web addresses (xdg-open)
     dbus-daemon                      # a private session bus for the screen saver test
     trayer xdotool                   # a notification area and real clicks for the tray test under Xvfb
