@@ -32,6 +32,8 @@ constexpr int kListenBacklog = 64;
 // A reply is small; a peer that takes none of it for this long is dropped.
 constexpr int kReplyStallMs = 1000;
 constexpr size_t kReadChunk = 64 * 1024;
+// How long new peers are left in the backlog when a descriptor for them cannot be had.
+constexpr int kAcceptRetryMs = 100;
 
 int WaitMsUntil(Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -112,8 +114,11 @@ void Listener::Run() {
         fds.clear();
         polled.clear();
         fds.push_back({m_wakeFd, POLLIN, 0});
-        fds.push_back({m_connections.size() < kConnectionCap ? m_listenFd : -1, POLLIN, 0});
-        Clock::time_point nearest = Clock::now() + std::chrono::seconds(60);
+        const Clock::time_point start = Clock::now();
+        const bool accepting = m_connections.size() < kConnectionCap && start >= m_acceptPausedUntil;
+        fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
+        Clock::time_point nearest = start + std::chrono::seconds(60);
+        if (start < m_acceptPausedUntil) nearest = m_acceptPausedUntil;
         for (const auto& connection : m_connections) {
             if (connection->send) continue;   // waiting for its window; nothing more to read
             fds.push_back({connection->fd.Get(), POLLIN, 0});
@@ -150,7 +155,15 @@ void Listener::Run() {
 void Listener::AcceptPeers() {
     while (m_connections.size() < kConnectionCap) {
         UniqueFd fd(::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (fd.Get() < 0) return;
+        if (fd.Get() < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            // The peer stays readable on the listening socket, so polling it again at once
+            // would spin until a descriptor is free.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                m_acceptPausedUntil = Clock::now() + std::chrono::milliseconds(kAcceptRetryMs);
+            }
+            return;
+        }
         // Only processes of our own user talk to our windows.
         if (!PeerIsOurUser(fd.Get())) continue;
         auto connection = std::make_unique<Connection>();

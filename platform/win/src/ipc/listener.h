@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ private:
     std::atomic<bool> m_stopping{false};
     std::vector<std::unique_ptr<Connection>> m_connections;   // the listener thread's only
     std::vector<uint8_t> m_readBuffer;                        // the listener thread's only
+    // While the process is out of descriptors, new peers wait in the backlog until then
+    // (the listener thread's only).
+    std::chrono::steady_clock::time_point m_acceptPausedUntil{};
     karvo::WorkerThread m_thread;
 };
 

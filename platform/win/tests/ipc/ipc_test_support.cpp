@@ -39,8 +39,13 @@ RawReply RawExchange(const std::string& socketPath, const std::string& request, 
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
-        return reply;
+        return {};
     }
+    return ExchangeOn(fd, request, halfClose, timeoutMs);
+}
+
+RawReply ExchangeOn(int fd, const std::string& request, bool halfClose, int timeoutMs) {
+    RawReply reply;
     reply.connected = true;
     (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     if (halfClose) ::shutdown(fd, SHUT_WR);

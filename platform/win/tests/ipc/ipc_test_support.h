@@ -34,5 +34,7 @@ struct RawReply {
 };
 RawReply RawExchange(const std::string& socketPath, const std::string& request, bool halfClose = false,
                      int timeoutMs = 3000);
+// The same on a socket already connected, which it closes.
+RawReply ExchangeOn(int fd, const std::string& request, bool halfClose = false, int timeoutMs = 3000);
 
 }  // namespace kvwin::ipctest

@@ -2,6 +2,8 @@
 // and handles are refused and reach no window; a slow peer holds up nobody else.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ipc/frame_reader.h"
 #include "ipc/wire_format.h"
@@ -22,6 +26,7 @@
 namespace {
 
 using namespace kvwin::ipc;
+using kvwin::ipctest::ExchangeOn;
 using kvwin::ipctest::RawExchange;
 using kvwin::ipctest::RawReply;
 using kvwin::test::PumpUntil;
@@ -185,6 +190,54 @@ TEST_F(ListenerTest, APeerThatNeverFinishesItsRequestHoldsUpNobody) {
     ASSERT_TRUE(search);
     EXPECT_EQ(search->windows.size(), 1u);
     ::close(slow);
+}
+
+// The processor time of the whole process so far, in milliseconds.
+double ProcessCpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const timeval times[] = {usage.ru_utime, usage.ru_stime};
+    double ms = 0;
+    for (const timeval& time : times) ms += time.tv_sec * 1000.0 + time.tv_usec / 1000.0;
+    return ms;
+}
+
+TEST_F(ListenerTest, APeerArrivingWhenNoDescriptorIsLeftWaitsWithoutSpinningAndIsServedLater) {
+    RecordingWnd target;
+    ASSERT_TRUE(target.CreateEx(0, L"#32770", L"Karvona 2012", WS_POPUP, 0, 0, 100, 100, nullptr));
+    // The peer's socket comes first: once the limit is reached nothing more can be opened.
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(probe) + 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers{probe};
+    for (int fd; fillers.size() < 100000 && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
+    const int fillError = errno;
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, OwnSocket().c_str(), sizeof address.sun_path - 1);
+    const bool connected = ::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const double cpuBefore = ProcessCpuMs();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const double cpuMs = ProcessCpuMs() - cpuBefore;
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
+    for (int fd : fillers) ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    ASSERT_EQ(fillError, EMFILE);
+    ASSERT_TRUE(connected);
+    EXPECT_LT(cpuMs, wallMs / 2) << "the listener kept retrying a peer it had no descriptor for";
+    const ReadReply found = ReadFrame(ExchangeOn(peer, Request(FrameType::Find, *EncodeFind(nullptr, L"Karvona 2012")), false, 10000));
+    const std::optional<FindReply> search = ParseFindReply(found.body);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->windows.size(), 1u);
 }
 
 }  // namespace
