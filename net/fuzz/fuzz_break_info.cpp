@@ -2,7 +2,6 @@
 // fields, other roots, repeated and missing fields. Each input becomes a document built
 // from its bytes (libxml2 is not instrumented, so random bytes alone rarely parse), is
 // written to a file and then read, written and deleted from, as the upload service does.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "karvo/testing/temp_folder.h"
 #include "services/break_info_file.h"
 
 namespace {
@@ -48,11 +48,7 @@ std::string BuildDocument(const uint8_t* data, size_t size) {
 }
 
 const std::string& ResumePath() {
-    static const std::string path = [] {
-        std::string folder = "/tmp/karvo-fuzz-XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr) std::abort();
-        return folder + "/resume.xml";
-    }();
+    static const std::string path = ProgramTempFolder().File("resume.xml");
     return path;
 }
 

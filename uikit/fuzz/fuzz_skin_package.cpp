@@ -2,7 +2,6 @@
 // package, and every indexed entry (and names the index lacks) is read into a buffer
 // smaller than some entries. Nothing may read past either file or the buffer. (Decoding
 // the entries is the picture decoder's own fuzz target.)
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,18 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
 #include "uikit/skin_package_reader.h"
 
 namespace {
 
-std::string FuzzFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/karvo-fuzz-skin-XXXXXX";
-        return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-    }();
-    return folder;
-}
+std::string FuzzFolder() { return ProgramTempFolder().Path().string(); }
 
 void Write(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -1,13 +1,13 @@
 // The UI definition and the other XML lists from outside: the text is read as a UI
 // definition, every window's elements become the dialogs' records, and the same text is
 // read as an image list, a screen-mode list and a component list.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
 #include "uikit/ocx_manager.h"
 #include "uikit/ui_config_manager.h"
@@ -17,11 +17,7 @@
 namespace {
 
 std::wstring FuzzFile() {
-    static const std::wstring path = [] {
-        char pattern[] = "/tmp/karvo-fuzz-xml-XXXXXX";
-        const std::string folder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        return karvo::Utf8ToWide(folder + "/list.xml");
-    }();
+    static const std::wstring path = karvo::Utf8ToWide(ProgramTempFolder().File("list.xml"));
     return path;
 }
 

@@ -36,3 +36,13 @@ inline std::string FileText(const std::filesystem::path& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// The scratch folder of a program that runs for long, such as a fuzz target: made on
+// first use and removed with everything in it when the program exits. A program that
+// cannot have one stops, since writing into a shared folder instead would mix its files
+// with others'.
+inline const TempFolder& ProgramTempFolder() {
+    static const TempFolder folder;
+    if (folder.Path().empty()) std::abort();
+    return folder;
+}
