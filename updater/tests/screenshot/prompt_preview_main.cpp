@@ -1,11 +1,15 @@
 // Shows the real update prompt for a screenshot: an updater folder in a temporary place with
 // a set-up program waiting, the update service's stand-in answering an empty list, and the
 // desktop's fakes. Nothing is installed; the program ends by itself after --seconds N.
+// With --folder PATH the updater folder is made in PATH, which the caller removes: the
+// screenshot script ends the program by a signal, which leaves a folder of its own behind.
 #include <QApplication>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <kvwin/queue.h>
 #include <kvwin/styles.h>
@@ -32,18 +36,22 @@ protected:
 
 int main(int argc, char** argv) {
     int seconds = 60;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::filesystem::path given;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--folder") == 0) given = argv[i + 1];
+    }
     QApplication application(argc, argv);
 
-    TempFolder folder;
+    std::optional<TempFolder> own;
+    const std::filesystem::path folderPath = given.empty() ? own.emplace().Path() : given;
     testing_support::HttpStandIn server;
     server.Serve([](const testing_support::HttpRequestSeen&) {
         return testing_support::HttpAnswer::Ok(testing_support::FramedList(""));
     });
-    std::filesystem::create_directories(folder.Path() / "sys");
-    std::ofstream(folder.Path() / "sys" / "player_setup.exe") << "waiting";
-    std::ofstream(folder.Path() / "update.cfg") << "*" << server.Url("/list") << "*\r\n*" << server.Url("/get?")
+    std::filesystem::create_directories(folderPath / "sys");
+    std::ofstream(folderPath / "sys" / "player_setup.exe") << "waiting";
+    std::ofstream(folderPath / "update.cfg") << "*" << server.Url("/list") << "*\r\n*" << server.Url("/get?")
                                                 << "*\r\n*karvoclient*\r\n*https://www.example.com/*\r\n";
 
     testing_support::FakeDesktop desktop;
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
     testing_support::FakeMessageBoxes boxes;
     updater::WindowServices services{&desktop, &tray, boxes.Function()};
     EndTimer end(seconds);
-    updater::CUpdaterDlg dialog(updater::UpdaterPaths(folder.Path()), services);
+    updater::CUpdaterDlg dialog(updater::UpdaterPaths(folderPath), services);
     dialog.DoModal();
     return 0;
 }

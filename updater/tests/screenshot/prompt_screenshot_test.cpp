@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "karvo/testing/temp_folder.h"
+
 namespace {
 
 ::testing::AssertionResult Near(const QImage& image, QPoint at, QRgb expected, int tolerance = 6) {
@@ -22,9 +24,11 @@ namespace {
 
 TEST(PromptScreenshot, ThePromptStandsInTheMiddleOfTheScreenInTheSuitesLook) {
     const QString out = QStringLiteral(UPDATER_SCREENSHOT_OUT);
+    const TempFolder folder;
     QProcess script;
     script.start(QStringLiteral(UPDATER_SCREENSHOT_SCRIPT),
-                 {"-o", out, "-w", "4", "--", QStringLiteral(UPDATER_PROMPT_PREVIEW), "--seconds", "60"});
+                 {"-o", out, "-w", "4", "--", QStringLiteral(UPDATER_PROMPT_PREVIEW), "--seconds", "60", "--folder",
+                  QString::fromStdString(folder.Path().string())});
     ASSERT_TRUE(script.waitForFinished(120000)) << "the script did not finish in two minutes";
     ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
 
