@@ -5,9 +5,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <cstdlib>
-#include <string>
-
+#include "karvo/testing/demo_options.h"
 #include "karvo/text_codec.h"
 #include "uikit/alpha_edit.h"
 #include "uikit/bitmap_slider.h"
@@ -71,19 +69,10 @@ void RegisterGalleryTemplate() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    std::string skin;
-    int seconds = 30;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--skin") skin = argv[i + 1];
-        if (option == "--seconds") seconds = std::atoi(argv[i + 1]);
-    }
-    if (skin.empty()) {
-        std::fprintf(stderr, "usage: uikit_gallery_demo --skin FOLDER [--seconds N]\n");
-        return 2;
-    }
+    const std::optional<DemoOptions> options = ParseDemoOptions(argc, argv, "uikit_gallery_demo");
+    if (!options) return 2;
     uikit::SetApplicationFontName(L"微软雅黑");
-    const std::wstring folder = karvo::Utf8ToWide(skin);
+    const std::wstring folder = karvo::Utf8ToWide(options->skin);
     if (CImageResManager::GetInstance()->Load(folder + L"/KarvoSkin.kvsk", folder + L"/Data/UIXML/ImageRes.xml") != 1) {
         return 1;
     }
@@ -103,7 +92,7 @@ int main(int argc, char** argv) {
     // The focused button shows its over look.
     if (kvwin::Wnd* focused = gallery.GetDlgItem(102)) focused->SetFocus();
 
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    QTimer::singleShot(options->seconds * 1000, &app, &QApplication::quit);
     const int result = app.exec();
     uikit::SetUIDefinitionTable(nullptr);
     return result;

@@ -4,10 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
+#include "karvo/testing/demo_options.h"
 #include "karvo/text_codec.h"
 #include "kvwin/window_api.h"
 #include "lobbykit/comm_messagebox.h"
@@ -18,18 +16,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    std::string skin;
-    int seconds = 30;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--skin") skin = argv[i + 1];
-        if (option == "--seconds") seconds = std::atoi(argv[i + 1]);
-    }
-    if (skin.empty()) {
-        std::fprintf(stderr, "usage: lobbykit_box_demo --skin FOLDER [--seconds N]\n");
-        return 2;
-    }
-    const std::wstring folder = karvo::Utf8ToWide(skin);
+    const std::optional<DemoOptions> options = ParseDemoOptions(argc, argv, "lobbykit_box_demo");
+    if (!options) return 2;
+    const std::wstring folder = karvo::Utf8ToWide(options->skin);
     UIDefinitionTable definitions;
     lobbykit::InstallLobbyKit(&definitions);
     if (LoadUIDefinitionFile(folder + L"/Data/UIXML/ChsMain.xml", definitions) != 1) return 1;
@@ -52,7 +41,7 @@ int main(int argc, char** argv) {
     box.Create();
     box.ShowWindow(SW_SHOW);
 
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    QTimer::singleShot(options->seconds * 1000, &app, &QApplication::quit);
     const int result = app.exec();
     uikit::SetUIDefinitionTable(nullptr);
     return result;
