@@ -13,6 +13,7 @@
 #include "uikit/kit_context.h"
 #include "uikit/layered_child.h"
 #include "uikit/skin_font.h"
+#include "uikit/ui_numbers.h"
 #include "uikit/ui_records.h"
 
 namespace {
@@ -260,7 +261,8 @@ void SetSkinButtonFactory(SkinButtonFactory factory) { g_buttonFactory = factory
 
 void UIButtonDef::Create(UIButtonDef& record, kvwin::Wnd& dialog) {
     if (!record.button) {
-        record.rect = RECT{record.left, record.top, record.left + record.width, record.top + record.height};
+        record.rect = RECT{record.left, record.top, uikit::SpanEnd(record.left, record.width),
+                           uikit::SpanEnd(record.top, record.height)};
         record.button = g_buttonFactory != nullptr ? g_buttonFactory() : std::make_unique<CxSkinButton>();
     }
     CxSkinButton& button = *record.button;

@@ -48,4 +48,6 @@ int ScaledEndFromSum(int start, int length, double factor) {
     return TruncateToInt(double(start) * factor + double(length) * factor);
 }
 
+int SpanEnd(int start, int length) { return TruncateToInt(double(start) + double(length)); }
+
 }  // namespace uikit

@@ -26,7 +26,8 @@ UIButtonDef ReadButtonDef(const UIElement& element, double scale) {
     button.bottom = ScaleDesign(element.Number(L"BOTTOM"), scale);
     button.width = ScaleDesign(element.Number(L"WIDTH"), scale);
     button.height = ScaleDesign(element.Number(L"HEIGHT"), scale);
-    button.rect = RECT{button.left, button.top, button.left + button.width, button.top + button.height};
+    button.rect = RECT{button.left, button.top, uikit::SpanEnd(button.left, button.width),
+                       uikit::SpanEnd(button.top, button.height)};
     button.caption = element.Text(L"CONTENT");
     button.responseNumKey = element.Number(L"RESPONSE_NUMKEY");
     button.is2Line = element.Number(L"IS2LINE");
@@ -81,6 +82,7 @@ UIImageDef ReadImageDef(const UIElement& element, double scale) {
 }
 
 void CentreOnMainRecord(UIBackgroundDef& record, const UIBackgroundDef& mainRecord) {
-    if (record.left == -1) record.left = std::max(0, (mainRecord.width - record.width) / 2);
-    if (record.top == -1) record.top = std::max(0, (mainRecord.height - record.height) / 2);
+    // In a wider type: both records come from the definition file.
+    if (record.left == -1) record.left = int(std::max(0LL, ((long long)mainRecord.width - record.width) / 2));
+    if (record.top == -1) record.top = int(std::max(0LL, ((long long)mainRecord.height - record.height) / 2));
 }

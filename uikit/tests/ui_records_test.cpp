@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "kvwin/wnd.h"
+#include "uikit/skin_button.h"
 #include "uikit/ui_definition.h"
 
 namespace {
@@ -117,6 +121,34 @@ TEST(UIRecords, CentreOnTheMainRecordOnlyWhereTheScaledValueIsExactlyMinusOne) {
     wide.width = 1200;
     CentreOnMainRecord(wide, main);
     EXPECT_EQ(wide.left, 0);
+}
+
+TEST(UIRecords, EdgesFromHugeDefinitionValuesStopAtTheIntRangeInsteadOfWrapping) {
+    // A damaged definition: each value saturates when read, and the edges made from them
+    // must not overflow into a rectangle that ends before it starts.
+    const auto huge = Element(L"BUTTON", {{L"LEFT", L"99999999999"}, {L"TOP", L"-99999999999"},
+                                          {L"WIDTH", L"99999999999"}, {L"HEIGHT", L"-99999999999"}});
+    const UIButtonDef read = ReadButtonDef(huge, 0.625);
+    ExpectRect(read.rect, read.left, read.top, INT_MAX, INT_MIN);
+
+    UIButtonDef moved = ReadButtonDef(huge, 0.625);
+    moved.button.reset();
+    moved.left = moved.width = INT_MAX;
+    moved.top = moved.height = INT_MIN;
+    kvwin::Wnd nowhere;
+    UIButtonDef::Create(moved, nowhere);   // no window to make the button in; the edges still hold
+    ExpectRect(moved.rect, INT_MAX, INT_MIN, INT_MAX, INT_MIN);
+
+    UIBackgroundDef main;
+    main.width = INT_MAX;
+    main.height = INT_MIN;
+    UIBackgroundDef record;
+    record.left = record.top = -1;
+    record.width = INT_MIN;
+    record.height = INT_MAX;
+    CentreOnMainRecord(record, main);
+    EXPECT_EQ(record.left, INT_MAX);
+    EXPECT_EQ(record.top, 0);
 }
 
 }  // namespace

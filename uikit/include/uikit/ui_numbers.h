@@ -22,4 +22,8 @@ int ScaledEndFromStart(int scaledStart, int length, double factor);
 // length x factor) truncated, as drawn texts compute their right and bottom edges.
 int ScaledEndFromSum(int start, int length, double factor);
 
+// The end of a span already on the screen, start + length, held to the int range: the
+// values come from a definition file and may be anything.
+int SpanEnd(int start, int length);
+
 }  // namespace uikit
