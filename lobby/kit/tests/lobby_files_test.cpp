@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "karvo/testing/temp_folder.h"
 #include "lobbykit/ini_files.h"
 #include "lobbykit/lobby_components.h"
 #include "uikit/kit_utilities.h"
@@ -20,27 +19,16 @@ namespace fs = std::filesystem;
 
 class LobbyFilesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lobbykit-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-        CUserCityManager::DestroyInstance();
-    }
+    void SetUp() override { ASSERT_FALSE(m_folder.Path().empty()); }
+    void TearDown() override { CUserCityManager::DestroyInstance(); }
     std::wstring Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return (m_dir / name).wstring();
+        std::ofstream(m_folder.File(name), std::ios::binary) << bytes;
+        return PathOf(name);
     }
-    std::string Read(const std::wstring& path) {
-        std::ifstream in(fs::path(path), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::wstring PathOf(const std::string& name) { return (m_dir / name).wstring(); }
+    std::string Read(const std::wstring& path) { return FileText(fs::path(path)); }
+    std::wstring PathOf(const std::string& name) { return (m_folder.Path() / name).wstring(); }
 
-    fs::path m_dir;
+    TempFolder m_folder;
 };
 
 TEST_F(LobbyFilesTest, SettingsRoundTripAndKeepEveryOtherLine) {
@@ -123,7 +111,7 @@ TEST_F(LobbyFilesTest, WritesReplaceTheFileWholeAndKeepItsMode) {
     ASSERT_EQ(stat(fs::path(ini).c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);   // a new file took the old one's name
     EXPECT_EQ(after.st_mode & 0777, 0640u);
-    for (const auto& entry : fs::directory_iterator(m_dir)) EXPECT_EQ(entry.path().filename(), "mode.ini");
+    for (const auto& entry : fs::directory_iterator(m_folder.Path())) EXPECT_EQ(entry.path().filename(), "mode.ini");
 }
 
 TEST_F(LobbyFilesTest, CityDictionaryLooksUpCodes) {
