@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 extern char** environ;
 
 namespace karvo::testing {
@@ -53,10 +55,24 @@ std::optional<ProcessResult> RunProcess(const std::vector<std::string>& argv, st
     }
     close(pipeFds[0]);
     if (timedOut) kill(pid, SIGKILL);
+    // A program can close its output and go on: its end is awaited within the same
+    // time-out, after which it is killed.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    bool reaped = false;
+    while (!reaped) {
+        const pid_t done = waitpid(pid, &status, timedOut ? 0 : WNOHANG);
+        if (done == pid) {
+            reaped = true;
+        } else if (done < 0 && errno != EINTR) {
+            break;
+        } else if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
+            timedOut = true;
+            kill(pid, SIGKILL);
+        } else if (done == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
-    if (!timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (reaped && !timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <tinyxml.h>
 
 #include "karvo/lyric/lyrics_data.h"
+#include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 #include "lyric_xml.h"
 #include "xml_shape.h"
@@ -210,16 +211,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     return ok;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string LyricXmlText(const CLyricsData& document) {
@@ -276,15 +267,8 @@ bool CLyricsData::SaveFile(const std::wstring& path) const {
     if (target.empty()) return false;
     const std::string text = LyricXmlText(*this);
     if (text.empty()) return false;
-    // Written beside the target and moved over it, so a failed write leaves the old file.
-    const std::string partial = target + ".part";
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(partial.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(partial.c_str());
-    return ok;
+    // Whole or not at all, so a failed write leaves the old file.
+    return karvo::ReplaceFileWhole(target, text, karvo::FileFlush::Cached);
 }
 
 bool CLyricsData::LoadFile(const std::wstring& path) {

@@ -257,6 +257,20 @@ TEST(LyricFileRead, RefusesMissingOversizedAndNonRegularFiles) {
     EXPECT_EQ(document.SongName, L"ok");
 }
 
+TEST(LyricFileWrite, NeverWritesThroughAFileSomeoneLeftBesideTheTarget) {
+    kvgdi::test::TempDir dir;
+    WriteBytes(dir.Path("victim.txt"), "keep");
+    const std::string part = dir.QtPath("song.lyr.part").toStdString();
+    ASSERT_EQ(::symlink(dir.QtPath("victim.txt").toStdString().c_str(), part.c_str()), 0);
+    CLyricsData document;
+    document.SongName = L"song";
+    ASSERT_TRUE(document.SaveFile(dir.Path("song.lyr")));
+    EXPECT_EQ(ReadBytes(dir.Path("victim.txt")), "keep");
+    CLyricsData loaded;
+    ASSERT_TRUE(loaded.LoadFile(dir.Path("song.lyr")));
+    EXPECT_EQ(loaded.SongName, L"song");
+}
+
 TEST(LyricFileWrite, LeavesNoFileWhereItCannotWrite) {
     kvgdi::test::TempDir dir;
     CLyricsData document;

@@ -16,6 +16,15 @@ constexpr long kFileVideoBuffers = 2;
 constexpr long kFileAudioBuffers = 4;
 constexpr int kFileAudioBufferMs = 100;
 
+// Whether a reader opened after the probe holds the stream the pin announced: a file
+// rewritten in place since may not, and its pictures or sound would be handed out in a
+// layout the connection does not describe.
+bool HoldsAnnouncedStream(const MediaInput& input, const std::optional<VideoStreamInfo>& video,
+                          const std::optional<AudioStreamInfo>& audio) {
+    if (video) return input.Video() && input.Video()->width == video->width && input.Video()->height == video->height;
+    return input.Audio() && input.Audio()->sampleRate == audio->sampleRate && input.Audio()->channels == audio->channels;
+}
+
 }  // namespace
 
 // ---- filter ----
@@ -136,6 +145,10 @@ HRESULT FileSourcePin::OnThreadCreate() {
     if (!m_input) {
         HRESULT hr = m_source->OpenReader(&m_input);
         if (FAILED(hr)) return hr;
+        if (!HoldsAnnouncedStream(*m_input, m_video, m_audio)) {
+            m_input.reset();
+            return MEDIA_E_FILE_ERROR;
+        }
     }
     return m_input->Select(m_kind);
 }

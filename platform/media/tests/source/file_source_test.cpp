@@ -260,3 +260,40 @@ TEST(FileSource, AFileWithNothingToRenderFailsToRenderAndAMissingFileIsNotFound)
     spec.audio = true;
     EXPECT_EQ(graph.builder->RenderFile(Wide(Clip(spec)).c_str(), nullptr), MEDIA_S_PARTIAL_RENDER);
 }
+
+TEST(FileSource, ASoundPinRefusesToPlayAFileRewrittenWithOtherSoundSinceItWasOpened) {
+    TempFolder folder;
+    karvo::media::testing::FixtureOptions options;
+    options.source.width = 32;
+    options.source.height = 32;
+    options.source.frameCount = 10;
+    options.source.audio = true;
+    const std::string path = folder.File("clip.wmv");
+    ASSERT_EQ(karvo::media::testing::WriteBarcodeWmv(path, options), S_OK);
+    options.source.sampleRate = 8000;
+    options.source.channels = 1;
+    const std::string other = folder.File("other.wmv");
+    ASSERT_EQ(karvo::media::testing::WriteBarcodeWmv(other, options), S_OK);
+
+    Graph graph;
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(graph.builder->AddSourceFilter(Wide(path).c_str(), L"Src", &source), S_OK);
+    IPin* audio = PinAt(source, 1);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(PinName(audio), L"Audio");
+    NullRenderer* sink = NullRenderer::Create(false);
+    graph.Add(sink, L"Sink");
+    ASSERT_EQ(graph.builder->Connect(audio, sink->InputPin()), S_OK);
+    // The same file, rewritten in place: mono at 8 kHz where stereo at 44.1 kHz was announced.
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << FileText(other);
+    }
+    // Sound in a layout the connection does not describe is never delivered.
+    EXPECT_TRUE(FAILED(graph.control->Run()));
+    EXPECT_TRUE(sink->Samples().empty());
+    graph.StopWithin(10000);
+    audio->Release();
+    source->Release();
+    sink->Release();
+}
