@@ -89,6 +89,10 @@ endfunction()
 
 # Adds a libFuzzer target when fuzzing is on; the file defines LLVMFuzzerTestOneInput.
 function(karvo_add_fuzzer name source)
+    # scripts/run-fuzzers.sh runs what it finds by this prefix; another name would never run.
+    if(NOT name MATCHES "^fuzz_")
+        message(FATAL_ERROR "fuzz target ${name}: its name must start with fuzz_")
+    endif()
     if(KARVO_FUZZ)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE ${ARGN})
