@@ -64,8 +64,14 @@ TEST_F(UpdaterProgramTest, ASecondUpdaterEndsAtOnceAndACrashedOneKeepsNoLaterOne
         silence.action = HttpAnswer::Action::Hang;
         return silence;
     });
+    // The first updater works off the last run's delete list beside its first request, so
+    // the test's list is written only once that one is gone.
+    WriteFile("sys/stale.exe", "old");
+    WriteFile("delete.list", m_temp.File("sys/stale.exe") + "\r\n");
     std::unique_ptr<ChildProcess> first = StartUpdater();
     ASSERT_TRUE(m_server.WaitForRequests(1, 20000));
+    ASSERT_TRUE(kvwin::test::PumpUntil([&] { return !Exists("delete.list"); }, 20000));
+    EXPECT_FALSE(Exists("sys/stale.exe"));
     // A program the first one has just started, listed for deletion at the next start.
     WriteFile("sys/player_setup.exe", "running");
     WriteFile("delete.list", m_temp.File("sys/player_setup.exe") + "\r\n");
