@@ -6,25 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+
+#include "karvo/testing/temp_folder.h"
 
 namespace {
-
-class PrivateTempFolder {
-public:
-    PrivateTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "karvo-secret-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    }
-    ~PrivateTempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 mode_t ModeOf(const std::filesystem::path& path) {
     struct stat info {};
@@ -32,15 +17,10 @@ mode_t ModeOf(const std::filesystem::path& path) {
     return info.st_mode & 0777;
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 TEST(SecretStore, ProtectedTextReadsBackOnlyWithItsKey) {
-    PrivateTempFolder temp;
+    TempFolder temp;
     auto store = karvo::CreateFileKeySecretStore(temp.Path() / "karvo");
     std::optional<std::string> sealed = store->Protect("k3y-of-the-member");
     ASSERT_TRUE(sealed);
@@ -60,7 +40,7 @@ TEST(SecretStore, ProtectedTextReadsBackOnlyWithItsKey) {
 }
 
 TEST(SecretStore, KeyFileIsPrivateToTheUser) {
-    PrivateTempFolder temp;
+    TempFolder temp;
     const std::filesystem::path folder = temp.Path() / "config" / "karvo";
     auto store = karvo::CreateFileKeySecretStore(folder);
     ASSERT_TRUE(store->Protect("s"));
@@ -73,7 +53,7 @@ TEST(SecretStore, KeyFileIsPrivateToTheUser) {
 }
 
 TEST(SecretStore, RefusesAlteredAndForeignTexts) {
-    PrivateTempFolder temp;
+    TempFolder temp;
     auto store = karvo::CreateFileKeySecretStore(temp.Path());
     std::string sealed = *store->Protect("secret");
     std::string flipped = sealed;
@@ -88,7 +68,7 @@ TEST(SecretStore, RefusesAlteredAndForeignTexts) {
 }
 
 TEST(SecretStore, NeverMakesAKeyOnlyToRead) {
-    PrivateTempFolder temp;
+    TempFolder temp;
     auto store = karvo::CreateFileKeySecretStore(temp.Path() / "karvo");
     EXPECT_FALSE(store->Unprotect(std::string(karvo::kProtectedSecretPrefix) + std::string(56, '0')));
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "karvo" / "secret.key"));
@@ -102,13 +82,13 @@ TEST(SecretStore, RefusedKeyFileIsNeitherUsedNorReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PrivateTempFolder temp;
+        TempFolder temp;
         const std::filesystem::path key = temp.Path() / "secret.key";
         std::ofstream(key, std::ios::binary) << c.content;
         chmod(key.c_str(), c.mode);
         auto store = karvo::CreateFileKeySecretStore(temp.Path());
         EXPECT_FALSE(store->Protect("s"));   // no clear fallback, no new key
-        EXPECT_EQ(ReadAll(key), c.content);
+        EXPECT_EQ(FileText(key), c.content);
     }
 }
 

@@ -13,32 +13,18 @@
 
 #include "bench_songs.h"
 #include "engine/engine.h"
+#include "karvo/testing/temp_folder.h"
 
 namespace karvona {
 namespace {
 
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "karvona-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    std::string DataFile(const char* soundFont) const {
-        std::filesystem::create_directories(m_path / "Data");
-        std::string path = (m_path / "Data/Halvern-Lite.dat").string();
-        std::ofstream(path) << "KarvonaData 1\nsoundfont=" << soundFont << "\n";
-        return path;
-    }
-    std::string Path() const { return m_path.string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+// The engine's data file in the folder, naming the sound font.
+std::string WriteDataFile(const TempFolder& folder, const char* soundFont) {
+    std::filesystem::create_directories(folder.Path() / "Data");
+    const std::string path = folder.File("Data/Halvern-Lite.dat");
+    std::ofstream(path) << "KarvonaData 1\nsoundfont=" << soundFont << "\n";
+    return path;
+}
 
 class ToneMic final : public MicFeed {
 public:
@@ -67,13 +53,13 @@ void WholeBlock(benchmark::State& state, const char* soundFont) {
         state.SkipWithError("soundfont not installed");
         return;
     }
-    BenchFolder folder;
+    TempFolder folder;
     Engine engine(EngineMode::Stepped);
-    engine.Open(folder.DataFile(soundFont));
+    engine.Open(WriteDataFile(folder, soundFont));
     ToneMic mic;
     engine.SetMicFeed(&mic);
     std::string song = HeavySong(60);
-    StartEverything(engine, song, folder.Path());
+    StartEverything(engine, song, folder.Path().string());
     engine.Step(3 * kSampleRate);
     engine.StopRecording();
     engine.MixPlay();
@@ -99,13 +85,13 @@ void RealTimeLoop(benchmark::State& state, const char* soundFont) {
         state.SkipWithError("soundfont not installed");
         return;
     }
-    BenchFolder folder;
+    TempFolder folder;
     AudioSettings devices;
     devices.backend = AudioSettings::Backend::Null;
     Engine engine(EngineMode::Threaded, devices);
-    engine.Open(folder.DataFile(soundFont));
+    engine.Open(WriteDataFile(folder, soundFont));
     std::string song = HeavySong(60);
-    StartEverything(engine, song, folder.Path());
+    StartEverything(engine, song, folder.Path().string());
     std::this_thread::sleep_for(std::chrono::seconds(2));
     engine.StopRecording();
     engine.MixPlay();
