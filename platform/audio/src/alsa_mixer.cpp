@@ -8,10 +8,6 @@ namespace {
 
 constexpr snd_mixer_selem_channel_id_t kFirstChannel = SND_MIXER_SCHN_FRONT_LEFT;
 
-struct MixerCloser {
-    void operator()(snd_mixer_t* mixer) const { snd_mixer_close(mixer); }
-};
-
 std::string CardNameOf(snd_mixer_t* mixer, const std::string& device) {
     snd_hctl_t* hctl = nullptr;
     if (snd_mixer_get_hctl(mixer, device.c_str(), &hctl) < 0 || !hctl) return device;
@@ -27,6 +23,10 @@ std::string CardNameOf(snd_mixer_t* mixer, const std::string& device) {
 }  // namespace
 
 struct AlsaMixer::Handle {
+    // Nested, not in the file's unnamed namespace: the handle has external linkage.
+    struct MixerCloser {
+        void operator()(snd_mixer_t* mixer) const { snd_mixer_close(mixer); }
+    };
     std::unique_ptr<snd_mixer_t, MixerCloser> mixer;
 
     snd_mixer_elem_t* Element(const MixerElementId& id) const {
