@@ -1,6 +1,7 @@
 #include "karvo/testing/child_process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,6 +67,12 @@ void ChildProcess::Start(const std::filesystem::path& program, const ChildOption
     if (input[1] >= 0) {
         // A writer of its own: the program may read its input later than it is written.
         m_writer = std::thread([fd = input[1], text = *options.input] {
+            // A program that stops reading early closes the pipe: that is an answer, not a
+            // reason to end the test program.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
             for (size_t written = 0; written < text.size();) {
                 const ssize_t sent = ::write(fd, text.data() + written, text.size() - written);
                 if (sent <= 0) break;
