@@ -248,7 +248,9 @@ TEST_F(PlayerProgram, AMissingParameterIsNamedAndEndsTheStart) {
         {"DeviceIn", "DeviceIn参数不存在"},           {"DeviceVideo", "DeviceVideo参数不存在"},
     };
     OpenLobby();
-    for (const auto& [missing, message] : messages) {
+    for (const auto& entry : messages) {
+        const std::string& missing = entry.first;
+        const std::string& message = entry.second;
         SCOPED_TRACE(missing);
         Params params = FullSession();
         std::erase_if(params, [&](const auto& param) { return param.first == missing; });
