@@ -17,7 +17,7 @@
 //                                             that watch the lobby and the scene version
 //   MediaArea      main_dialog_media.cpp      background video events, device changes, the
 //                                             main background picture
-//   UploadsArea    main_dialog_uploads.cpp    the upload queue
+//   UploadsArea    main_dialog_uploads.cpp    the upload queue and the recording clock
 //   SongRoadArea   main_dialog_song_road.cpp  next song, song data, start, pause, stop, end,
 //                                             the balance check (the play queue's issue)
 //   LobbyArea      main_dialog_lobby.cpp      WM_COPYDATA and the account login page,
