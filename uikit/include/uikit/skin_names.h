@@ -24,12 +24,17 @@ inline constexpr const wchar_t* kPictureSliderChannelActive = L"SliderBar_Active
 inline constexpr const wchar_t* kPictureSliderFill = L"SliderBar_Fill";
 inline constexpr const wchar_t* kPictureSliderThumb = L"PLAY_Thumb_NORMAL";
 inline constexpr const wchar_t* kPictureSliderThumbActive = L"PLAY_Thumb_ACTIVED";
+// Beat marks: four count-in lamps side by side, of which the left k quarters show for beat
+// k (the lyric window's, and the small one of the recording preview and the score window).
+inline constexpr const wchar_t* kPictureBigBeatBat = L"BigBeatBat";
+inline constexpr const wchar_t* kPictureSmallBigBeatBat = L"SmallBigBeatBat";
 
 inline constexpr const wchar_t* kSkinPictureNames[] = {
     kPictureMainBackground, kPicturePageBackground,  kPictureDialogBackground,    kPictureButtonNormal,
     kPictureButtonOver,     kPictureButtonDown,      kPictureButtonDisabled,      kPictureCheckBoxOff,
     kPictureCheckBoxOn,     kPictureEditBackground,  kPictureSliderChannel,       kPictureSliderChannelActive,
-    kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,
+    kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,   kPictureBigBeatBat,
+    kPictureSmallBigBeatBat,
 };
 
 // Windows of the UI definition.
