@@ -46,3 +46,22 @@ TEST_F(LyricWindowTest, DrawsWholeFramesWhileTheOwnerResizesAndChangesFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LyricWindowTest, DrawsNothingOnceItsOwnerTookTheWindowDownMidSong) {
+    m_window->GetLyricsData().Parts.push_back(PartWithRows(L"Mail", L"Sing", L"Along"));
+    m_window->SetTimeSource(&RunningSongTime);
+    ASSERT_TRUE(m_window->StartThread());
+    ShownAfterFrames(2);
+    // The main dialog goes first (its owned windows with it); the object is deleted later.
+    m_owner.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(Hwnd()));
+    kvwin::test::PumpFor(CWndLyrics::kFramePeriodMs);
+    const int asked = g_timeAsked.load();
+    kvwin::test::PumpFor(4 * CWndLyrics::kFramePeriodMs);
+    EXPECT_EQ(g_timeAsked.load(), asked) << "frames for a window that is gone";
+    m_window.reset();
+}
+
+}  // namespace

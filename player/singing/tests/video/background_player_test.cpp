@@ -53,7 +53,6 @@ TEST(BackgroundPlayer, BuildsEachGraphInItsShapeAndOnlyFileGraphsPostEvents) {
     RegisterMediaForTests();
     PictureLog pictures;
     ComponentList components;
-    RecordProfile profile(true);
     Photos photos(3);
     const std::wstring clip = media_test::Wide(media_test::Clip(OneSecondClip()));
     const std::set<std::wstring> camera = {L"Video Capture Device>Video Renderer"};
@@ -137,7 +136,6 @@ TEST(BackgroundPlayer, AnOpenWithoutACloseEndsTheGraphItReplaces) {
     RegisterMediaForTests();
     PictureLog pictures;
     ComponentList components;
-    RecordProfile profile(true);
     Photos photos(3);
     TempFolder folder;
     MainWindowStandIn main;

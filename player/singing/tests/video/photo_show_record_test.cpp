@@ -31,34 +31,30 @@ int Frames(const std::map<std::string, std::string>& probe) {
     return found == probe.end() ? -1 : std::atoi(found->second.c_str());
 }
 
-TEST(PhotoShowRecording, WritesTwoSecondsOfSlidesAsVgaWmv2WithoutSound) {
+// One test for both, as it alone puts the profile into the program folder and takes it out
+// again: the other tests of the program run beside it.
+TEST(PhotoShowRecording, WritesTwoSecondsOfVgaWmv2WithoutSoundAndAPlayableFileWithoutTheProfile) {
     RegisterMediaForTests();
     ComponentList components;
-    RecordProfile profile(true);
     Photos photos(3);
     TempFolder folder;
     MainWindowStandIn main;
-    ASSERT_TRUE(main.player.RecordPhotoShow(photos.Pointers(), photos.Count(), karvo::Utf8ToWide(folder.File("take.wmv"))));
-    RecordFor(main.player, 2000);
-
+    {
+        RecordProfile profile(true);
+        ASSERT_TRUE(main.player.RecordPhotoShow(photos.Pointers(), photos.Count(), karvo::Utf8ToWide(folder.File("take.wmv"))));
+        RecordFor(main.player, 2000);
+    }
     const auto video = media_test::Probe(folder.File("take.wmv"), "v");
     EXPECT_EQ(video.count("codec_name") ? video.at("codec_name") : "", "wmv2");
     EXPECT_EQ(video.count("width") ? video.at("width") : "", "640");
     EXPECT_EQ(video.count("height") ? video.at("height") : "", "480");
     EXPECT_NEAR(Frames(video), 40, 2);
     EXPECT_EQ(media_test::Probe(folder.File("take.wmv"), "a").count("codec_name"), 0u) << "the recording has sound";
-}
 
-TEST(PhotoShowRecording, StillMakesAPlayableFileWithoutTheProfile) {
-    RegisterMediaForTests();
-    ComponentList components;
-    RecordProfile profile(false);
-    Photos photos(3);
-    TempFolder folder;
-    MainWindowStandIn main;
-    ASSERT_TRUE(main.player.RecordPhotoShow(photos.Pointers(), photos.Count(), karvo::Utf8ToWide(folder.File("take.wmv"))));
+    RecordProfile noProfile(false);
+    ASSERT_TRUE(main.player.RecordPhotoShow(photos.Pointers(), photos.Count(), karvo::Utf8ToWide(folder.File("bare.wmv"))));
     RecordFor(main.player, 600);
-    EXPECT_GT(Frames(media_test::Probe(folder.File("take.wmv"), "v")), 0);
+    EXPECT_GT(Frames(media_test::Probe(folder.File("bare.wmv"), "v")), 0);
 }
 
 TEST(PhotoShowRecording, WithoutTheSlideShowModuleHoldsNoGraphAndMakesNoFile) {

@@ -208,6 +208,7 @@ private:
 };
 
 // The recordings' profile in the program folder's "Record", there (or not) for a test.
+// The program folder is shared by the tests that run at once: only one test may use this.
 class RecordProfile {
 public:
     explicit RecordProfile(bool present) {
