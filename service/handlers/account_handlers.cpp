@@ -84,10 +84,12 @@ MemberCounts CountsOf(ServiceContext& context, int64_t member) {
     return counts;
 }
 
-Reply SpecialInfo(ServiceContext& context, const Request& request, bool bySession) {
+// The main service asks with the session; the user-data service names the member.
+Reply SpecialInfo(ServiceContext& context, const Request& request) {
     std::optional<RequestFields> fields = RequestFields::Parse(request.body);
     if (!fields) return Reply::Malformed();
-    std::optional<int64_t> member = bySession ? SessionMember(context, *fields) : NamedMember(context, *fields);
+    std::optional<int64_t> member =
+        fields->Has("SESSIONID") ? SessionMember(context, *fields) : NamedMember(context, *fields);
     std::optional<MemberRecord> record = member ? context.accounts.Member(*member) : std::nullopt;
     std::optional<int64_t> session = member ? context.accounts.LiveSession(*member) : std::nullopt;
     if (!record || !session) return Reply::Packet(ResultPacket(request.command, kResultNotSignedIn));
@@ -235,8 +237,8 @@ void AddAccountHandlers(CommandTable& table, ServiceContext& context) {
     for (uint16_t command : {kCmdKisLogCheck, kCmdLanLogCheck, kCmdKpsLogCheck})
         table.Add(command, [&context](const Request& r) { return LogCheck(context, r); });
     table.Add(kCmdQuit, [&context](const Request& r) { return Quit(context, r); });
-    table.Add(kCmdUserSpecialInfo, [&context](const Request& r) { return SpecialInfo(context, r, true); });
-    table.Add(kCmdKpsUserSpecialInfo, [&context](const Request& r) { return SpecialInfo(context, r, false); });
+    for (uint16_t command : {kCmdUserSpecialInfo, kCmdKpsUserSpecialInfo})
+        table.Add(command, [&context](const Request& r) { return SpecialInfo(context, r); });
     table.Add(kCmdUserRight, [&context](const Request& r) { return UserRight(context, r); });
     table.Add(kCmdUserTone, [&context](const Request& r) { return UserTone(context, r); });
     table.Add(kCmdSaveUserTone, [&context](const Request& r) { return SaveUserTone(context, r); }, kToneBodyCap);

@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
     karvo::service::Log().Info("data in %s; the programs of %s point here", line->service.dataFolder.c_str(),
                                line->programFolder.c_str());
     karvo::service::Log().Info("ready");
+    // Said on standard output even when quiet: scripts wait for this line.
+    if (line->service.quiet) std::printf("karvo-local-service ready\n");
+    std::fflush(stdout);
 
     int signalNumber = 0;
     sigwait(&endSignals, &signalNumber);

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 
 #include "karvo/text_codec.h"
 #include "karvonet/account_records.h"
 #include "karvonet/album_records.h"
 #include "karvonet/charge_records.h"
 #include "karvonet/getter_interfaces.h"
+#include "karvonet/parse_packet.h"
 #include "karvonet/song_records.h"
 #include "karvonet/upload_records.h"
 
@@ -41,9 +43,10 @@ std::any CopyVector(void* data) {
     return *static_cast<std::vector<T>*>(data);
 }
 
-// A copy of what the events of the tests carry (the data lives only during the call).
-std::any Decode(void* data, int event) {
-    if (!data) return {};
+// A copy of what the events of the tests carry when they succeed (the data lives only
+// during the call; a failure's data is of another kind).
+std::any Decode(void* data, int event, int result) {
+    if (!data || result != 0) return {};
     switch (event) {
         case 30000: case 30001: case 2504: case 2507: return CopyVector<SongInfoRecord>(data);
         case 30003: return CopyVector<SingerInfoRecord>(data);
@@ -61,6 +64,22 @@ std::any Decode(void* data, int event) {
             return std::make_pair(words[0], words[1]);
         }
         case 6320: return *static_cast<ChargeOrderNo*>(data);
+        case 5605: return *static_cast<std::wstring*>(data);
+        case 5603: {
+            auto* block = static_cast<SceneBlockRecord*>(data);
+            return SceneBlockCopy{block->blockNumber, block->blockCount, block->lastFlag != 0,
+                                  std::string(block->data, static_cast<size_t>(block->dataLength))};
+        }
+        case 6313: {
+            auto* records = static_cast<ICParsePacket*>(data);
+            std::map<std::string, std::string> values;
+            for (const char* name : {"IS_NICKNAME", "IS_SEX", "IS_BLOOD"}) {
+                char value[200] = {};
+                records->GetValue(name, value, static_cast<unsigned>(records->GetRowCount()));
+                values[name] = value;
+            }
+            return values;
+        }
         case 6307: return std::wstring(static_cast<IChargeFeeBack*>(data)->GetNoticeCode());
         case 6319: {
             auto* rights = static_cast<IUserRightList*>(data);
@@ -109,6 +128,8 @@ NetClient::~NetClient() {
     if (m_slot >= 0) g_clients[m_slot] = nullptr;
 }
 
+NetCallback NetClient::Callback() const { return m_slot >= 0 ? kCallbacks[m_slot] : nullptr; }
+
 int NetClient::LogIn(const std::string& name, const std::string& password) {
     TestAccount account(name, password);
     const int result = m_main->NormalLogCheck(&account);
@@ -120,8 +141,19 @@ int NetClient::LogIn(const std::string& name, const std::string& password) {
     return result;
 }
 
+void NetClient::SetHook(std::function<void(const NetResult&)> hook) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_hook = std::move(hook);
+}
+
 void NetClient::Record(void* data, int count, int event, int result) {
-    NetResult recorded{event, count, result, Decode(data, event)};
+    NetResult recorded{event, count, result, Decode(data, event, result)};
+    std::function<void(const NetResult&)> hook;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        hook = m_hook;
+    }
+    if (hook) hook(recorded);
     std::lock_guard<std::mutex> guard(m_lock);
     m_results.push_back(std::move(recorded));
     m_taken.push_back(false);

@@ -6,6 +6,7 @@
 
 #include <any>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,14 @@
 #include "services/user_data_base.h"
 
 namespace service_testing {
+
+// A copy of one scene block (event 5603).
+struct SceneBlockCopy {
+    int number = 0;
+    int count = 0;
+    bool last = false;
+    std::string data;
+};
 
 struct NetResult {
     int event = 0;
@@ -33,6 +42,9 @@ public:
     NetClient(const NetClient&) = delete;
     NetClient& operator=(const NetClient&) = delete;
 
+    // The callback of this client, for a service made by the test (the room service).
+    NetCallback Callback() const;
+
     MainNetWork& Main() { return *m_main; }
     SongNetWork& Songs() { return *m_songs; }
     UploadNetWork& Upload() { return *m_upload; }
@@ -47,6 +59,10 @@ public:
     // Every result taken or not, in arrival order.
     std::vector<NetResult> Results();
 
+    // Runs on the library's thread inside the callback, for every result after it is
+    // recorded (a test acts at an exact point of a transfer).
+    void SetHook(std::function<void(const NetResult&)> hook);
+
     void Record(void* data, int count, int event, int result);
 
 private:
@@ -59,6 +75,7 @@ private:
     std::condition_variable m_arrived;
     std::vector<NetResult> m_results;   // guarded by m_lock
     std::vector<bool> m_taken;          // guarded by m_lock
+    std::function<void(const NetResult&)> m_hook;   // guarded by m_lock
 };
 
 // The account a login hands to the library.

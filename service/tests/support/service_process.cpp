@@ -51,7 +51,7 @@ bool ServiceProcess::Start(int timeoutMs) {
     m_reader = std::thread([this, fd = fds[0]] { ReadOutput(fd); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (Output().find(" ready\n") != std::string::npos) return true;
+        if (Output().find("ready\n") != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
