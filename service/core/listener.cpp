@@ -52,12 +52,6 @@ bool Listener::Serve(std::string& error) {
     return true;
 }
 
-size_t Listener::OpenConnections() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    ReapFinished();
-    return m_served.size();
-}
-
 void Listener::AcceptLoop() {
     pollfd waits[2] = {{m_listenHandle, POLLIN, 0}, {m_wakeHandle, POLLIN, 0}};
     while (!m_stopping) {
@@ -74,35 +68,44 @@ void Listener::AcceptLoop() {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) ::poll(nullptr, 0, 100);
             continue;
         }
-        std::lock_guard<std::mutex> guard(m_lock);
-        ReapFinished();
-        if (m_served.size() >= m_connectionCap) {
-            Log().Error("%s: %zu connections open, one more refused", m_name.c_str(), m_served.size());
-            ::close(handle);
-            continue;
-        }
-        auto served = std::make_unique<Served>();
-        served->socket.Attach(handle);
-        Served* raw = served.get();
-        if (!served->thread.Start([this, raw] {
-                m_handler(raw->socket);
-                raw->socket.Close();
-            })) {
-            Log().Error("%s: no thread for a connection", m_name.c_str());
-            continue;   // the socket closes with its record
-        }
-        m_served.push_back(std::move(served));
+        Admit(handle);
     }
 }
 
-void Listener::ReapFinished() {
-    for (auto it = m_served.begin(); it != m_served.end();) {
-        if ((*it)->thread.Finished()) {
-            (*it)->thread.Join();
-            it = m_served.erase(it);
-        } else {
-            ++it;
-        }
+void Listener::Admit(int handle) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_serving.size() + m_waiting.size() >= m_connectionCap) {
+        Log().Error("%s: %zu connections open, one more refused", m_name.c_str(), m_serving.size());
+        ::close(handle);
+        return;
+    }
+    m_waiting.push_back(handle);
+    if (m_idleWorkers < m_waiting.size() && m_workers.size() < m_connectionCap) {
+        auto worker = std::make_unique<WorkerThread>();
+        if (worker->Start([this] { WorkerLoop(); })) m_workers.push_back(std::move(worker));
+        else if (m_workers.empty()) Log().Error("%s: no thread to serve a connection", m_name.c_str());
+    }
+    m_queued.notify_one();
+}
+
+void Listener::WorkerLoop() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+        ++m_idleWorkers;
+        m_queued.wait(guard, [this] { return m_stopping || !m_waiting.empty(); });
+        --m_idleWorkers;
+        if (m_stopping) return;
+        const int handle = m_waiting.front();
+        m_waiting.pop_front();
+        BaseSock socket;
+        socket.Attach(handle);
+        m_serving.insert(&socket);
+        guard.unlock();
+        m_handler(socket);
+        guard.lock();
+        // Out of the set before the socket goes: Stop interrupts only live sockets.
+        m_serving.erase(&socket);
+        socket.Close();
     }
 }
 
@@ -113,13 +116,16 @@ void Listener::Stop() {
         [[maybe_unused]] ssize_t written = ::write(m_wakeHandle, &one, sizeof one);
     }
     m_acceptThread.Join();
-    std::list<std::unique_ptr<Served>> served;
+    std::vector<std::unique_ptr<WorkerThread>> workers;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        served.swap(m_served);
+        for (BaseSock* socket : m_serving) socket->Interrupt();
+        for (int handle : m_waiting) ::close(handle);
+        m_waiting.clear();
+        workers.swap(m_workers);
     }
-    for (auto& connection : served) connection->socket.Interrupt();
-    for (auto& connection : served) connection->thread.Join();
+    m_queued.notify_all();
+    for (auto& worker : workers) worker->Join();
     if (m_listenHandle >= 0) ::close(m_listenHandle);
     if (m_wakeHandle >= 0) ::close(m_wakeHandle);
     m_listenHandle = m_wakeHandle = -1;

@@ -1,16 +1,21 @@
-// One TCP port of the service on 127.0.0.1: an accept thread and one small-stack thread
-// per connection, up to a cap. Connections past the cap are closed at once, so peers
+// One TCP port of the service on 127.0.0.1: an accept thread hands each connection to a
+// pool of small-stack worker threads, which grows with the load up to a cap and is
+// reused (the clients open a connection per request, and a thread per connection would
+// cost more than the request). Connections past the cap are closed at once, so peers
 // that sit idle can hold at most the cap, and each connection's own time-outs free its
 // place again.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/base_sock.h"
 #include "karvo/worker_thread.h"
@@ -34,18 +39,14 @@ public:
     bool Serve(std::string& error);
     uint16_t Port() const { return m_port; }
     const std::string& Name() const { return m_name; }
-    size_t OpenConnections();
 
     // Stops accepting, wakes every connection's blocked call and joins every thread.
     void Stop();
 
 private:
-    struct Served {
-        BaseSock socket;
-        WorkerThread thread;
-    };
     void AcceptLoop();
-    void ReapFinished();   // m_lock held
+    void Admit(int handle);
+    void WorkerLoop();
 
     const std::string m_name;
     const ConnectionHandler m_handler;
@@ -57,7 +58,11 @@ private:
     std::atomic<bool> m_stopping{false};
 
     std::mutex m_lock;
-    std::list<std::unique_ptr<Served>> m_served;   // guarded by m_lock
+    std::condition_variable m_queued;
+    std::deque<int> m_waiting;                              // accepted, not yet served; guarded by m_lock
+    std::set<BaseSock*> m_serving;                          // guarded by m_lock
+    size_t m_idleWorkers = 0;                               // guarded by m_lock
+    std::vector<std::unique_ptr<WorkerThread>> m_workers;   // guarded by m_lock
 };
 
 }  // namespace karvo::service

@@ -66,14 +66,24 @@ std::string RawPacket(uint16_t command, std::string_view body, int16_t result) {
     return packet;
 }
 
+// Replies are a few kilobytes: a small window and hash keep zlib's state (a quarter of a
+// megabyte at its defaults, allocated and cleared per reply) to a few tens of kilobytes.
+constexpr int kWindowBits = 13;
+constexpr int kMemLevel = 6;
+
 std::string Compress(std::string_view bytes) {
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(length, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-                  static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
-    out.resize(length);
-    return out;
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return rc == Z_STREAM_END ? out : std::string();
 }
 
 std::string RowsPacket(uint16_t command, ReplyRows& rows) { return RawPacket(command, Compress(rows.Xml())); }

@@ -10,7 +10,7 @@ namespace karvo::service {
 namespace {
 
 // Readers kept open for reuse; more can be open at a peak and are closed after it.
-constexpr size_t kIdleReaderCap = 16;
+constexpr size_t kIdleReaderCap = 64;
 // How long a statement waits for a lock another connection holds.
 constexpr int kBusyTimeoutMs = 5000;
 
