@@ -37,7 +37,6 @@ fi
 # The service writes the programs' config.ini and update.cfg in build/bin. Its output (the
 # first start's password for the member "demo", and errors) comes here; its log goes to
 # build/service-data/service.log, where "ready" says it serves.
-mkdir -p "$data"
 log=$data/service.log
 logged=$( [ -f "$log" ] && stat -c %s "$log" || echo 0 )
 "$bin/karvo-local-service" --data "$data" --program-folder "$bin" --quiet < /dev/null &

@@ -29,14 +29,16 @@ constexpr int kWebIdleSeconds = 10;
 constexpr const char* kFirstMember = "demo";
 constexpr size_t kFirstPasswordBytes = 6;
 
+// A folder the service makes is the user's alone; one that exists keeps its permissions
+// (the files the service writes in it are the user's alone in any case).
 bool MakePrivateFolder(const fs::path& folder, std::string& error) {
     std::error_code code;
-    fs::create_directories(folder, code);
+    const bool made = fs::create_directories(folder, code);
     if (code || !fs::is_directory(folder, code)) {
         error = "cannot make the folder " + folder.string();
         return false;
     }
-    ::chmod(folder.c_str(), 0700);
+    if (made) ::chmod(folder.c_str(), 0700);
     return true;
 }
 
@@ -110,6 +112,7 @@ bool LocalService::Open(const ServiceOptions& options, std::string& error) {
     m_context = std::unique_ptr<ServiceContext>(
         new ServiceContext{*m_database, *m_accounts, *m_catalogue, *m_uploads, folder, *key, {}});
     m_uploads->Recover();
+    m_accounts->PruneSessions();
     Log().Info("catalogue: %zu songs", m_catalogue->Scan());
     return true;
 }
@@ -162,10 +165,13 @@ bool LocalService::OpenPorts(const ServiceOptions& options, std::string& error) 
         const std::string name = ServiceKindName(kind);
         ConnectionHandler handler;
         if (CommandTable* commands = tableOf(kind)) {
-            const int idle = IdleSecondsOf(kind);
-            handler = [commands, idle](BaseSock& socket) { ServePackets(socket, *commands, idle); };
+            const int idle = options.requestSeconds > 0 ? options.requestSeconds : IdleSecondsOf(kind);
+            handler = [commands, idle](BaseSock& socket, Deadline& deadline) {
+                ServePackets(socket, deadline, *commands, idle);
+            };
         } else {
-            handler = [web](BaseSock& socket) { ServeHttp(socket, web, kWebIdleSeconds); };
+            const int idle = options.requestSeconds > 0 ? options.requestSeconds : kWebIdleSeconds;
+            handler = [web, idle](BaseSock& socket, Deadline& deadline) { ServeHttp(socket, deadline, web, idle); };
         }
         auto listener = std::make_unique<Listener>(name, handler, kConnectionCap);
         const std::string previous = SettingOf(*m_database, "port." + name);

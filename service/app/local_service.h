@@ -25,6 +25,9 @@ struct ServiceOptions {
     // without it each takes the port of its last run when that is free, else a free one.
     std::optional<uint16_t> portBase;
     int scanSeconds = 5;
+    // Seconds every port gives a connection to send its next request whole; 0: each
+    // port's own (30, the room link 120, uploads 60, the web port 10).
+    int requestSeconds = 0;
     bool quiet = false;
 };
 

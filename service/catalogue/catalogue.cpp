@@ -159,7 +159,9 @@ size_t Catalogue::Scan() {
     });
 
     size_t present = 0;
-    for (const auto& [path, stamp] : files) {
+    for (const auto& file : files) {
+        const std::string& path = file.first;
+        const FileStamp& stamp = file.second;
         auto found = known.find(path);
         if (found != known.end() && found->second.size == stamp.size && found->second.modified == stamp.modified) {
             known.erase(found);

@@ -8,11 +8,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "core/service_log.h"
 
 namespace karvo::service {
+namespace {
+
+// How often the accept loop looks for connections past their deadline.
+constexpr int kDeadlineCheckMs = 1000;
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void Deadline::In(int seconds) { m_atMs = SteadyMs() + int64_t{seconds} * 1000; }
 
 Listener::Listener(std::string name, ConnectionHandler handler, size_t connectionCap)
     : m_name(std::move(name)), m_handler(std::move(handler)), m_connectionCap(connectionCap) {}
@@ -55,13 +69,15 @@ bool Listener::Serve(std::string& error) {
 void Listener::AcceptLoop() {
     pollfd waits[2] = {{m_listenHandle, POLLIN, 0}, {m_wakeHandle, POLLIN, 0}};
     while (!m_stopping) {
-        if (::poll(waits, 2, -1) < 0) {
+        const int ready = ::poll(waits, 2, kDeadlineCheckMs);
+        EndOverdueConnections();
+        if (ready < 0) {
             if (errno == EINTR) continue;
             Log().Error("%s: waiting for connections failed: %s", m_name.c_str(), std::strerror(errno));
             return;
         }
         if (m_stopping) return;
-        if (!(waits[0].revents & POLLIN)) continue;
+        if (ready == 0 || !(waits[0].revents & POLLIN)) continue;
         const int handle = ::accept4(m_listenHandle, nullptr, nullptr, SOCK_CLOEXEC);
         if (handle < 0) {
             // Out of descriptors: leave the peer in the backlog a moment instead of spinning.
@@ -69,6 +85,17 @@ void Listener::AcceptLoop() {
             continue;
         }
         Admit(handle);
+    }
+}
+
+void Listener::EndOverdueConnections() {
+    const int64_t now = SteadyMs();
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const Serving& serving : m_serving) {
+        if (!serving.deadline->Passed(now)) continue;
+        serving.deadline->Clear();
+        serving.socket->Interrupt();
+        Log().Info("%s: a connection missed its deadline and was closed", m_name.c_str());
     }
 }
 
@@ -98,13 +125,14 @@ void Listener::WorkerLoop() {
         const int handle = m_waiting.front();
         m_waiting.pop_front();
         BaseSock socket;
+        Deadline deadline;
         socket.Attach(handle);
-        m_serving.insert(&socket);
+        m_serving.push_back({&socket, &deadline});
         guard.unlock();
-        m_handler(socket);
+        m_handler(socket, deadline);
         guard.lock();
-        // Out of the set before the socket goes: Stop interrupts only live sockets.
-        m_serving.erase(&socket);
+        // Out of the list before the socket goes: only live sockets are interrupted.
+        std::erase_if(m_serving, [&](const Serving& serving) { return serving.socket == &socket; });
         socket.Close();
     }
 }
@@ -119,7 +147,7 @@ void Listener::Stop() {
     std::vector<std::unique_ptr<WorkerThread>> workers;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        for (BaseSock* socket : m_serving) socket->Interrupt();
+        for (const Serving& serving : m_serving) serving.socket->Interrupt();
         for (int handle : m_waiting) ::close(handle);
         m_waiting.clear();
         workers.swap(m_workers);

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,24 @@
 
 namespace karvo::service {
 
+// The time by which a connection must have sent what it owes (a request, say); the
+// listener ends a connection whose deadline has passed, so a peer that trickles bytes
+// cannot hold its place longer than the deadline it was given.
+class Deadline {
+public:
+    void In(int seconds);
+    void Clear() { m_atMs = 0; }
+    bool Passed(int64_t nowMs) const {
+        const int64_t at = m_atMs;
+        return at != 0 && nowMs > at;
+    }
+
+private:
+    std::atomic<int64_t> m_atMs{0};   // steady clock, ms; 0: none
+};
+
 // Serves one accepted connection until it ends; the socket belongs to the caller.
-using ConnectionHandler = std::function<void(BaseSock& socket)>;
+using ConnectionHandler = std::function<void(BaseSock& socket, Deadline& deadline)>;
 
 class Listener {
 public:
@@ -47,6 +62,7 @@ private:
     void AcceptLoop();
     void Admit(int handle);
     void WorkerLoop();
+    void EndOverdueConnections();
 
     const std::string m_name;
     const ConnectionHandler m_handler;
@@ -60,7 +76,11 @@ private:
     std::mutex m_lock;
     std::condition_variable m_queued;
     std::deque<int> m_waiting;                              // accepted, not yet served; guarded by m_lock
-    std::set<BaseSock*> m_serving;                          // guarded by m_lock
+    struct Serving {
+        BaseSock* socket;
+        Deadline* deadline;
+    };
+    std::vector<Serving> m_serving;                         // guarded by m_lock
     size_t m_idleWorkers = 0;                               // guarded by m_lock
     std::vector<std::unique_ptr<WorkerThread>> m_workers;   // guarded by m_lock
 };

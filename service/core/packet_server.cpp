@@ -5,11 +5,12 @@
 
 namespace karvo::service {
 
-void ServePackets(BaseSock& socket, CommandTable& table, int idleSeconds) {
+void ServePackets(BaseSock& socket, Deadline& deadline, CommandTable& table, int idleSeconds) {
     ConnectionState state;
     socket.SetRecvTimeOut(idleSeconds);
     socket.SetSendTimeOut(idleSeconds);
     for (;;) {
+        deadline.In(idleSeconds);
         CMD_HEADER_T header;
         if (socket.RecvCMDHeader(&header.version, &header.command, &header.result, &header.bodyLength) != 1) return;
         if (header.version != kPacketVersion) {
@@ -25,6 +26,7 @@ void ServePackets(BaseSock& socket, CommandTable& table, int idleSeconds) {
         }
         Request request{header.command, {}, state};
         if (!RecvBody(socket, header.bodyLength, request.body, cap)) return;
+        deadline.Clear();
         Reply reply = table.Handle(request);
         for (const std::string& packet : reply.packets) {
             if (socket.Send(packet.data(), static_cast<int>(packet.size())) != static_cast<int>(packet.size())) return;

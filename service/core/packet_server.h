@@ -5,12 +5,13 @@
 
 #include "core/base_sock.h"
 #include "core/command_table.h"
+#include "core/listener.h"
 
 namespace karvo::service {
 
 // Serves one connection with the table. A header whose version is not the protocol's,
 // a body longer than its command's cap, a body cut short or a request its handler could
 // not read closes this connection and nothing else.
-void ServePackets(BaseSock& socket, CommandTable& table, int idleSeconds);
+void ServePackets(BaseSock& socket, Deadline& deadline, CommandTable& table, int idleSeconds);
 
 }  // namespace karvo::service

@@ -178,6 +178,14 @@ void Accounts::EndSession(const std::string& token) {
     });
 }
 
+void Accounts::PruneSessions() {
+    m_database.Write([&](Connection& db) {
+        return db.Prepare("DELETE FROM sessions WHERE ended_at IS NOT NULL OR last_seen < ?")
+            .Bind(1, NowSeconds() - kSessionIdleSeconds)
+            .Run();
+    });
+}
+
 std::optional<MemberRecord> Accounts::Member(int64_t memberId) {
     std::optional<MemberRecord> member;
     m_database.Read([&](Connection& db) {

@@ -68,6 +68,8 @@ public:
     // when the request gives one, account name, provided a session of it is live.
     std::optional<int64_t> SignedInMember(const std::string& userId, const std::string& account);
     void EndSession(const std::string& token);
+    // Forgets ended sessions and those nobody used for a week.
+    void PruneSessions();
 
     std::optional<MemberRecord> Member(int64_t memberId);
     std::optional<int64_t> MemberId(const std::string& name);

@@ -3,7 +3,9 @@
 // never reaches a path, and a command the service does not serve gets an empty answer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/packet.h"
 #include "support/http_get.h"
@@ -201,6 +203,30 @@ TEST_F(ProtocolTest, ACommandNotServedGetsAnEmptyAnswerLoggedOnce) {
          at = log.find("command 2525 is not served", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u);
+}
+
+class DeadlineTest : public ProtocolTest {
+protected:
+    DeadlineTest() { m_requestSeconds = 2; }
+};
+
+TEST_F(DeadlineTest, IdleOrTricklingPeersHoldTheirPlaceOnlyUntilTheirDeadline) {
+    const auto start = std::chrono::steady_clock::now();
+    // Every place of the song port taken by peers that say nothing; one more is refused.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 128; ++i) idle.push_back(std::make_unique<RawConnection>(Port(ServiceKind::KDS)));
+    RawConnection refused(Port(ServiceKind::KDS));
+    EXPECT_TRUE(refused.ClosedByPeer());
+    // A peer that sends its request a byte at a time, slower than its deadline allows.
+    RawConnection trickle(Port(ServiceKind::HTTP));
+    for (char byte : std::string("GET /index.shtml")) {
+        if (!trickle.Send(std::string(1, byte))) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(trickle.ClosedByPeer());
+    for (auto& connection : idle) EXPECT_TRUE(connection->ClosedByPeer());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    ExpectEveryPortAnswers();
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "web/http_server.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/service_log.h"
 
@@ -63,24 +67,44 @@ const char* StatusText(int status) {
     }
 }
 
-void Send(BaseSock& socket, const HttpResponse& response) {
+void SendHead(BaseSock& socket, const HttpResponse& response, size_t length) {
     char head[256];
     std::snprintf(head, sizeof head,
                   "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\nCache-Control: no-store\r\n"
                   "Connection: close\r\n\r\n",
-                  response.status, StatusText(response.status), response.contentType.c_str(), response.body.size());
-    std::string bytes = head;
-    bytes += response.body;
-    socket.Send(bytes.data(), static_cast<int>(bytes.size()));
+                  response.status, StatusText(response.status), response.contentType.c_str(), length);
+    socket.Send(head, static_cast<int>(std::strlen(head)));
+}
+
+void Send(BaseSock& socket, const HttpResponse& response) {
+    if (response.file.empty()) {
+        SendHead(socket, response, response.body.size());
+        socket.Send(response.body.data(), static_cast<int>(response.body.size()));
+        return;
+    }
+    const int fd = ::open(response.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return Send(socket, HttpResponse::NotFound());
+    }
+    SendHead(socket, response, static_cast<size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (off_t left = info.st_size; left > 0;) {
+        const ssize_t got = ::read(fd, buffer, static_cast<size_t>(std::min<off_t>(left, sizeof buffer)));
+        if (got <= 0 || socket.Send(buffer, static_cast<int>(got)) != got) break;
+        left -= got;
+    }
+    ::close(fd);
 }
 
 }  // namespace
 
-HttpResponse HttpResponse::NotFound() {
-    HttpResponse response;
-    response.status = 404;
-    response.contentType = "text/plain; charset=utf-8";
-    response.body = "not found\n";
+HttpResponse HttpResponse::NotFound() { return Status(404, "not found\n"); }
+
+HttpResponse HttpResponse::Status(int status, std::string text) {
+    HttpResponse response = Text(std::move(text));
+    response.status = status;
     return response;
 }
 
@@ -132,20 +156,22 @@ std::string HtmlEscape(const std::string& text) {
     return escaped;
 }
 
-void ServeHttp(BaseSock& socket, const HttpRouter& router, int timeoutSeconds) {
+void ServeHttp(BaseSock& socket, Deadline& deadline, const HttpRouter& router, int timeoutSeconds) {
     socket.SetRecvTimeOut(timeoutSeconds);
     socket.SetSendTimeOut(timeoutSeconds);
+    deadline.In(timeoutSeconds);
     std::optional<std::string> head = ReadHead(socket);
+    deadline.Clear();
     if (!head) return;
     const size_t lineEnd = head->find_first_of("\r\n");
     const std::string line = head->substr(0, lineEnd);
     const size_t firstBlank = line.find(' ');
     const size_t secondBlank = firstBlank == std::string::npos ? firstBlank : line.find(' ', firstBlank + 1);
-    if (secondBlank == std::string::npos) return Send(socket, HttpResponse{400, "text/plain", "bad request\n"});
+    if (secondBlank == std::string::npos) return Send(socket, HttpResponse::Status(400, "bad request\n"));
     const std::string method = line.substr(0, firstBlank);
-    if (method != "GET") return Send(socket, HttpResponse{405, "text/plain", "only GET\n"});
+    if (method != "GET") return Send(socket, HttpResponse::Status(405, "only GET\n"));
     std::optional<HttpRequest> request = ParseHttpTarget(line.substr(firstBlank + 1, secondBlank - firstBlank - 1));
-    if (!request) return Send(socket, HttpResponse{400, "text/plain", "bad request\n"});
+    if (!request) return Send(socket, HttpResponse::Status(400, "bad request\n"));
     Send(socket, router(*request));
     ::shutdown(socket.Handle(), SHUT_WR);
 }

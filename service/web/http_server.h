@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/base_sock.h"
+#include "core/listener.h"
 
 namespace karvo::service {
 
@@ -22,14 +23,19 @@ struct HttpResponse {
     int status = 200;
     std::string contentType = "text/html; charset=utf-8";
     std::string body;
+    // When set, the answer is this file, sent as it is read (recordings can be large).
+    std::string file;
 
     static HttpResponse NotFound();
+    // A plain-text answer with another status.
+    static HttpResponse Status(int status, std::string text);
     static HttpResponse Text(std::string text);
 };
 
 using HttpRouter = std::function<HttpResponse(const HttpRequest&)>;
 
-void ServeHttp(BaseSock& socket, const HttpRouter& router, int timeoutSeconds);
+// The whole request must arrive within timeoutSeconds.
+void ServeHttp(BaseSock& socket, Deadline& deadline, const HttpRouter& router, int timeoutSeconds);
 
 // Splits a request target into its decoded path and query; none when it is not an
 // absolute path or its escapes are broken.

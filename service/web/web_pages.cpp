@@ -17,8 +17,6 @@
 namespace karvo::service {
 namespace {
 
-constexpr size_t kRecordingServeCap = static_cast<size_t>(kUploadSizeCap);
-
 // The account page of the player's sign-in.
 constexpr const char* kAccountPage = "/KarvoBar1.5/Default.aspx";
 constexpr const char* kAlbumPages = "/blog/music/musicdetail/";
@@ -207,12 +205,10 @@ private:
             listed = query.Bind(1, name).Step();
         });
         if (!listed || !IsPlainFileName(std::string_view(name))) return HttpResponse::NotFound();
-        std::optional<std::string> bytes = ReadWholeFile(m_context.uploads.RecordingFile(name).string(), kRecordingServeCap);
-        if (!bytes) return HttpResponse::NotFound();
         HttpResponse response;
         response.contentType = name.size() > 4 && name.substr(name.size() - 4) == ".wmv" ? "video/x-ms-wmv"
                                                                                           : "application/octet-stream";
-        response.body = std::move(*bytes);
+        response.file = m_context.uploads.RecordingFile(name).string();
         return response;
     }
 

@@ -29,6 +29,7 @@ void ServiceTest::StartService() {
     options.songFolders = {DemoSongs()};
     options.scanSeconds = 0;
     options.quiet = true;
+    options.requestSeconds = m_requestSeconds;
     std::string error;
     m_service = karvo::service::LocalService::Start(options, error);
     ASSERT_TRUE(m_service) << error;

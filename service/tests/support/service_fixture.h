@@ -35,6 +35,7 @@ protected:
     TempFolder m_data;
     TempFolder m_program;
     std::unique_ptr<karvo::service::LocalService> m_service;
+    int m_requestSeconds = 0;   // the ports' own when 0
     std::filesystem::path m_previousFolder;
 };
 
