@@ -1,6 +1,7 @@
 #include "app/local_service.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,14 @@ bool LocalService::Open(const ServiceOptions& options, std::string& error) {
     for (const fs::path& place : {folder.root, folder.Songs(), folder.HeadImages(), folder.Recordings(),
                                   folder.Uploads(), folder.Tones()}) {
         if (!MakePrivateFolder(place, error)) return false;
+    }
+    // One service per data folder: a second would share its database and rewrite the
+    // programs' files with ports of its own.
+    const fs::path lockFile = folder.root / "service.lock";
+    m_lockHandle = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lockHandle < 0 || ::flock(m_lockHandle, LOCK_EX | LOCK_NB) != 0) {
+        error = "another service runs on the data folder " + folder.root.string();
+        return false;
     }
     Log().OpenFile(folder.LogFile().string());
     m_database = Database::Open(folder.Database().string(), error);
@@ -252,6 +261,9 @@ void LocalService::Stop() {
     m_listeners.clear();
 }
 
-LocalService::~LocalService() { Stop(); }
+LocalService::~LocalService() {
+    Stop();
+    if (m_lockHandle >= 0) ::close(m_lockHandle);
+}
 
 }  // namespace karvo::service

@@ -64,6 +64,7 @@ private:
     bool OpenPorts(const ServiceOptions& options, std::string& error);
     void ScanLoop(int seconds);
 
+    int m_lockHandle = -1;   // the data folder's lock, held while the service lives
     std::unique_ptr<Database> m_database;
     std::unique_ptr<Accounts> m_accounts;
     std::unique_ptr<Catalogue> m_catalogue;

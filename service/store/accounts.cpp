@@ -7,8 +7,6 @@
 namespace karvo::service {
 namespace {
 
-// A session nobody used for this long is over.
-constexpr int64_t kSessionIdleSeconds = 7 * 24 * 3600;
 // last_seen is written at most this often, so reads do not all become writes.
 constexpr int64_t kTouchSeconds = 60;
 constexpr size_t kTokenBytes = 16;
@@ -101,7 +99,8 @@ std::optional<int64_t> Accounts::Authenticate(const std::string& name, const std
         }
     });
     // An unknown name costs the same hash as a known one, so timing tells no names.
-    const bool match = VerifyPassword(password, stored.empty() ? "pbkdf2-sha256$100000$00$00" : stored);
+    static const std::string unknownNameHash = HashPassword("no member has this password");
+    const bool match = VerifyPassword(password, stored.empty() ? unknownNameHash : stored);
     if (!id || !match) return std::nullopt;
     return id;
 }

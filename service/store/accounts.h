@@ -30,6 +30,9 @@ struct MemberRecord {
     int64_t createdAt = 0;
 };
 
+// A session nobody used for this long is over.
+inline constexpr int64_t kSessionIdleSeconds = 7 * 24 * 3600;
+
 // What a new member starts with: a demo balance and a few free songs and recordings.
 inline constexpr int64_t kStartBalanceCents = 5000;
 inline constexpr int kStartFreeSongs = 3;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 
+#include "app/local_service.h"
 #include "karvo/testing/run_process.h"
 #include "karvo/testing/temp_folder.h"
 #include "support/net_client.h"
@@ -62,6 +63,13 @@ TEST(LocalServiceProgram, TheFirstMembersPasswordIsShownOnceAndMembersAreAddedBy
         NetClient demo;
         EXPECT_EQ(demo.LogIn("demo", password), 0);
     }
+    // A second service on the same data folder does not start.
+    karvo::service::ServiceOptions second;
+    second.dataFolder = data.Path();
+    second.quiet = true;
+    std::string error;
+    EXPECT_FALSE(karvo::service::LocalService::Start(second, error));
+    EXPECT_NE(error.find("another service runs"), std::string::npos);
     EXPECT_EQ(AddMember(data.Path(), "carol", "carol-sings", scratch), 0);
     EXPECT_NE(AddMember(data.Path(), "carol", "again-carol", scratch), 0);   // the name is taken
     EXPECT_NE(AddMember(data.Path(), "dave", "short", scratch), 0);          // too short a password

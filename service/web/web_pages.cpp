@@ -121,7 +121,8 @@ private:
         if (key.empty()) return std::nullopt;
         std::vector<std::pair<int64_t, int64_t>> sessions;
         m_context.database.Read([&](Connection& db) {
-            Statement query = db.Prepare("SELECT id, member_id FROM sessions WHERE ended_at IS NULL");
+            Statement query = db.Prepare("SELECT id, member_id FROM sessions WHERE ended_at IS NULL AND last_seen >= ?");
+            query.Bind(1, NowSeconds() - kSessionIdleSeconds);
             while (query.Step()) sessions.emplace_back(query.Int(0), query.Int(1));
         });
         for (const auto& [session, member] : sessions) {
