@@ -6,8 +6,13 @@
 
 namespace karvo::service {
 
-void CommandTable::Add(uint16_t command, Handler handler, uint32_t bodyCap) {
-    m_commands[command] = Entry{std::move(handler), bodyCap};
+void CommandTable::Add(uint16_t command, Handler handler, uint32_t bodyCap, RequestLog log) {
+    m_commands[command] = Entry{std::move(handler), bodyCap, log};
+}
+
+bool CommandTable::LogsEach(uint16_t command) const {
+    auto found = m_commands.find(command);
+    return found == m_commands.end() || found->second.log == RequestLog::Each;
 }
 
 uint32_t CommandTable::BodyCap(uint16_t command) const {

@@ -49,12 +49,16 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request&)>;
 
+// Whether each request of a command gets its log line (upload blocks and keep-alives,
+// which come by the hundred, do not).
+enum class RequestLog { Each, None };
+
 class CommandTable {
 public:
     // The name used in log lines ("song data", "room").
     explicit CommandTable(std::string name) : m_name(std::move(name)) {}
 
-    void Add(uint16_t command, Handler handler, uint32_t bodyCap = kDefaultBodyCap);
+    void Add(uint16_t command, Handler handler, uint32_t bodyCap = kDefaultBodyCap, RequestLog log = RequestLog::Each);
     // The answer to commands without a handler: a header with the command and this
     // result, no body (the client library reports it as the family's "nothing found").
     void SetNotServedResult(int16_t result) { m_notServedResult = result; }
@@ -62,12 +66,14 @@ public:
     const std::string& Name() const { return m_name; }
     bool Knows(uint16_t command) const { return m_commands.count(command) != 0; }
     uint32_t BodyCap(uint16_t command) const;
+    bool LogsEach(uint16_t command) const;
     Reply Handle(const Request& request);
 
 private:
     struct Entry {
         Handler handler;
         uint32_t bodyCap;
+        RequestLog log;
     };
     Reply NotServed(uint16_t command);
 

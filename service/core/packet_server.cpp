@@ -28,6 +28,12 @@ void ServePackets(BaseSock& socket, Deadline& deadline, CommandTable& table, int
         if (!RecvBody(socket, header.bodyLength, request.body, cap)) return;
         deadline.Clear();
         Reply reply = table.Handle(request);
+        // One line per request: its command and the answer's result, never its body.
+        if (table.LogsEach(header.command) && !reply.packets.empty() &&
+            reply.packets.front().size() >= kCmdHeaderSize) {
+            const CMD_HEADER_T answer = ReadCmdHeader(reply.packets.front().data());
+            Log().Info("%s: %u answered %d", table.Name().c_str(), header.command, answer.result);
+        }
         for (const std::string& packet : reply.packets) {
             if (socket.Send(packet.data(), static_cast<int>(packet.size())) != static_cast<int>(packet.size())) return;
         }

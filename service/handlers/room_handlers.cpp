@@ -48,7 +48,8 @@ void AddRoomHandlers(CommandTable& table, ServiceContext& context) {
     table.Add(kCmdRegistToKns, [&context](const Request& r) { return Register(context, r); });
     table.Add(kCmdStateInfoNotify, [](const Request& r) { return StateNotice(r); });
     table.Add(kCmdQuitKns, [&context](const Request& r) { return LeaveRoomLink(context, r); });
-    table.Add(kCmdRoomKeepAlive, [](const Request& r) { return Reply::Packet(ResultPacket(r.command, kResultOk)); });
+    table.Add(kCmdRoomKeepAlive, [](const Request& r) { return Reply::Packet(ResultPacket(r.command, kResultOk)); },
+              kDefaultBodyCap, RequestLog::None);
 }
 
 }  // namespace karvo::service

@@ -95,8 +95,8 @@ Reply UploadBlock(ServiceContext& context, const Request& request) {
 void AddUploadHandlers(CommandTable& table, ServiceContext& context) {
     table.SetNotServedResult(kResultNoRows);
     table.Add(kCmdUploadID, [&context](const Request& r) { return RequestUploadId(context, r); });
-    table.Add(kCmdUploadBlock, [&context](const Request& r) { return UploadBlock(context, r); },
-              kBlockBodyCap);
+    table.Add(kCmdUploadBlock, [&context](const Request& r) { return UploadBlock(context, r); }, kBlockBodyCap,
+              RequestLog::None);
 }
 
 }  // namespace karvo::service
