@@ -28,6 +28,7 @@ packages=(
     libsqlite3-dev                   # the local service's state
     libbz2-dev                       # reading the compressed Unihan files at build time
     unicode-data                     # Unihan: the pinyin and stroke counts of the local service's song catalogue
+    espeak-ng                        # the voice key test's spoken prompts, made at build time (chimes without it)
 )
 
 missing=()
