@@ -1,16 +1,16 @@
-#include "support/child_process.h"
+#include "karvo/testing/child_process.h"
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstring>
-
-#include "support/updater_fixture.h"
+#include <thread>
 
 extern char** environ;
 
-namespace testing_support {
+namespace karvo::testing {
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment) {
@@ -37,8 +37,12 @@ ChildProcess::~ChildProcess() { Kill(); }
 
 bool ChildProcess::Ended(int timeoutMs) {
     if (m_pid <= 0) return true;
-    return WaitFor(
-        [&] { return m_reaped || (m_reaped = ::waitpid(m_pid, &m_status, WNOHANG) == m_pid); }, timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!m_reaped && !(m_reaped = ::waitpid(m_pid, &m_status, WNOHANG) == m_pid)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 int ChildProcess::ExitCode() const { return m_reaped && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
@@ -56,4 +60,4 @@ void ChildProcess::Kill() {
     m_reaped = true;
 }
 
-}  // namespace testing_support
+}  // namespace karvo::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace karvo::testing {
 
 class ChildProcess {
 public:
@@ -38,4 +38,4 @@ private:
     int m_status = 0;
 };
 
-}  // namespace testing_support
+}  // namespace karvo::testing
