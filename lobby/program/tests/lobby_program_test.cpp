@@ -137,7 +137,7 @@ TEST_F(LobbyProgramTest, ASavedMemberSignsInStartsThePlayerAndTheLobbyCarriesIts
     ASSERT_TRUE(WaitForRequest(6307, 3));
     kvwin::test::PumpFor(500);
     const std::vector<std::string> charges = Bodies(6307);
-    ASSERT_EQ(charges.size(), 3u);
+    ASSERT_EQ(charges.size(), 3u) << testing::PrintToString(charges);
     EXPECT_TRUE(Holds(charges[2], "<SONGID>NEXT</SONGID>") && Holds(charges[2], "O-2")) << charges[2];
 
     // The player's rights on request, and the quit question answered with OK in its place.

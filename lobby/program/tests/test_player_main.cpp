@@ -2,7 +2,8 @@
 // arguments (player.args) and its standard input (player.stdin), shows a window titled
 // as the player's, tells the lobby it is ready, and logs every message it is sent, one
 // line each (player.log): "got CODE HEX", with "sending 9219" and "sent 9219" around its
-// own send. It answers a lost network with the same code and ends, as the player does.
+// own send. It answers a lost network with the same code and ends, as the player does,
+// and ends too when the lobby's window is gone.
 #include <QApplication>
 
 #include <unistd.h>
@@ -50,8 +51,18 @@ LRESULT SendToLobby(ULONG_PTR code) {
     return ::SendMessage(lobby, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
 
+// As the player does, the stand-in ends when the lobby's window is gone.
+constexpr UINT_PTR kLobbyWatch = 1;
+constexpr UINT kLobbyWatchMs = 200;
+
 class PlayerWindow : public kvwin::Wnd {
 protected:
+    void OnTimer(UINT_PTR id) override {
+        if (id == kLobbyWatch && ::FindWindow(protocol::kDialogClass, protocol::kLobbyWindowTitle) == nullptr) {
+            Log("lobby gone");
+            PostMessage(WM_CLOSE);
+        }
+    }
     BOOL OnCopyData(HWND, COPYDATASTRUCT* data) override {
         Log("got " + std::to_string(data->dwData) + " " + Hex(data->lpData, data->cbData));
         if (data->dwData == protocol::COPYDATA_NET_LOST) {
@@ -94,6 +105,7 @@ int main(int argc, char** argv) {
     Log("sending 9219");
     SendToLobby(protocol::COPYDATA_PLAYER_READY);
     Log("sent 9219");
+    window.SetTimer(kLobbyWatch, kLobbyWatchMs);
     kvwin::RunMessageLoop();
     kvwin::StopCrossProcessMessaging();
     return 0;

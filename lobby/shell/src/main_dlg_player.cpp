@@ -166,8 +166,7 @@ BOOL CKarvoMobileDlg::OnChargeSong(const std::wstring& text) {
     request.m_optType = kChargeSong;
     request.m_songId = fields[0];
     request.m_songName = fields[1];
-    m_chargeQueue.push_back(request);
-    if (m_app != nullptr && m_app->Services().main != nullptr) m_app->Services().main->KPSGetChargeOrderNo();
+    QueueCharge(request);
     LowerShownFiguresFor(kChargeSong);
     return TRUE;
 }
@@ -186,8 +185,7 @@ BOOL CKarvoMobileDlg::OnChargeRecording(const std::wstring& text) {
     request.m_songName = fields[1];
     CMainInterface* main = m_app != nullptr ? m_app->Services().main : nullptr;
     if (order.empty()) {
-        m_chargeQueue.push_back(request);
-        if (main != nullptr) main->KPSGetChargeOrderNo();
+        QueueCharge(request);
     } else {
         request.m_orderNo = order;
         {
@@ -200,10 +198,22 @@ BOOL CKarvoMobileDlg::OnChargeRecording(const std::wstring& text) {
     return TRUE;
 }
 
+void CKarvoMobileDlg::AskOrderNumber() {
+    if (m_app != nullptr && m_app->Services().main != nullptr) m_app->Services().main->KPSGetChargeOrderNo();
+}
+
+// One order number is asked at a time, for the oldest request: an answer carries nothing
+// that names its request, so numbers asked side by side could pay for each other's songs.
+void CKarvoMobileDlg::QueueCharge(const ChargeFeeinParam& request) {
+    m_chargeQueue.push_back(request);
+    if (m_chargeQueue.size() == 1) AskOrderNumber();
+}
+
 LRESULT CKarvoMobileDlg::OnChargeOrder(WPARAM wParam, LPARAM) {
     if (m_chargeQueue.empty()) return 0;
     ChargeFeeinParam oldest = m_chargeQueue.front();
     m_chargeQueue.erase(m_chargeQueue.begin());
+    if (!m_chargeQueue.empty()) AskOrderNumber();
     const auto* orderNo = reinterpret_cast<const std::wstring*>(wParam);
     // No number: its requests all failed, and the oldest request leaves uncharged.
     if (orderNo == nullptr) return 0;

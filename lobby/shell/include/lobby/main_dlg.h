@@ -129,6 +129,8 @@ private:
     BOOL OnChargeSong(const std::wstring& text);
     BOOL OnChargeRecording(const std::wstring& text);
     void LowerShownFiguresFor(int optType);
+    void QueueCharge(const ChargeFeeinParam& request);
+    void AskOrderNumber();
     void OnDeviceRecheck();
 
     // Closing, quitting and logging off.
@@ -149,7 +151,7 @@ private:
     CTrayIcon m_trayIcon;
     LobbyDevices m_devices;
     std::vector<HDEVNOTIFY> m_deviceNotifications;
-    std::vector<ChargeFeeinParam> m_chargeQueue;   // oldest first; each waits for its order number
+    std::vector<ChargeFeeinParam> m_chargeQueue;   // oldest first; the oldest waits for its order number
     std::wstring m_shownSignature;
 
     std::unique_ptr<kvgdi::Font> m_font20;
