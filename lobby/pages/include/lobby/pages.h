@@ -1,6 +1,7 @@
 // Where the main window opens the member pages and the device pages. Each is one function
 // in a file of its own, empty until the pages are built: an opener that opens nothing
-// returns null, and the device pages leave the chosen devices as they are.
+// returns null, and the device pages keep the choice (the devices in use, or the first
+// of each list when those have gone).
 #pragma once
 
 #include <memory>
