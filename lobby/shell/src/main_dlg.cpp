@@ -116,7 +116,8 @@ BOOL CKarvoMobileDlg::OnInitDialog() {
     m_trayIcon.Create(GetSafeHwnd(), LoadLobbyIcon(IDI_TRAY_SIGNED_OUT), IDR_MAIN_TRAY_MENU);
     PostMessage(UM_LOBBY_TRAY_ICON);
 
-    if (kvwin::Wnd* play = GetDlgItem(105)) play->SetFocus();
+    // The dialog's own focus, which it gives back whenever it is activated.
+    GotoDlgCtrl(GetDlgItemHandle(105));
     if (kvwin::Wnd* edit = GetDlgItem(kSignatureEditId)) {
         edit->ShowWindow(SW_HIDE);
         edit->EnableWindow(FALSE);
@@ -178,7 +179,8 @@ BOOL CKarvoMobileDlg::OnInitDialog() {
         SelectInputDevice(m_devices.m_chosenInput.index);
         SelectOutputDevice(m_devices.m_chosenOutput.index);
     }
-    return TRUE;
+    // The focus stays on the player's button.
+    return FALSE;
 }
 
 void CKarvoMobileDlg::OnDestroy() {
