@@ -236,6 +236,8 @@ int CKarvoMobileApp::ExitInstance() {
     m_components.reset();
     CUserCityManager::DestroyInstance();
     CUIConfigManager::DestroyInstance();
+    // The pictures go last, with every window that borrowed them gone.
+    CImageResManager::DestroyInstance();
     return 0;
 }
 

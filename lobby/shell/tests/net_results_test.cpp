@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <fstream>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "karvonet/chat_records.h"
 #include "karvonet/getter_interfaces.h"
 #include "karvonet/user_state_records.h"
+#include "karvo/testing/temp_folder.h"
+#include "karvo/text_codec.h"
 #include "lobby/lobby_messages.h"
 #include "lobby/lobby_state.h"
 #include "lobby/net_results.h"
@@ -318,6 +321,28 @@ TEST(LobbyAccountResults, TheLinkListReplacesOnlyTheEntriesItNamesWithUsableAddr
     const std::wstring list = lobby->addresses.PlayerListText();
     EXPECT_EQ(std::count(list.begin(), list.end(), L','), 12);
     EXPECT_EQ(list.substr(0, list.find(L',')), L"https://www.karvo.example/index.shtml");
+}
+
+TEST(LobbyWebAddresses, TheSiteComesFromTheSettingsOnlyWhenItIsAWebAddress) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "SystemConfg.ini").string();
+    const struct {
+        const char* line;
+        const wchar_t* home;
+    } cases[] = {
+        {"Address=https://karvo.local:8443/", L"https://karvo.local:8443/index.shtml"},
+        {"Address=http://127.0.0.1:8080", L"http://127.0.0.1:8080/index.shtml"},
+        {"Address=file:///etc/passwd", L"https://www.karvo.example/index.shtml"},
+        {"Address=https://a.example/x,y", L"https://www.karvo.example/index.shtml"},
+        {"Other=https://a.example", L"https://www.karvo.example/index.shtml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(path) << "[WebSite]\n" << c.line << "\n";
+        const lobby::WebAddresses addresses(lobby::ReadWebSite(karvo::Utf8ToWide(path)));
+        EXPECT_EQ(addresses.Entry(lobby::kWebHome), c.home);
+        EXPECT_EQ(addresses.WithSecretKey(lobby::kWebHome, L"k1"), std::wstring(c.home) + L"?secretkey=k1");
+    }
 }
 
 TEST(LobbyNoticeResults, AGoldMicrophoneNoticeIsOnlyTheMembersAndALostLinkEndsTheSession) {
