@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 #include "karvo/copydata_protocol.h"
 #include "karvo/replace_file.h"
 #include "karvo/secret_store.h"
 #include "karvo/text_codec.h"
+#include "small_file.h"
 
 namespace lobby {
 namespace {
@@ -33,33 +33,13 @@ void PutInt(std::string& bytes, std::size_t offset, std::int32_t value) {
     std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
 
-// The file's bytes when it is a regular file of at most cap bytes; empty otherwise.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t cap) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::nullopt;
-    struct stat facts {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) && static_cast<std::size_t>(facts.st_size) <= cap) {
-        std::string read(static_cast<std::size_t>(facts.st_size), '\0');
-        std::size_t done = 0;
-        while (done < read.size()) {
-            const ssize_t got = ::read(fd, read.data() + done, read.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        if (done == read.size()) bytes = std::move(read);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 // Makes the file the user's alone before anything is written into it: a new file is
 // made 0600, and the whole-file replacement keeps the mode it finds.
 bool MakePrivate(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return false;
-    const bool privateNow = ::fchmod(fd, 0600) == 0;
+    struct stat facts {};
+    const bool privateNow = ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) && ::fchmod(fd, 0600) == 0;
     ::close(fd);
     return privateNow;
 }
@@ -102,7 +82,7 @@ LoginRecord CLoginFileManager::Load() {
     const std::string loginPath = Path(kLoginFile);
     struct stat facts {};
     if (::lstat(loginPath.c_str(), &facts) != 0 && errno == ENOENT) MakePrivate(loginPath);
-    const std::optional<std::string> bytes = ReadSmallFile(loginPath, kLoginFileSize);
+    const std::optional<std::string> bytes = detail::ReadSmallFile(loginPath, kLoginFileSize);
     if (!bytes || bytes->size() != kLoginFileSize) return record;
     char16_t account[kLoginAccountUnits];
     std::memcpy(account, bytes->data(), sizeof account);
@@ -110,7 +90,7 @@ LoginRecord CLoginFileManager::Load() {
     record.remember = ReadInt(*bytes, kRememberOffset) != 0 ? 1 : 0;
     record.autoLogin = ReadInt(*bytes, kAutoLoginOffset) != 0 ? 1 : 0;
     if (record.remember != 0 && m_store) {
-        if (const std::optional<std::string> stored = ReadSmallFile(Path(kLoginKeyFile), kKeyFileCap)) {
+        if (const std::optional<std::string> stored = detail::ReadSmallFile(Path(kLoginKeyFile), kKeyFileCap)) {
             if (const std::optional<std::string> password = m_store->Unprotect(*stored)) {
                 record.password = karvo::Utf8ToWide(*password);
             }

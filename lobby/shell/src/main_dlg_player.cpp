@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "karvo/audio/wave_devices.h"
 #include "karvo/copydata_protocol.h"
@@ -22,6 +21,7 @@
 #include "lobbykit/comm_messagebox.h"
 #include "karvo/text_codec.h"
 #include "uikit/kit_utilities.h"
+#include "small_file.h"
 #include "window_helpers.h"
 
 namespace lobby {
@@ -34,17 +34,6 @@ constexpr std::size_t kToneFileCap = 4 * 1024 * 1024;
 constexpr const wchar_t* kToneFile = L"\\Temp\\tone.mp3";
 // The song started notice's option.
 constexpr int kSongStartedOption = 5;
-
-std::optional<std::string> ReadToneFile(const std::wstring& path) {
-    std::ifstream in(karvo::WideToUtf8(path), std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::size_t>(size) > kToneFileCap) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
-}
 
 }  // namespace
 
@@ -235,7 +224,7 @@ LRESULT CKarvoMobileDlg::OnToneUpload(WPARAM, LPARAM) {
         m_personalPage->ShowString(1054, 1);
     }
     RedrawRect(nullptr);
-    const std::optional<std::string> sound = ReadToneFile(ProgramPath(kToneFile));
+    const std::optional<std::string> sound = detail::ReadSmallFile(karvo::WideToUtf8(ProgramPath(kToneFile)), kToneFileCap);
     if (!sound || m_app == nullptr || m_app->Services().main == nullptr) return 0;
     ToneState tone;
     {

@@ -120,6 +120,11 @@ TEST_F(LoginRecordTest, AFileOfAnotherLengthOrAHostileOneCountsAsEmpty) {
         EXPECT_EQ(read.remember, c.remember);
         EXPECT_EQ(read.password, L"");
     }
+    // A pipe in the file's place neither holds the load nor the save.
+    fs::remove(File("user.dat"));
+    ASSERT_EQ(::mkfifo(File("user.dat").c_str(), 0600), 0);
+    EXPECT_EQ(Files()->Load().account, L"");
+    EXPECT_FALSE(Files()->Save(LoginRecord{L"member", L"", 0, 0}));
     // A link in the file's place is not followed.
     fs::remove(File("user.dat"));
     Write("elsewhere", std::string(252, 'z'));
