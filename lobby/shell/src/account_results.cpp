@@ -56,17 +56,18 @@ void FillAccount(LobbyAccount& account, const UserSpecialInfo& row) {
     account.blood.text = row.BLOOD;
 }
 
-karvo::copydata::AccountStateRecord StateRecordOf(const UserSpecialInfo& row) {
+// The player's record of an account just filled from an answer.
+karvo::copydata::AccountStateRecord StateRecordOf(const LobbyAccount& account) {
     karvo::copydata::AccountStateRecord record{};
-    record.goldMic = row.GOLDMIC;
-    record.level = WideToInt(row.LEVEL);
-    record.songsLeft = row.LEFTSINGC;
-    record.recordingsLeft = row.LEFTUPLOADC;
-    record.freeSongsLeft = row.LEFTSINGC;
-    record.freeRecordingsLeft = row.LEFTUPLOADC;
-    record.voteCount = row.VOTECOUNT;
-    record.uploadedVideoCount = row.UPLOADVIDEOCOUNT;
-    karvo::copydata::PutTextField(record.balance, std::size(record.balance), row.ISCURRENCY);
+    record.goldMic = account.goldMic;
+    record.level = account.level;
+    record.songsLeft = account.songsLeft;
+    record.recordingsLeft = account.recordingsLeft;
+    record.freeSongsLeft = account.freeSongsLeft;
+    record.freeRecordingsLeft = account.freeRecordingsLeft;
+    record.voteCount = account.voteCount;
+    record.uploadedVideoCount = account.uploadedVideoCount;
+    karvo::copydata::PutTextField(record.balance, std::size(record.balance), account.balance);
     return record;
 }
 
@@ -120,7 +121,7 @@ int OnNetUserSpecialInfo(const void* data, int, int result) {
         karvo::copydata::AccountStateRecord record{};
         for (const UserSpecialInfo& row : *rows) {
             FillAccount(lobby->account, row);
-            record = StateRecordOf(row);
+            record = StateRecordOf(lobby->account);
         }
         lobby->stateRecord = record;
         signature = lobby->account.signature;

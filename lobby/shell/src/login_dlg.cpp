@@ -85,9 +85,7 @@ CLoginDlg::CLoginDlg(kvwin::Wnd* parent, std::unique_ptr<CLoginFileManager> file
       m_app(CKarvoMobileApp::Get()),
       m_files(files ? std::move(files) : std::make_unique<CLoginFileManager>(".")),
       m_account(kAccountPlaceholder) {
-    const std::wstring family = m_app != nullptr && !m_app->GetFontName().empty() ? m_app->GetFontName()
-                                                                                   : std::wstring(lobbykit::kLobbyFontFamily);
-    m_noticeFont = std::make_unique<kvgdi::Font>(family.c_str(), 16.0f, kvgdi::FontStyleRegular, kvgdi::UnitPixel);
+    m_noticeFont = detail::PixelFont(detail::ApplicationFamily(), 16);
     m_noticeFormat.SetAlignment(kvgdi::StringAlignmentNear);
 }
 
@@ -118,9 +116,7 @@ BOOL CLoginDlg::OnInitDialog() {
     SetWindowText(karvo::copydata::kLobbyWindowTitle);
     if (m_app != nullptr && m_app->TakeUpdaterStart()) kvwin::StartProgram(ProgramPath(kUpdaterProgram).c_str());
 
-    const std::wstring family = m_app != nullptr && !m_app->GetFontName().empty() ? m_app->GetFontName()
-                                                                                   : std::wstring(lobbykit::kLobbyFontFamily);
-    if (m_overlay) m_overlay->SetEditFont(EditFont(family));
+    if (m_overlay) m_overlay->SetEditFont(EditFont(detail::ApplicationFamily()));
     ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
     SetWindowPos(nullptr, (GetSystemMetrics(SM_CXSCREEN) - kLoginWidth) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - kLoginHeight) / 2, kLoginWidth, kLoginHeight,

@@ -41,10 +41,6 @@ constexpr UINT kMainCommandSettings = 32777;
 constexpr UINT kMainCommandForum = 32784;
 constexpr UINT kMainCommandPersonalSpace = 32786;
 
-std::unique_ptr<kvgdi::Font> PixelFont(const std::wstring& family, float pixels) {
-    return std::make_unique<kvgdi::Font>(family.c_str(), pixels, kvgdi::FontStyleRegular, kvgdi::UnitPixel);
-}
-
 }  // namespace
 
 const kvwin::MessageEntry<CKarvoMobileDlg> CKarvoMobileDlg::kMessages[] = {
@@ -66,13 +62,13 @@ const kvwin::MessageEntry<CKarvoMobileDlg> CKarvoMobileDlg::kMessages[] = {
 
 CKarvoMobileDlg::CKarvoMobileDlg(kvwin::Wnd* parent)
     : CLobbyPage(IDD_KARVOMOBILE_DIALOG, kMainWindowName, parent), m_app(CKarvoMobileApp::Get()) {
-    const std::wstring family = m_app != nullptr ? m_app->GetFontName() : std::wstring(lobbykit::kLobbyFontFamily);
+    const std::wstring family = detail::ApplicationFamily();
     const std::wstring second = m_app != nullptr && !m_app->SecondFontName().empty() ? m_app->SecondFontName() : family;
-    m_font20 = PixelFont(family, 20);
-    m_font12 = PixelFont(family, 12);
-    m_font12Second = PixelFont(second, 12);
-    m_font11 = PixelFont(family, 11);
-    m_font15 = PixelFont(family, 15);
+    m_font20 = detail::PixelFont(family, 20);
+    m_font12 = detail::PixelFont(family, 12);
+    m_font12Second = detail::PixelFont(second, 12);
+    m_font11 = detail::PixelFont(family, 11);
+    m_font15 = detail::PixelFont(family, 15);
     m_format.SetAlignment(kvgdi::StringAlignmentNear);
     m_format.SetLineAlignment(kvgdi::StringAlignmentNear);
 }

@@ -28,11 +28,7 @@ constexpr UINT_PTR kNoticeTimer = 1;
 constexpr UINT kNoticeMs = 10000;
 constexpr int kBarWidth = 61;
 
-std::unique_ptr<kvgdi::Font> NoticeFont() {
-    const CKarvoMobileApp* app = CKarvoMobileApp::Get();
-    const std::wstring family = app != nullptr && !app->GetFontName().empty() ? app->GetFontName() : L"微软雅黑";
-    return std::make_unique<kvgdi::Font>(family.c_str(), 12.0f, kvgdi::FontStyleRegular, kvgdi::UnitPixel);
-}
+std::unique_ptr<kvgdi::Font> NoticeFont() { return detail::PixelFont(detail::ApplicationFamily(), 12); }
 
 void Underline(CLobbyPage& page, int resId) {
     if (UIStringDef* string = page.FindString(resId)) string->underline = 1;
@@ -56,11 +52,7 @@ void CExitSetupDlg::LoadImages() {
 BOOL CExitSetupDlg::OnInitDialog() {
     CLobbyPage::OnInitDialog();
     BecomeLayeredPopup();
-    RECT window{};
-    GetWindowRect(&window);
-    SetWindowPos(nullptr, (GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOnScreen();
     if (kvwin::Wnd* ok = GetDlgItem(101)) ok->SetFocus();
     return FALSE;
 }

@@ -4,8 +4,10 @@
 #include "kvwin/shell.h"
 #include "kvwin/window_api.h"
 #include "kvwin/wnd.h"
+#include "lobby/lobby_app.h"
 #include "lobby/lobby_state.h"
 #include "lobbykit/comm_messagebox.h"
+#include "lobbykit/lobby_kit.h"
 
 namespace lobby::detail {
 
@@ -30,6 +32,15 @@ void OpenWebPage(int entry, bool withSecretKey) {
                                 : lobby->addresses.Entry(entry);
     }
     kvwin::OpenWebAddress(address.c_str());
+}
+
+std::wstring ApplicationFamily() {
+    const CKarvoMobileApp* app = CKarvoMobileApp::Get();
+    return app != nullptr && !app->GetFontName().empty() ? app->GetFontName() : std::wstring(lobbykit::kLobbyFontFamily);
+}
+
+std::unique_ptr<kvgdi::Font> PixelFont(const std::wstring& family, float pixels) {
+    return std::make_unique<kvgdi::Font>(family.c_str(), pixels, kvgdi::FontStyleRegular, kvgdi::UnitPixel);
 }
 
 void DestroyWindowOf(HWND& window) {

@@ -2,8 +2,10 @@
 // prompt box, and opening the member's web pages.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "kvgdi/font.h"
 #include "kvwin/types.h"
 
 namespace kvwin {
@@ -31,6 +33,11 @@ int ShowPromptBox(kvwin::Wnd* owner, const std::wstring& text, const wchar_t* wi
 // Opens a web address entry in the member's browser, "?secretkey=" and the key appended
 // when asked.
 void OpenWebPage(int entry, bool withSecretKey);
+
+// The application's font family (the lobby's own before the application chose one), and
+// a regular font of it in pixels.
+std::wstring ApplicationFamily();
+std::unique_ptr<kvgdi::Font> PixelFont(const std::wstring& family, float pixels);
 
 // Destroys a window of this process by its handle, when it is one.
 void DestroyWindowOf(HWND& window);

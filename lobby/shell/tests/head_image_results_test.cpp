@@ -12,6 +12,7 @@
 #include "lobby/lobby_messages.h"
 #include "lobby/lobby_state.h"
 #include "lobby/net_results.h"
+#include "support/kit_window_fixture.h"
 #include "support/recording_context.h"
 
 namespace {
@@ -22,13 +23,9 @@ using lobby::test::PostedMessage;
 using lobby::test::RecordingContext;
 
 std::string Png(unsigned color) {
-    kvgdi::Bitmap picture(4, 4);
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) picture.SetPixel(x, y, kvgdi::Color(color));
-    }
     TempFolder scratch;
     const std::wstring path = (scratch.Path() / "p.png").wstring();
-    EXPECT_EQ(picture.Save(path.c_str(), kvgdi::FindImageEncoder(L"image/png")), kvgdi::Ok);
+    EXPECT_EQ(uikit::test::SolidPicture(4, 4, color)->Save(path.c_str(), kvgdi::FindImageEncoder(L"image/png")), kvgdi::Ok);
     return FileText(scratch.Path() / "p.png");
 }
 

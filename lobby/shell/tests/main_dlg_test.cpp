@@ -16,15 +16,14 @@
 #include "lobby/main_dlg.h"
 #include "lobby/posted_texts.h"
 #include "support/lobby_window_fixture.h"
+#include "support/pixels.h"
 
 namespace {
 
 namespace protocol = karvo::copydata;
 using lobby::CKarvoMobileDlg;
 using lobby::LockLobby;
-using lobby::test::InkIn;
 using lobby::test::LobbyWindowTest;
-using lobby::test::PixelsNear;
 using uikit::test::PixelAt;
 using uikit::test::Settle;
 
@@ -51,11 +50,11 @@ protected:
     }
     const QImage* Panel() const { return m_main->MemoryImage().GetImage(); }
     // Where the panel draws a figure: beside its label, moved right.
-    RECT Beside(int resId, int dx, int width = 60) const {
+    QRect Beside(int resId, int dx, int width = 60) const {
         const UIStringDef* label = m_main->FindString(resId);
         EXPECT_NE(label, nullptr) << resId;
-        if (label == nullptr) return RECT{};
-        return RECT{label->rect.left + dx, label->rect.top, label->rect.left + dx + width, label->rect.top + 18};
+        if (label == nullptr) return QRect();
+        return QRect(label->rect.left + dx, label->rect.top, width, 18);
     }
     LRESULT CopyData(ULONG_PTR code, const std::string& bytes) {
         COPYDATASTRUCT data{code, DWORD(bytes.size()), bytes.empty() ? nullptr : const_cast<char*>(bytes.data())};
@@ -96,19 +95,19 @@ TEST_F(MainWindowTest, AGoldMemberSeesLevelExperienceAndMembershipAndAPlainMembe
         const QImage* panel = Panel();
         ASSERT_NE(panel, nullptr);
         // Figures every member sees.
-        EXPECT_GT(PixelsNear(panel, Beside(lobby::kVideoCountString, 45), kFigureColor), 0);
-        EXPECT_GT(PixelsNear(panel, Beside(lobby::kReviewCountString, 45), kFigureColor), 0);
-        EXPECT_GT(PixelsNear(panel, Beside(lobby::kFreeSongsString, 105), kFigureColor), 0);
-        EXPECT_GT(PixelsNear(panel, Beside(lobby::kFreeRecordingsString, 105), kFigureColor), 0);
-        EXPECT_GT(InkIn(panel, Beside(lobby::kPeriodString, 58, 130), lobby::test::kPanelGround), 0);
-        EXPECT_GT(PixelsNear(panel, Beside(lobby::kBalanceString, 88), kMoneyColor), 0);
-        EXPECT_GT(InkIn(panel, RECT{40, 170, 160, 188}, lobby::test::kPanelGround), 0);   // the tone
+        EXPECT_GT(kvgdi::test::CountNear(*panel, Beside(lobby::kVideoCountString, 45), kFigureColor), 0);
+        EXPECT_GT(kvgdi::test::CountNear(*panel, Beside(lobby::kReviewCountString, 45), kFigureColor), 0);
+        EXPECT_GT(kvgdi::test::CountNear(*panel, Beside(lobby::kFreeSongsString, 105), kFigureColor), 0);
+        EXPECT_GT(kvgdi::test::CountNear(*panel, Beside(lobby::kFreeRecordingsString, 105), kFigureColor), 0);
+        EXPECT_GT(kvgdi::test::InkCount(*panel, Beside(lobby::kPeriodString, 58, 130), lobby::test::kPanelGround), 0);
+        EXPECT_GT(kvgdi::test::CountNear(*panel, Beside(lobby::kBalanceString, 88), kMoneyColor), 0);
+        EXPECT_GT(kvgdi::test::InkCount(*panel, QRect(40, 170, 120, 18), lobby::test::kPanelGround), 0);   // the tone
         // Figures of gold microphone members, and their labels.
         const int goldOnly[][2] = {{lobby::kLevelString, 45}, {lobby::kExperienceString, 45}, {lobby::kGoldMicString, 98},
                                    {lobby::kDueDateString, 65}, {lobby::kPayTypeString, 65}};
         for (const auto& [resId, dx] : goldOnly) {
             SCOPED_TRACE(resId);
-            EXPECT_EQ(InkIn(panel, Beside(resId, dx), lobby::test::kPanelGround) > 0, gold);
+            EXPECT_EQ(kvgdi::test::InkCount(*panel, Beside(resId, dx), lobby::test::kPanelGround) > 0, gold);
             EXPECT_EQ(m_main->FindString(resId)->shown, gold ? 1 : 0);
         }
         EXPECT_EQ(PixelAt(panel, 56, 210), gold ? lobby::test::kGoldMicColor : lobby::test::kPlainMicColor);

@@ -11,19 +11,12 @@
 
 #include "karvo/audio/testing/pulse_daemon.h"
 #include "karvo/testing/temp_folder.h"
+#include "support/pixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-::testing::AssertionResult Near(const QImage& image, QPoint at, QRgb expected, int tolerance = 10) {
-    const QRgb seen = image.pixel(at);
-    if (std::abs(qRed(seen) - qRed(expected)) <= tolerance && std::abs(qGreen(seen) - qGreen(expected)) <= tolerance &&
-        std::abs(qBlue(seen) - qBlue(expected)) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at (" << at.x() << ", " << at.y() << ") the screen shows " << qRed(seen)
-                                         << "," << qGreen(seen) << "," << qBlue(seen);
-}
+using kvgdi::test::ColorNear;
 
 // Runs the program under the script and returns the picture it took.
 QImage Screenshot(const QString& out, const QStringList& program) {
@@ -71,10 +64,10 @@ TEST_F(LobbyScreenshotTest, TheLoginWindowWaitsForAMemberInTheMiddleOfTheScreen)
     ASSERT_EQ(shot.size(), QSize(1280, 800));
     // 382 x 599, centred: its corner at (449, 100).
     const QPoint corner(449, 100);
-    EXPECT_TRUE(Near(shot, corner + QPoint(100, 1), qRgb(0x2E, 0xC4, 0xD6)));       // the accent rule
-    EXPECT_TRUE(Near(shot, corner + QPoint(60, 370), qRgb(0x25, 0x2B, 0x36)));      // the account panel
-    EXPECT_TRUE(Near(shot, corner + QPoint(150, 205), qRgb(0xFF, 0xFF, 0xFF), 20)); // the account edit
-    EXPECT_TRUE(Near(shot, {20, 780}, qRgb(128, 128, 128)));                         // the bare screen
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(100, 1), qRgb(0x2E, 0xC4, 0xD6), 10));   // the accent rule
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(60, 370), qRgb(0x25, 0x2B, 0x36), 10));   // the account panel
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(150, 205), qRgb(0xFF, 0xFF, 0xFF), 20)); // the account edit
+    EXPECT_TRUE(ColorNear(shot, {20, 780}, qRgb(128, 128, 128)));   // the bare screen
 }
 
 TEST_F(LobbyScreenshotTest, AGoldAndAPlainMembersPanel) {
@@ -85,9 +78,9 @@ TEST_F(LobbyScreenshotTest, AGoldAndAPlainMembersPanel) {
                                              "--member", member, "--seconds", "60"});
         ASSERT_EQ(shot.size(), QSize(1280, 800));
         const QPoint corner(465, 100);
-        EXPECT_TRUE(Near(shot, corner + QPoint(300, 60), qRgb(0x22, 0x28, 0x33), 16));   // the header
-        EXPECT_TRUE(Near(shot, corner + QPoint(330, 200), qRgb(0xEF, 0xF4, 0xF6), 12));  // the card
-        EXPECT_TRUE(Near(shot, corner + QPoint(330, 560), qRgb(0x0F, 0x12, 0x18), 16));  // the foot
+        EXPECT_TRUE(ColorNear(shot, corner + QPoint(300, 60), qRgb(0x22, 0x28, 0x33), 16));   // the header
+        EXPECT_TRUE(ColorNear(shot, corner + QPoint(330, 200), qRgb(0xEF, 0xF4, 0xF6), 12));  // the card
+        EXPECT_TRUE(ColorNear(shot, corner + QPoint(330, 560), qRgb(0x0F, 0x12, 0x18), 16));  // the foot
         // The gold microphone, gold for a member and grey for another.
         const QRgb mic = shot.pixel(corner + QPoint(57, 206));
         if (std::string(member) == "gold") {

@@ -1,7 +1,5 @@
 #include "support/lobby_window_fixture.h"
 
-#include <cstdlib>
-
 #include "karvo/copydata_protocol.h"
 #include "kvwin/messages.h"
 #include "kvwin/styles.h"
@@ -18,17 +16,7 @@ namespace lobby::test {
 
 karvo::audio::testing::PrivatePulseDaemon* LobbyWindowTest::s_sound = nullptr;
 
-namespace {
-
-std::unique_ptr<kvgdi::Bitmap> Solid(int width, int height, unsigned color) {
-    auto picture = std::make_unique<kvgdi::Bitmap>(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) picture->SetPixel(x, y, kvgdi::Color(color));
-    }
-    return picture;
-}
-
-}  // namespace
+using uikit::test::SolidPicture;
 
 void LobbyWindowTest::SetUpTestSuite() {
     s_sound = new karvo::audio::testing::PrivatePulseDaemon;
@@ -46,14 +34,14 @@ void LobbyWindowTest::SetUp() {
     ASSERT_EQ(LoadUIDefinitionFile(KARVO_PROGRAM_FOLDER L"/Data/UIXML/ChsMain.xml", m_definitions), 1);
     CImageResManager* store = CImageResManager::GetInstance();
     for (const wchar_t* ground : {L"Main\\BK", L"ExitSetup\\BK", L"Notice\\BK", L"MessageBox\\BK"}) {
-        store->SetImage(ground, Solid(16, 16, kPanelGround));
+        store->SetImage(ground, SolidPicture(16, 16, kPanelGround));
     }
-    store->SetImage(L"goldmicY", Solid(14, 20, kGoldMicColor));
-    store->SetImage(L"goldmicY_over", Solid(14, 20, kGoldMicColor));
-    store->SetImage(L"goldmicN", Solid(14, 20, kPlainMicColor));
-    store->SetImage(L"goldmicN_over", Solid(14, 20, kPlainMicColor));
-    store->SetImage(L"ExitSetup_RadioBtnInner", Solid(4, 4, kDotColor));
-    store->SetImage(L"ExitSetup_CheckBoxInner", Solid(11, 10, kTickColor));
+    store->SetImage(L"goldmicY", SolidPicture(14, 20, kGoldMicColor));
+    store->SetImage(L"goldmicY_over", SolidPicture(14, 20, kGoldMicColor));
+    store->SetImage(L"goldmicN", SolidPicture(14, 20, kPlainMicColor));
+    store->SetImage(L"goldmicN_over", SolidPicture(14, 20, kPlainMicColor));
+    store->SetImage(L"ExitSetup_RadioBtnInner", SolidPicture(4, 4, kDotColor));
+    store->SetImage(L"ExitSetup_CheckBoxInner", SolidPicture(11, 10, kTickColor));
     *LockLobby() = LobbyData{};
     ClearPostedTexts();
 }
@@ -78,29 +66,6 @@ void LobbyWindowTest::OpenPlayerWindow() {
     });
     ASSERT_TRUE(m_player->CreateEx(0, karvo::copydata::kDialogClass, karvo::copydata::kPlayerWindowTitle, WS_POPUP, 0,
                                    0, 50, 50, nullptr));
-}
-
-int InkIn(const QImage* image, const RECT& rect, unsigned ground) {
-    int ink = 0;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        for (int x = rect.left; x < rect.right; ++x) {
-            if (uikit::test::PixelAt(image, x, y) != ground) ++ink;
-        }
-    }
-    return ink;
-}
-
-int PixelsNear(const QImage* image, const RECT& rect, unsigned color) {
-    int near = 0;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        for (int x = rect.left; x < rect.right; ++x) {
-            const unsigned pixel = uikit::test::PixelAt(image, x, y);
-            bool close = true;
-            for (int shift : {0, 8, 16}) close = close && std::abs(int((pixel >> shift) & 255) - int((color >> shift) & 255)) <= 48;
-            if (close) ++near;
-        }
-    }
-    return near;
 }
 
 }  // namespace lobby::test

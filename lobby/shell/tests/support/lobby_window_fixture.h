@@ -47,9 +47,4 @@ private:
     static karvo::audio::testing::PrivatePulseDaemon* s_sound;
 };
 
-// Pixels of the image's rectangle that are not the ground colour.
-int InkIn(const QImage* image, const RECT& rect, unsigned ground);
-// Pixels of the rectangle whose colour is close to the colour (each channel within 48).
-int PixelsNear(const QImage* image, const RECT& rect, unsigned color);
-
 }  // namespace lobby::test
