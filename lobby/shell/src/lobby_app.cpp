@@ -213,7 +213,10 @@ BOOL CKarvoMobileApp::InitInstance() {
 }
 
 int CKarvoMobileApp::ExitInstance() {
-    if (m_runtime) m_runtime->context.waits.Close();
+    if (m_runtime) {
+        m_runtime->context.waits.Close();
+        m_runtime->windows.Close();
+    }
     if (m_services.room != nullptr) m_services.room->LogOut();
     if (m_services.main != nullptr) m_services.main->ResetSession();
     if (m_runtime) {

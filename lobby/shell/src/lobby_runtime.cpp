@@ -120,7 +120,7 @@ bool WindowLink::PostToMain(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT WindowLink::SendToMain(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND main = m_main.load();
-    return main != nullptr ? ::SendMessage(main, message, wParam, lParam) : 0;
+    return main != nullptr && !m_closed.load() ? ::SendMessage(main, message, wParam, lParam) : 0;
 }
 
 void WindowLink::PostToLogin(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -133,7 +133,7 @@ bool WindowLink::PlayerWindowExists() { return lobby::PlayerWindowExists(); }
 int WindowLink::SendToPlayer(const COPYDATASTRUCT& data) { return lobby::SendToPlayer(data); }
 
 void WindowLink::ShowBox(const std::wstring& text) {
-    detail::ShowPromptBox(nullptr, text);
+    if (!m_closed.load()) detail::ShowPromptBox(nullptr, text);
 }
 
 void WindowLink::RunApart(std::function<void()> work) {

@@ -72,6 +72,9 @@ public:
     void RunApart(std::function<void()> work) override;
 
     void SetMainWindow(HWND hwnd) { m_main.store(hwnd); }
+    // The lobby is ending: no more boxes and no more sends to its windows, which would wait
+    // for the UI thread while it waits for the services' threads.
+    void Close() { m_closed.store(true); }
     void SetLoginWindow(HWND hwnd) { m_login.store(hwnd); }
     // Waits (answering sends) for the work run apart; none starts afterwards.
     void JoinApart();
@@ -79,6 +82,7 @@ public:
 private:
     std::atomic<HWND> m_main{nullptr};
     std::atomic<HWND> m_login{nullptr};
+    std::atomic<bool> m_closed{false};
     std::mutex m_apartLock;
     std::vector<std::unique_ptr<karvo::WorkerThread>> m_apart;   // guarded by m_apartLock
     bool m_apartClosed = false;                                   // guarded by m_apartLock

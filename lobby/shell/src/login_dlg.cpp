@@ -89,7 +89,11 @@ CLoginDlg::CLoginDlg(kvwin::Wnd* parent, std::unique_ptr<CLoginFileManager> file
     m_noticeFormat.SetAlignment(kvgdi::StringAlignmentNear);
 }
 
-CLoginDlg::~CLoginDlg() { DestroyWindow(); }
+CLoginDlg::~CLoginDlg() {
+    DestroyWindow();
+    m_overlay.reset();
+    if (m_editFont != nullptr) ::DeleteObject(m_editFont);
+}
 
 LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return kvwin::RouteMessage<CLobbyPage>(this, kMessages, message, wParam, lParam);
@@ -116,7 +120,8 @@ BOOL CLoginDlg::OnInitDialog() {
     SetWindowText(karvo::copydata::kLobbyWindowTitle);
     if (m_app != nullptr && m_app->TakeUpdaterStart()) kvwin::StartProgram(ProgramPath(kUpdaterProgram).c_str());
 
-    if (m_overlay) m_overlay->SetEditFont(EditFont(detail::ApplicationFamily()));
+    m_editFont = EditFont(detail::ApplicationFamily());
+    if (m_overlay) m_overlay->SetEditFont(m_editFont);
     ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
     SetWindowPos(nullptr, (GetSystemMetrics(SM_CXSCREEN) - kLoginWidth) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - kLoginHeight) / 2, kLoginWidth, kLoginHeight,

@@ -97,6 +97,7 @@ private:
     kvgdi::Bitmap* m_rememberOn = nullptr;
     kvgdi::Bitmap* m_lock = nullptr;
     std::unique_ptr<kvgdi::Font> m_noticeFont;
+    HFONT m_editFont = nullptr;   // the overlay's edits', deleted after them
     kvgdi::StringFormat m_noticeFormat;
     int m_underlinedLink = 0;
     bool m_autoLoginDone = false;

@@ -18,10 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using kvgdi::test::ColorNear;
 
-// Runs the program under the script and returns the picture it took.
+// Runs the program under the script and returns the picture it took, ten seconds after
+// the start (a sanitizer build on a busy machine takes that long to show a window).
 QImage Screenshot(const QString& out, const QStringList& program) {
     QProcess script;
-    script.start(QStringLiteral(LOBBY_SCREENSHOT_SCRIPT), QStringList{"-o", out, "-w", "5", "--"} + program);
+    script.start(QStringLiteral(LOBBY_SCREENSHOT_SCRIPT), QStringList{"-o", out, "-w", "10", "--"} + program);
     EXPECT_TRUE(script.waitForFinished(120000)) << "the script did not finish in two minutes";
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
     return QImage(out);
