@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "karvo/copydata_protocol.h"
 #include "kvwin/devices.h"
 #include "kvwin/message_map.h"
 #include "kvwin/static_control.h"
@@ -100,6 +101,11 @@ public:
     void ShowRecordTimer();
     // The song road's entry point for the entries' Prepare: 1.
     int RequestSongData(const std::wstring& songId);
+    // The key of a starting song: the member's own (key choice not 0, from the voice key's
+    // level and sex) or the song's, told in the bottom notice and kept in the "KEY" setting.
+    void ApplyUserKey(int keyChoice, int level, int sex);
+    // The lobby's answer to COPYDATA_STATE_FLAGS: each flag 1 when its value is not 0.
+    void SetAccountFlags(const karvo::copydata::StateFlagsRecord& flags);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -231,6 +237,9 @@ private:
     LRESULT OnStartSong(WPARAM wParam, LPARAM lParam);
     void OnSongFilePoll();
     void OnBalanceCheck();
+    void ChargeSong();
+    // Runs the recharge dialog: the song is charged and resumed, or stopped.
+    void RunRecharge();
     // Whether the play queue's current entry records (its kind 1).
     bool CurrentEntryIsRecording() const;
 
