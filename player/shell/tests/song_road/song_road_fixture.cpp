@@ -1,8 +1,12 @@
 #include "song_road_fixture.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <map>
 
 #include "karvo/copydata_protocol.h"
+#include "karvo/testing/run_process.h"
 #include "karvo/text_codec.h"
 #include "karvona/karvona.h"
 #include "player/audio_config.h"
@@ -25,7 +29,77 @@ std::string CurrentSongId() {
     return entry != nullptr ? karvo::WideToUtf8(entry->m_song.m_strSongId) : std::string("-");
 }
 
+TempFolder& MadeFiles() {
+    static TempFolder folder;
+    return folder;
+}
+
+void PutU32(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string VariableLength(std::uint32_t value) {
+    std::string out(1, static_cast<char>(value & 0x7F));
+    while ((value >>= 7) != 0) out.insert(out.begin(), static_cast<char>((value & 0x7F) | 0x80));
+    return out;
+}
+
+// A one-track MIDI file: 120 beats a minute, one lyric and one note held for the seconds.
+std::string HeldNoteMidi(int seconds) {
+    constexpr int kTicksPerBeat = 480;
+    std::string track;
+    track += VariableLength(0) + std::string("\xFF\x51\x03\x07\xA1\x20", 6);   // 500,000 us a beat
+    track += VariableLength(0) + std::string("\xFF\x05\x02la", 5);
+    track += VariableLength(0) + std::string("\x90\x3C\x64", 3);
+    track += VariableLength(static_cast<std::uint32_t>(seconds * 2 * kTicksPerBeat)) + std::string("\x80\x3C\x40", 3);
+    track += VariableLength(0) + std::string("\xFF\x2F\x00", 3);
+    std::string file = "MThd";
+    PutU32(file, 6, 4);
+    PutU32(file, 0, 2);
+    PutU32(file, 1, 2);
+    PutU32(file, kTicksPerBeat, 2);
+    file += "MTrk";
+    PutU32(file, static_cast<std::uint32_t>(track.size()), 4);
+    return file + track;
+}
+
+// 16-bit mono WAV at 44.1 kHz of a sung middle C: harmonics and a vibrato.
+[[maybe_unused]] void WriteVoice(const std::string& path, int seconds) {
+    constexpr int kRate = 44100;
+    std::string samples;
+    double phase = 0;
+    for (int n = 0; n < seconds * kRate; ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        phase += 2 * M_PI * 261.63 * std::pow(2.0, 0.3 * std::sin(2 * M_PI * 5.5 * t) / 12) / kRate;
+        const auto sample = static_cast<std::int16_t>(5000 * std::sin(phase) + 2000 * std::sin(2 * phase) + 800 * std::sin(3 * phase));
+        samples.push_back(static_cast<char>(sample & 0xFF));
+        samples.push_back(static_cast<char>((sample >> 8) & 0xFF));
+    }
+    auto little = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        return out;
+    };
+    std::ofstream(path, std::ios::binary) << "RIFF" << little(36 + static_cast<std::uint32_t>(samples.size()), 4) << "WAVEfmt "
+                                          << little(16, 4) << little(1, 2) << little(1, 2) << little(kRate, 4)
+                                          << little(2 * kRate, 4) << little(2, 2) << little(16, 2) << "data"
+                                          << little(static_cast<std::uint32_t>(samples.size()), 4) << samples;
+}
+
 }  // namespace
+
+const std::string& HeldNoteSong(int seconds) {
+    static std::map<int, std::string> made;
+    std::string& song = made[seconds];
+    if (song.empty()) {
+        const std::string stem = MadeFiles().File("held" + std::to_string(seconds));
+        std::ofstream(stem + ".mid", std::ios::binary) << HeldNoteMidi(seconds);
+        const auto packed = karvo::testing::RunProcess({KVPACK_PROGRAM, stem + ".mid", "-o", stem + ".kvs"});
+        EXPECT_TRUE(packed && packed->exitCode == 0);
+        song = FileText(stem + ".kvs");
+    }
+    return song;
+}
 
 LRESULT LobbyWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_COPYDATA) return kvwin::Wnd::WindowProc(message, wParam, lParam);
@@ -65,6 +139,7 @@ LRESULT TestMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case UM_START_SONG: {
             const bool wasPlaying = KarvoGetPlayState() == 1;
+            Fakes().calls.push_back("road.StartSong");
             const LRESULT result = CKarvonaPlayerDlg::WindowProc(message, wParam, lParam);
             if (!wasPlaying && KarvoGetPlayState() == 1) road.push_back("start " + CurrentSongId());
             return result;
@@ -99,6 +174,12 @@ void SongRoadTest::SetUpTestSuite() {
         std::filesystem::create_directories(engineFolder.Path() / "Data");
         std::ofstream(engineFolder.File("Data/Halvern-Lite.dat"))
             << "KarvonaData 1\nsoundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\naec=off\n";
+#ifdef PLAYER_TEST_VOICE
+        // The engine reads its microphone file when it opens, and plays it on from the
+        // first time the microphone is on.
+        WriteVoice(engineFolder.File("voice.wav"), kVoiceSeconds);
+        ::setenv("KARVONA_MIC", engineFolder.File("voice.wav").c_str(), 1);
+#endif
         return KarvoOpenW(karvo::Utf8ToWide(engineFolder.Path().string() + "/").c_str()) >= 0;
     }();
     ASSERT_TRUE(opened);

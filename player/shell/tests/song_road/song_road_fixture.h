@@ -46,6 +46,12 @@ public:
     bool holdSongEnds = false;         // song ends are dropped (the balance check's cases)
 };
 
+// A song of one note of the melody (MIDI note 60, middle C) held for the seconds, packed
+// by the engine's kvpack; made once per process.
+const std::string& HeldNoteSong(int seconds);
+// The microphone of the scoring program's engine: a sung middle C.
+inline constexpr int kVoiceSeconds = 30;
+
 // UTF-16LE of a text with its zero unit, as the copy-data texts cross.
 std::string Utf16Text(const std::wstring& text);
 SongRecord Song(const std::wstring& id, const std::wstring& name);

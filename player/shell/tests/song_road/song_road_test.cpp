@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "karvo/copydata_protocol.h"
+#include "karvo/worker_thread.h"
 #include "karvona/karvona.h"
 #include "player/main_dialog_messages.h"
 #include "player/song_data_cache.h"
+#include "player/song_road.h"
 #include "song_road_fixture.h"
+#include "kvwin/queue.h"
 #include "support/kvwin_test_support.h"
 
 namespace playertest {
@@ -85,8 +88,7 @@ TEST_F(SongRoadTest, ThirtyOneFailedStartsBringTheQuestion) {
 // More songs than the cache holds: the songs past the twentieth finish while all twenty
 // cached ones are in use, and move in as sung songs make room.
 TEST_F(SongRoadTest, TwentyFiveQueuedSongsAreAllSungInOrder) {
-    KarvoSetTempo(200);
-    const std::string song = DemoSong("tigers");
+    const std::string song = HeldNoteSong(2);
     std::vector<std::string> expected;
     for (int i = 1; i <= 25; ++i) {
         const std::wstring id = L"s" + std::to_wstring(i);
@@ -101,6 +103,26 @@ TEST_F(SongRoadTest, TwentyFiveQueuedSongsAreAllSungInOrder) {
     }
     EXPECT_EQ(starts, expected);
     EXPECT_EQ(m_songs->SongRequests(), 25);
+}
+
+// The recording's charge is asked from a worker thread of the charge dialog; the entry is
+// read on the window thread all the same.
+TEST_F(SongRoadTest, SongTextsReachTheLobbyFromAnyThread) {
+    const auto ask = [](int kind) {
+        karvo::WorkerThread worker;
+        worker.Start([kind] { NotifyLobbyOfSong(kind, 0); });
+        ASSERT_TRUE(kvwin::JoinServingSends(worker, 10000));
+    };
+    ask(player::kNotifyChargeRecording);
+    m_songs->Serve(L"w", DemoSong("jasmine"));
+    Dialog().holdSongEnds = true;
+    Queue(kMissonSing, L"w", L"A,B");
+    ASSERT_TRUE(PumpUntil([&] { return CountInRoad("start w") == 1; }));
+    ask(player::kNotifyChargeRecording);
+    ask(player::kNotifyChargeSong);
+    EXPECT_EQ(m_lobby->Texts(karvo::copydata::COPYDATA_CHARGE_RECORDING),
+              (std::vector<std::string>{Utf16Text(L","), Utf16Text(L"w,A\uFF0CB,")}));
+    EXPECT_EQ(m_lobby->Texts(karvo::copydata::COPYDATA_CHARGE_SONG), std::vector<std::string>{Utf16Text(L"w,A\uFF0CB")});
 }
 
 }  // namespace
