@@ -77,6 +77,9 @@ public:
     int Request(const std::wstring& key, HWND window);
     // A cached song is fetched again; it keeps its use count and its identity.
     void Retry(const std::wstring& key);
+    // One use fewer of a song cached or being fetched, for a queued entry that goes
+    // without its song having played.
+    void Release(const std::wstring& key);
     // Moves finished tasks into the cache while it has room, making room first from tasks
     // nobody uses when it is full. Never waits for a fetch.
     void OnTaskDone();

@@ -2,6 +2,7 @@
 // lyrics, background video), the background choice and the keyboard around a modal run.
 #pragma once
 
+#include <new>
 #include <string>
 
 #include "kvwin/types.h"
@@ -28,6 +29,16 @@ void PauseBackground(CKarvonaPlayerDlg& dialog);
 std::wstring ChooseBackgroundVideo(int mode, const SongRecord& song);
 // The application's record folder as the engine takes it (UTF-8).
 std::string RecordFolderPath(const CKarvonaPlayerApp& app);
+
+// A new entry of the kind for the song; null when memory runs out.
+template <class Entry, class Song>
+Entry* NewEntry(const Song& song) {
+    try {
+        return new Entry(song);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // The player's keys are off while an entry's modal dialog runs.
 class AcceleratorsOff {

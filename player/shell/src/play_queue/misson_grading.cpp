@@ -1,6 +1,5 @@
 // The scored entry: the voice recorded and scored with the pitch curve, the score window
 // at the end.
-#include <new>
 
 #include "entry_support.h"
 #include "karvona/karvona.h"
@@ -94,10 +93,4 @@ int MissonSingGrading::Stop() {
     return 1;
 }
 
-CBaseMisson* MissonSingGrading::Clone() {
-    try {
-        return new MissonSingGrading(m_song);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
+CBaseMisson* MissonSingGrading::Clone() { return player::entry::NewEntry<MissonSingGrading>(m_song); }

@@ -69,5 +69,9 @@ int CMissonManager::RemovePending(CBaseMisson* entry) {
     const auto found = std::find(m_pending.begin(), m_pending.end(), entry);
     if (found == m_pending.end()) return 0;
     m_pending.erase(found);
+    // The entry's use of its song goes with it (queued again, it counts again): songs
+    // dropped from the queue would otherwise fill the cache for good.
+    CKarvonaPlayerDlg* dialog = GetMainDialog();
+    if (dialog != nullptr && dialog->m_songCache != nullptr) dialog->m_songCache->Release(entry->m_song.m_strSongId);
     return 1;
 }

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <cwchar>
 #include <iterator>
-#include <new>
 
 #include "entry_support.h"
 #include "karvona/karvona.h"
@@ -15,6 +14,7 @@
 #include "player/neighbours/neighbours.h"
 #include "player/play_queue_entries.h"
 #include "player/player_utilities.h"
+#include "player/song_data_cache.h"
 
 namespace {
 
@@ -58,6 +58,8 @@ int CMissonRec::Prepare() {
     // The song id names the take's files, which a discard deletes: only a plain name part
     // may do that. Such an entry is passed over like one without a background.
     if (!HasBackground(m_nBackgroundMode) || !IsPlainNamePart(m_song.m_strSongId, kSongIdNameCap)) {
+        // Never sung, so no song end gives its use of the song data back.
+        if (dialog->m_songCache != nullptr) dialog->m_songCache->Release(m_song.m_strSongId);
         dialog->PostMessage(UM_NEXT_SONG);
         return 1;
     }
@@ -106,12 +108,6 @@ int CMissonRec::Start() {
     return 1;
 }
 
-CBaseMisson* CMissonRec::Clone() {
-    try {
-        return new CMissonRec(m_song);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
+CBaseMisson* CMissonRec::Clone() { return player::entry::NewEntry<CMissonRec>(m_song); }
 
 std::wstring CMissonRec::GetChargeOrderText() const { return m_pChargeDlg ? m_pChargeDlg->GetOrderText() : std::wstring(); }

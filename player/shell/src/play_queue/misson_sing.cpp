@@ -1,5 +1,4 @@
 // The plain sung entry and the photo list it shares with the recording entry.
-#include <new>
 
 #include "entry_support.h"
 #include "karvona/karvona.h"
@@ -75,10 +74,4 @@ int CMissonSing::Stop() {
     return 1;
 }
 
-CBaseMisson* CMissonSing::Clone() {
-    try {
-        return new CMissonSing(m_song);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
+CBaseMisson* CMissonSing::Clone() { return player::entry::NewEntry<CMissonSing>(m_song); }

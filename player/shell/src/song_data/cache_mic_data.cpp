@@ -72,6 +72,12 @@ void CCacheMicData::Retry(const std::wstring& key) {
     Hand(task);
 }
 
+void CCacheMicData::Release(const std::wstring& key) {
+    CTaskMicFetch* task = FindCached(key);
+    if (task == nullptr) task = FindPending(key);
+    if (task != nullptr) --task->m_nUseCount;
+}
+
 void CCacheMicData::OnTaskDone() {
     if (m_cache.size() >= kCacheLimit) {
         for (auto it = m_cache.begin(); it != m_cache.end();) {

@@ -95,7 +95,7 @@ TEST_F(SongRoadTest, TheBalanceCheckChargesAsksOrStopsByTheAccountFlags) {
 }
 
 TEST_F(SongRoadTest, ASongsEndDisarmsItsBalanceCheck) {
-    m_songs->Serve(L"5", DemoSong("tigers"));
+    m_songs->Serve(L"5", HeldNoteSong(2));
     Queue(kMissonSing, L"5");
     ASSERT_TRUE(PumpUntil([&] { return CountInRoad("start 5") == 1; }));
     // Armed for the song while it plays...

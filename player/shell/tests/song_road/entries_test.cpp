@@ -12,6 +12,7 @@
 #include "karvona/karvona.h"
 #include "player/main_dialog_messages.h"
 #include "player/play_queue_entries.h"
+#include "player/song_data_cache.h"
 #include "song_road_fixture.h"
 #include "support/kvwin_test_support.h"
 
@@ -53,7 +54,7 @@ TEST_F(SongRoadTest, ASungEntrysBackgroundAndLyricsFollowItsMode) {
         {kBackgroundMusicVideo,
          with({}, {"graph.Run", "lyrics.StopThread", "graph.StopWhenReady", "video.CloseGraph"}), -1},
     };
-    m_songs->Serve(L"m", DemoSong("tigers"));
+    m_songs->Serve(L"m", HeldNoteSong(2));
     int sung = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
@@ -73,8 +74,8 @@ TEST_F(SongRoadTest, ASungEntrysBackgroundAndLyricsFollowItsMode) {
 }
 
 TEST_F(SongRoadTest, ARecordingWithoutABackgroundIsPassedOverAndTheQueueMovesOn) {
-    m_songs->Serve(L"r", DemoSong("tigers"));
-    m_songs->Serve(L"s", DemoSong("tigers"));
+    m_songs->Serve(L"r", HeldNoteSong(2));
+    m_songs->Serve(L"s", HeldNoteSong(2));
     Fakes().chosenBackground = kBackgroundNone;
     Queue(kMissonRec, L"r");
     Queue(kMissonSing, L"s");
@@ -83,6 +84,9 @@ TEST_F(SongRoadTest, ARecordingWithoutABackgroundIsPassedOverAndTheQueueMovesOn)
     EXPECT_EQ(Dialog().road, road);
     EXPECT_EQ(Fakes().CountOf("backgroundChooser"), 1);
     EXPECT_FALSE(Fakes().Saw("menus.NewSingMenu"));
+    // The song fetched for it is free to go.
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().m_songCache->FindCached(L"r") != nullptr; }));
+    EXPECT_EQ(Dialog().m_songCache->FindCached(L"r")->m_nUseCount, 0);
 }
 
 // Song ids name a recording's files, which a discard deletes: an id that is not a plain
@@ -107,7 +111,7 @@ TEST_F(SongRoadTest, ARecordingOfAHostileSongIdWritesNothing) {
 
 // A recording whose member discards it: its video and lyric files go, nothing else does.
 TEST_F(SongRoadTest, DiscardingARecordingDeletesExactlyItsVideoAndLyrics) {
-    m_songs->Serve(L"d", DemoSong("tigers"));
+    m_songs->Serve(L"d", HeldNoteSong(2));
     Fakes().chosenBackground = kBackgroundMusicVideo;
     Fakes().auditionResult = 0;
     Dialog().holdSongEnds = true;
@@ -136,6 +140,7 @@ TEST_F(SongRoadTest, DiscardingARecordingDeletesExactlyItsVideoAndLyrics) {
 // A held note of 94 seconds rings out into a take of 95: the background video is cut there,
 // in 100 ns units.
 TEST_F(SongRoadTest, ARecordingCutsItsBackgroundVideoAtItsLength) {
+    KarvoSetTempo(100);
     m_songs->Serve(L"long", HeldNoteSong(94));
     Fakes().chosenBackground = kBackgroundMusicVideo;
     Queue(kMissonRec, L"long");
@@ -166,6 +171,7 @@ TEST_F(SongRoadTest, SavingARecordingMixesChargesAndQueuesItsUpload) {
         {"a whole balance", 0, L"12.00", IDOK, 0, L"11.00"},
         {"a charge not confirmed", 0, L"12.00", IDCANCEL, 0, L"12.00"},
     };
+    KarvoSetTempo(100);
     m_songs->Serve(L"sv", HeldNoteSong(4));
     Fakes().chosenBackground = kBackgroundCamera;
     int saved = 0;

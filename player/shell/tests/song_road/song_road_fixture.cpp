@@ -173,7 +173,7 @@ void SongRoadTest::SetUpTestSuite() {
     static const bool opened = [] {
         std::filesystem::create_directories(engineFolder.Path() / "Data");
         std::ofstream(engineFolder.File("Data/Halvern-Lite.dat"))
-            << "KarvonaData 1\nsoundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\naec=off\n";
+            << "KarvonaData 1\nsoundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\naec=off\npolyphony=16\nblock-frames=2048\n";
 #ifdef PLAYER_TEST_VOICE
         // The engine reads its microphone file when it opens, and plays it on from the
         // first time the microphone is on.
@@ -206,7 +206,8 @@ void SongRoadTest::SetUp() {
     m_dialog = std::make_unique<TestMainDialog>();
     ASSERT_TRUE(m_dialog->Create());
     KarvoSetCBFun(&EngineEventCallback);
-    KarvoSetTempo(100);
+    // Twice as fast again: the songs' lengths matter to few cases, which set 100.
+    KarvoSetTempo(200);
 }
 
 void SongRoadTest::TearDown() {

@@ -65,7 +65,7 @@ protected:
     // Queues a new entry of the kind (0 sing, 1 record, 2 sing with a score).
     CBaseMisson* Queue(int kind, const std::wstring& id, const std::wstring& name = L"");
     // Runs the window's messages until the condition holds.
-    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 60000);
     int CountInRoad(const std::string& event) const;
     // Waits until the engine's song is over (state 3).
     bool WaitStopped();

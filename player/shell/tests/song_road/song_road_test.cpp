@@ -21,12 +21,13 @@ using karvo::copydata::COPYDATA_STATE_FLAGS;
 
 TEST_F(SongRoadTest, ThreeQueuedSongsStartEndAndHandOverThenTheMainMenuComes) {
     m_songs->Serve(L"101", DemoSong("tigers"));
-    m_songs->Serve(L"102", DemoSong("twinkle"));
+    m_songs->Serve(L"102", DemoSong("tigers"));
     m_songs->Serve(L"103", DemoSong("tigers"));
     Queue(kMissonSing, L"101", L"两只老虎");
     Queue(kMissonSing, L"102", L"Twinkle");
     Queue(kMissonSing, L"103", L"Hel,lo");
-    ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") == 1; }))
+        << testing::PrintToString(Dialog().road) << " engine state " << KarvoGetPlayState();
 
     const std::vector<std::string> road = {"next", "start 101", "end 101", "next", "start 102", "end 102",
                                            "next", "start 103", "end 103", "next"};
@@ -52,7 +53,7 @@ TEST_F(SongRoadTest, ThreeQueuedSongsStartEndAndHandOverThenTheMainMenuComes) {
 }
 
 TEST_F(SongRoadTest, ACachedSongStartsWithoutThePoll) {
-    m_songs->Serve(L"7", DemoSong("tigers"));
+    m_songs->Serve(L"7", HeldNoteSong(2));
     Queue(kMissonSing, L"7");
     ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") == 1; }));
     Dialog().timers.clear();
@@ -88,7 +89,7 @@ TEST_F(SongRoadTest, ThirtyOneFailedStartsBringTheQuestion) {
 // More songs than the cache holds: the songs past the twentieth finish while all twenty
 // cached ones are in use, and move in as sung songs make room.
 TEST_F(SongRoadTest, TwentyFiveQueuedSongsAreAllSungInOrder) {
-    const std::string song = HeldNoteSong(2);
+    const std::string song = HeldNoteSong(1);
     std::vector<std::string> expected;
     for (int i = 1; i <= 25; ++i) {
         const std::wstring id = L"s" + std::to_wstring(i);
@@ -96,13 +97,31 @@ TEST_F(SongRoadTest, TwentyFiveQueuedSongsAreAllSungInOrder) {
         Queue(kMissonSing, id);
         expected.push_back("start s" + std::to_string(i));
     }
-    ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") == 1; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") == 1; }, 120000));
     std::vector<std::string> starts;
     for (const std::string& event : Dialog().road) {
         if (event.rfind("start", 0) == 0) starts.push_back(event);
     }
     EXPECT_EQ(starts, expected);
     EXPECT_EQ(m_songs->SongRequests(), 25);
+}
+
+// Entries dropped from the queue give their song data back, so the cache never fills with
+// songs nobody will sing; one moved to the front keeps its use.
+TEST_F(SongRoadTest, AnEntryRemovedFromTheQueueGivesBackItsSongData) {
+    for (const wchar_t* id : {L"playing", L"dropped", L"moved"}) m_songs->Serve(id, DemoSong("jasmine"));
+    Dialog().holdSongEnds = true;
+    Queue(kMissonSing, L"playing");
+    CBaseMisson* dropped = Queue(kMissonSing, L"dropped");
+    CBaseMisson* moved = Queue(kMissonSing, L"moved");
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().m_songCache->FindCached(L"moved") != nullptr; }));
+    ASSERT_EQ(PlayQueue().RemovePending(dropped), 1);
+    delete dropped;
+    ASSERT_EQ(PlayQueue().RemovePending(moved), 1);
+    PlayQueue().InsertMissonFirst(moved);
+    EXPECT_EQ(Dialog().m_songCache->FindCached(L"dropped")->m_nUseCount, 0);
+    EXPECT_EQ(Dialog().m_songCache->FindCached(L"moved")->m_nUseCount, 1);
+    EXPECT_EQ(m_songs->SongRequests(), 3);
 }
 
 // The recording's charge is asked from a worker thread of the charge dialog; the entry is

@@ -1,8 +1,9 @@
 #include "support/song_stand_in.h"
 
+#include <fstream>
+
 #include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
-#include "support/main_service_fixture.h"
 #include "support/wait_until.h"
 
 namespace playertest {
@@ -27,7 +28,10 @@ std::string Damaged(std::string song) {
 }
 
 SongStandIn::SongStandIn() {
-    testing_support::WriteConfig({"KDS", "SCENEKDS"}, m_server.IP(), m_server.Port());
+    std::ofstream config("config.ini");
+    config << "[serveraddr]\n";
+    for (const char* server : {"KDS", "SCENEKDS"})
+        config << server << "Srv_ip = " << m_server.IP() << "\n" << server << "Srv_port = " << m_server.Port() << "\n";
     m_server.ScriptWith(kSongFileCommand, [this](const testing_support::RecordedRequest& request) { return Answer(request); });
 }
 
