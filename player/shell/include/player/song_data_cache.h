@@ -64,6 +64,9 @@ public:
 
     // Makes and starts the task manager.
     CCacheMicData();
+    // Starts and keeps the given manager (made by CreateTaskManager); with none, every
+    // fetch fails at once.
+    explicit CCacheMicData(CTaskManager* manager);
     // Stops the manager (waiting for a running fetch up to its bound) and deletes every
     // task; one the worker still runs deletes itself when it ends.
     ~CCacheMicData();

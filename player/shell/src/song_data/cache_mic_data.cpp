@@ -18,7 +18,9 @@ CTaskMicFetch* FindIn(const std::list<CTaskMicFetch*>& tasks, const std::wstring
 
 }  // namespace
 
-CCacheMicData::CCacheMicData() : m_manager(CreateTaskManager()) {
+CCacheMicData::CCacheMicData() : CCacheMicData(CreateTaskManager()) {}
+
+CCacheMicData::CCacheMicData(CTaskManager* manager) : m_manager(manager) {
     if (m_manager != nullptr) m_manager->Start();
 }
 

@@ -170,4 +170,20 @@ TEST_F(SongDataCacheTest, ACacheThatGoesDuringAFetchLeavesTheTaskToFinishAlone) 
     EXPECT_TRUE(m_fetched.empty());
 }
 
+// Without a task manager nothing can be fetched: each song fails at once, so the song road
+// retries and asks the member, instead of waiting for ever.
+TEST_F(SongDataCacheTest, WithoutATaskManagerEverySongFailsAtOnce) {
+    m_cache = std::make_unique<CCacheMicData>(nullptr);
+    m_songs->Serve(L"t", playertest::DemoSong("twinkle"));
+    Request(L"t");
+    ASSERT_TRUE(PumpUntilFetched(1));
+    EXPECT_EQ(m_fetched[0].holdsData, 0);
+    CTaskMicFetch* task = m_cache->FindCached(L"t");
+    ASSERT_NE(task, nullptr);
+    m_cache->Retry(L"t");
+    ASSERT_TRUE(PumpUntilFetched(2));
+    EXPECT_EQ(m_cache->FindCached(L"t"), task);
+    EXPECT_EQ(m_songs->SongRequests(), 0);
+}
+
 }  // namespace

@@ -86,6 +86,15 @@ TEST_F(SongRoadTest, ThirtyOneFailedStartsBringTheQuestion) {
     EXPECT_TRUE(Dialog().road.size() == 1 && Dialog().road[0] == "next");
 }
 
+// The task of a posted start may have left the cache meanwhile: such a start is dropped.
+TEST_F(SongRoadTest, AStartForATaskNoLongerCachedIsDropped) {
+    CTaskMicFetch gone(L"x", Dialog().GetSafeHwnd(), UM_SONG_DATA_FETCHED);
+    Dialog().SendMessage(UM_START_SONG, reinterpret_cast<WPARAM>(&gone), 0);
+    EXPECT_EQ(Dialog().m_nFetchAttempts, 0);
+    EXPECT_FALSE(Dialog().KillTimer(TIMER_SONG_FILE_POLL));
+    EXPECT_EQ(Dialog().m_songCache->PendingCount(), 0u);
+}
+
 // More songs than the cache holds: the songs past the twentieth finish while all twenty
 // cached ones are in use, and move in as sung songs make room.
 TEST_F(SongRoadTest, TwentyFiveQueuedSongsAreAllSungInOrder) {
