@@ -124,32 +124,37 @@ TEST_F(SongDataCacheTest, AFullCacheKeepsSongsInUseAndEvictsOnlyUnusedOnes) {
 // A song that failed is fetched again by the same task. Until that fetch has ended the
 // task is not in the cache, so nothing reads the bytes its fetch replaces.
 TEST_F(SongDataCacheTest, ARetriedSongReturnsToTheCacheOnlyWhenItsNewFetchHasEnded) {
-    const std::string song = playertest::DemoSong("jasmine");
-    m_songs->Serve(L"r", playertest::Damaged(song));
+    m_songs->Serve(L"r", playertest::Damaged(playertest::DemoSong("jasmine")));
     Request(L"r");
     ASSERT_TRUE(PumpUntilFetched(1));
     CTaskMicFetch* task = m_cache->FindCached(L"r");
     ASSERT_NE(task, nullptr);
     ASSERT_FALSE(task->HoldsData());
 
+    // Each round fetches another song, so bytes of an earlier round show.
+    const char* songs[] = {"jasmine", "tigers", "twinkle"};
     for (int round = 0; round < 3; ++round) {
+        const std::string song = playertest::DemoSong(songs[round]);
         m_songs->Serve(L"r", song);
         m_songs->Delay(L"r", 150);
         const size_t before = m_fetched.size();
         m_cache->Retry(L"r");
         EXPECT_EQ(m_cache->FindCached(L"r"), nullptr);
-        // What the poll and the song's start do meanwhile.
-        bool seenEarly = false;
+        // What the poll and the song's start do meanwhile: a task back in the cache holds
+        // the whole file of its new fetch.
+        bool seenUnfinished = false;
         PumpUntil([&] {
             m_cache->OnTaskDone();
-            if (m_fetched.size() == before && m_cache->FindCached(L"r") != nullptr) {
-                seenEarly = true;
-                const CTaskMicFetch* early = m_cache->FindCached(L"r");
-                if (early->HoldsData()) (void)std::memcmp(early->Data(), song.data(), 16);
+            if (const CTaskMicFetch* cached = m_cache->FindCached(L"r")) {
+                seenUnfinished = seenUnfinished || !cached->HoldsData() ||
+                                 cached->DataLength() != static_cast<std::int64_t>(song.size()) ||
+                                 std::memcmp(cached->Data(), song.data(), song.size()) != 0;
+                return true;
             }
-            return m_fetched.size() > before;
+            return false;
         });
-        EXPECT_FALSE(seenEarly) << "round " << round;
+        EXPECT_FALSE(seenUnfinished) << "round " << round;
+        ASSERT_TRUE(PumpUntil([&] { return m_fetched.size() > before; }));
         ASSERT_EQ(m_cache->FindCached(L"r"), task) << "the task keeps its identity";
         EXPECT_TRUE(task->HoldsData());
         EXPECT_EQ(task->m_nUseCount, 1);
