@@ -18,8 +18,8 @@
 //   MediaArea      main_dialog_media.cpp      background video events, device changes, the
 //                                             main background picture
 //   UploadsArea    main_dialog_uploads.cpp    the upload queue
-//   SongRoadArea   main_dialog_song_road.cpp  next song, song data, start, pause, stop, end,
-//                                             the balance check (the play queue's issue)
+//   SongRoadArea   main_dialog_song_road.cpp  next song, song data, start, pause, stop, end;
+//                  main_dialog_balance_check.cpp  the balance check a minute into a song
 //   LobbyArea      main_dialog_lobby.cpp      WM_COPYDATA and the account login page,
 //                                             handed to the lobby link and login windows
 // Parts that are not the shell's (singing view, song selection, recording) and the

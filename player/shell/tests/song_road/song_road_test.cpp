@@ -2,6 +2,8 @@
 // ended and handed over, with what the lobby hears of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "karvo/copydata_protocol.h"
 #include "karvo/worker_thread.h"
 #include "karvona/karvona.h"
@@ -71,7 +73,9 @@ TEST_F(SongRoadTest, ThirtyOneFailedStartsBringTheQuestion) {
     Dialog().m_nFetchAttempts = 29;
     Queue(kMissonSing, L"bad");
     ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("question CDlgOkCancel") == 1; }));
-    EXPECT_EQ(m_songs->RequestsFor(L"bad"), 2) << "the 30th failure asks nothing";
+    const auto& calls = Fakes().calls;
+    const auto question = std::find(calls.begin(), calls.end(), "question CDlgOkCancel");
+    EXPECT_EQ(std::count(calls.begin(), question, "road.StartSong"), 2) << "the 30th failure asks nothing";
     ASSERT_TRUE(PumpUntil([&] { return Dialog().m_nFetchAttempts == 2; }));
     EXPECT_EQ(Fakes().CountOf("question CDlgOkCancel"), 1);
     EXPECT_EQ(Dialog().quitPosts, 0);
