@@ -73,6 +73,22 @@ TEST_F(SongRoadTest, ASungEntrysBackgroundAndLyricsFollowItsMode) {
     }
 }
 
+// Started again (the song replayed), a scored entry keeps one pitch curve.
+TEST_F(SongRoadTest, AScoredEntryStartedTwiceKeepsOnePitchCurve) {
+    m_songs->Serve(L"g", HeldNoteSong(2));
+    Dialog().holdSongEnds = true;
+    Queue(kMissonSingGrading, L"g");
+    ASSERT_TRUE(PumpUntil([&] { return CountInRoad("start g") == 1; }));
+    EXPECT_EQ(Fakes().livePitchCurves, 1);
+    PlayQueue().GetCurrentMisson()->Start();
+    EXPECT_EQ(Fakes().livePitchCurves, 1);
+    EXPECT_EQ(Fakes().CountOf("curve.TakeDown"), 1);
+    EXPECT_EQ(Fakes().CountOf("curve.Start"), 2);
+    PlayQueue().GetCurrentMisson()->Stop();
+    EXPECT_EQ(Fakes().livePitchCurves, 0);
+    EXPECT_EQ(Fakes().CountOf("score.Run"), 1);
+}
+
 TEST_F(SongRoadTest, ARecordingWithoutABackgroundIsPassedOverAndTheQueueMovesOn) {
     m_songs->Serve(L"r", HeldNoteSong(2));
     m_songs->Serve(L"s", HeldNoteSong(2));

@@ -128,7 +128,10 @@ LRESULT TestMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ++quitPosts;
             return 0;
         case UM_SONG_ENDED:
-            if (holdSongEnds) return 0;
+            if (holdSongEnds) {
+                ++heldSongEnds;
+                return 0;
+            }
             road.push_back("end " + CurrentSongId());
             break;
         case UM_NEXT_SONG:

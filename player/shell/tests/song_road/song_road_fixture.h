@@ -44,6 +44,7 @@ public:
     std::vector<UINT_PTR> timers;      // WM_TIMER ids seen
     int quitPosts = 0;
     bool holdSongEnds = false;         // song ends are dropped (the balance check's cases)
+    int heldSongEnds = 0;
 };
 
 // A song of one note of the melody (MIDI note 60, middle C) held for the seconds, packed

@@ -1,25 +1,26 @@
 // The scored entry on the real road with the engine's microphone singing: the only case of
-// its program, so the sung voice is heard from its start.
+// its program, so the whole of the sung voice is there for it.
 #include <gtest/gtest.h>
 
+#include "karvona/karvona.h"
+#include "player/main_dialog_messages.h"
 #include "song_road_fixture.h"
 
 namespace playertest {
 namespace {
 
-TEST_F(SongRoadTest, AScoredEntryScoresTheVoiceWithOnePitchCurveAndShowsTheScoreWindow) {
+TEST_F(SongRoadTest, AScoredEntryScoresTheVoiceAndShowsTheScoreWindow) {
     m_songs->Serve(L"g", HeldNoteSong(6));
     Dialog().holdSongEnds = true;
     Queue(kMissonSingGrading, L"g", L"Held C");
     ASSERT_TRUE(PumpUntil([&] { return CountInRoad("start g") == 1; }));
     EXPECT_EQ(Fakes().livePitchCurves, 1);
-    // Started again (the song replayed), it keeps one curve.
-    PlayQueue().GetCurrentMisson()->Start();
-    EXPECT_EQ(Fakes().livePitchCurves, 1);
-    EXPECT_EQ(Fakes().CountOf("curve.TakeDown"), 1);
-    EXPECT_EQ(Fakes().CountOf("curve.Start"), 2);
-
+    // The song runs out while its end is held back until the analysis has caught up with
+    // the voice (a slow machine lags behind a clock that runs faster); then the end
+    // reaches the entry.
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().heldSongEnds == 1 && KarvoGetWeightedScore() > 0; }));
     Dialog().holdSongEnds = false;
+    Dialog().PostMessage(UM_SONG_ENDED);
     ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") == 1; }));
     ASSERT_EQ(Fakes().scores.size(), 1u);
     const ScoreShown& shown = Fakes().scores[0];
