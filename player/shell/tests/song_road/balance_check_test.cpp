@@ -59,8 +59,9 @@ std::string Questions() {
 }
 
 TEST_F(SongRoadTest, TheBalanceCheckChargesAsksOrStopsByTheAccountFlags) {
-    const std::string song = DemoSong("jasmine");
-    m_songs->Serve(L"88", song);
+    m_songs->Serve(L"88", DemoSong("jasmine"));
+    // Each case plays a long note afresh, so no song runs out during a case.
+    const std::string song = HeldNoteSong(300);
     KarvoSetTempo(50);
     Dialog().holdSongEnds = true;   // the entry stays current across the cases
     Queue(kMissonSing, L"88", L"茉莉花");

@@ -160,7 +160,7 @@ TEST_F(SongRoadTest, ARecordingCutsItsBackgroundVideoAtItsLength) {
     m_songs->Serve(L"long", HeldNoteSong(94));
     Fakes().chosenBackground = kBackgroundMusicVideo;
     Queue(kMissonRec, L"long");
-    ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") >= 2; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") >= 2; }));
     auto* recording = dynamic_cast<CMissonRec*>(m_dialog->m_pLastMisson);
     ASSERT_NE(recording, nullptr);
     EXPECT_EQ(recording->TotalSeconds(), 95);
@@ -202,7 +202,7 @@ TEST_F(SongRoadTest, SavingARecordingMixesChargesAndQueuesItsUpload) {
         karvo::copydata::PutTextField(m_app->m_accountState.balance, std::size(m_app->m_accountState.balance), c.balance);
         const std::int64_t before = std::time(nullptr);
         Queue(kMissonRec, L"sv", L"Saved");
-        ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") >= 2; }, 30000)) << shown;
+        ASSERT_TRUE(PumpUntil([&] { return Fakes().CountOf("menus.ShowMainMenu") >= 2; })) << shown;
         auto* recording = dynamic_cast<CMissonRec*>(m_dialog->m_pLastMisson);
         ASSERT_NE(recording, nullptr);
 
