@@ -9,7 +9,6 @@ namespace {
 class NoLobbyLink : public LobbyLink {
 public:
     LRESULT OnCopyData(CKarvonaPlayerDlg&, HWND, const COPYDATASTRUCT&) override { return 0; }
-    int NotifyLobbyOfSong(int, WPARAM) override { return 1; }
     void ApplyDeviceRecord(const karvo::copydata::DeviceChoiceRecord&) override {}
 };
 
@@ -44,6 +43,8 @@ public:
     void SetMenuState(int state) override { m_state = state; }
     HWND FocusPage() override { return nullptr; }
     void OpenSingMenu(bool) override { SetMenuState(kMenuStateSing); }
+    CListBase* NewSingMenuPage(bool) override { return nullptr; }
+    void PushSingMenuPage(CListBase*) override {}
 
 private:
     int m_state = kMenuStateMain;

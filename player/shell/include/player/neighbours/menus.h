@@ -43,6 +43,11 @@ public:
     // A new sing menu (the recording's when recording), shown, pushed on the sing stack,
     // menu state 1.
     virtual void OpenSingMenu(bool recording) = 0;
+    // A new sing menu (CMenuSingPlay1 when recording, else CMenuSingPlay), created hidden
+    // under the main dialog and not pushed; null when none can be made.
+    virtual CListBase* NewSingMenuPage(bool recording) = 0;
+    // Puts the page on top of the sing stack without showing it; nothing for null.
+    virtual void PushSingMenuPage(CListBase* page) = 0;
 };
 
 }  // namespace player
