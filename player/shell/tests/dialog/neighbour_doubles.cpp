@@ -48,6 +48,8 @@ public:
     void SetMenuState(int) override {}
     HWND FocusPage() override { return nullptr; }
     void OpenSingMenu(bool) override { Calls().push_back("OpenSingMenu"); }
+    CListBase* NewSingMenuPage(bool) override { return nullptr; }
+    void PushSingMenuPage(CListBase*) override {}
 };
 
 class MessageDialogsDouble : public player::MessageDialogs {
