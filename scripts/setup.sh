@@ -25,6 +25,7 @@ packages=(
     xdg-utils                        # the desktop's opener of web addresses (xdg-open)
     dbus-daemon                      # a private session bus for the screen saver test
     trayer xdotool                   # a notification area and real clicks for the tray test under Xvfb
+    espeak-ng                        # the voice key test's spoken prompts, made at build time (chimes without it)
 )
 
 missing=()
