@@ -23,6 +23,8 @@ void MultiDlgList::Push(CListBase* page) {
 
 void MultiDlgList::PushHidden(CListBase* page) {
     if (page == nullptr) return;
+    // A page is held once: pushed again, it moves to the top (a stack deletes what it holds).
+    if (auto* holder = dynamic_cast<MultiDlgList*>(page->GetPageStack())) holder->m_pages.remove(page);
     HideTop();
     page->SetPageStack(this);
     m_pages.push_front(page);

@@ -50,6 +50,8 @@ protected:
             else if (operation == "hide") HideMenus();
             else if (operation == "visible?") answers.push_back(IsMenuPageVisible());
             else if (operation == "push null") MainMenuStack().Push(nullptr);
+            else if (operation == "push the main menu again") MainMenuStack().Push(MainMenuStack().Pages().back());
+            else if (operation == "push the main menu on the sing stack") SingMenuStack().Push(MainMenuStack().Top());
             else if (operation == "recording menu") menus.PushRecordingMenu();
             else if (operation == "open classify") {
                 player::PageRequest request;
@@ -76,6 +78,10 @@ TEST_F(MenuSequences, LeaveTheStacksStateFocusAndWindowsAsTheRulesSay) {
     const Sequence sequences[] = {
         {"the main menu opens", 3, -1, {"main"}, {kMainMenuName}, {}, 0, 0, kMainMenuName, {kMainMenuName}, {0}, {}},
         {"a null page changes nothing", 3, -1, {"main", "push null"}, {kMainMenuName}, {}, 0, 0, kMainMenuName, {kMainMenuName}, {0}, {}},
+        {"a page pushed again moves to the top, held once", 3, -1, {"main", "open classify", "push the main menu again"},
+         {kMainMenuName, kClassifyName}, {}, 0, 0, kMainMenuName, {kMainMenuName}, {0, 5, 0, 0}, {}},
+        {"a page pushed on the other stack leaves the first", 3, -1, {"main", "push the main menu on the sing stack"},
+         {}, {kMainMenuName}, 0, 0, kMainMenuName, {kMainMenuName}, {0, 0}, {}},
         {"the main menu on top is shown again, not made again", 3, -1, {"main", "hide", "main"},
          {kMainMenuName}, {}, 0, 0, kMainMenuName, {kMainMenuName}, {0, 5, 0}, {}},
         {"a page opened from the main menu hides it", 3, -1, {"main", "open classify"},

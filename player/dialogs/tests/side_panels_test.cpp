@@ -2,8 +2,6 @@
 // the menu it brings back.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QEnterEvent>
 #include <QWidget>
 
 #include <cstdlib>
@@ -38,17 +36,6 @@ kvgdi::ARGB PictureFace(const wchar_t* name) {
     return colour.GetValue();
 }
 
-void Enter(QWidget* widget, QPoint where) {
-    const QPointF local(where);
-    QEnterEvent event(local, local, QPointF(widget->mapToGlobal(where)));
-    QApplication::sendEvent(widget, &event);
-}
-
-void Leave(QWidget* widget) {
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(widget, &event);
-}
-
 TEST_F(DialogsTest, TheMenuButtonLightsUnderThePointerAndBringsTheMenuBack) {
     auto* button = dynamic_cast<CMenuCtlBtn*>(Main().m_pMenuButtons);
     ASSERT_NE(button, nullptr);
@@ -62,12 +49,12 @@ TEST_F(DialogsTest, TheMenuButtonLightsUnderThePointerAndBringsTheMenuBack) {
     ASSERT_NE(normal & 0xFFFFFFu, hover & 0xFFFFFFu);
 
     EXPECT_TRUE(Near(Shown(window).pixel(kFaceX, kFaceY), normal));
-    Enter(widget, {kFaceX, kFaceY});
+    kvwin::test::SendEnter(widget, {kFaceX, kFaceY});
     kvwin::test::SendMouse(widget, QEvent::MouseMove, {kFaceX, kFaceY}, Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(kvwin::test::PumpUntil([&] { return button->State() == CMenuCtlBtn::kHovered; }, 3000));
     Settle();
     EXPECT_TRUE(Near(Shown(window).pixel(kFaceX, kFaceY), hover));
-    Leave(widget);
+    kvwin::test::SendLeave(widget);
     ASSERT_TRUE(kvwin::test::PumpUntil([&] { return button->State() == CMenuCtlBtn::kNormal; }, 3000));
     Settle();
     EXPECT_TRUE(Near(Shown(window).pixel(kFaceX, kFaceY), normal));

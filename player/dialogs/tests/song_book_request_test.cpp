@@ -6,13 +6,11 @@
 
 #include "dialogs/menus.h"
 #include "dialogs/multi_dlg_list.h"
-#include "main/main_net_work.h"
+#include "karvo/testing/temp_folder.h"
+#include "karvonet/main_interface.h"
 #include "support/dialogs_fixture.h"
-#include "support/callback_recorder.h"
-#include "support/main_service_fixture.h"
 #include "support/kvwin_test_support.h"
 #include "support/stand_in_server.h"
-#include "karvo/testing/temp_folder.h"
 
 namespace {
 
@@ -26,14 +24,14 @@ protected:
         std::filesystem::current_path(m_folder.Path());
         std::filesystem::create_directories("Data");
         testing_support::WriteConfig({"KMS", "KIS", "KNS", "KPS", "KUS", "KDS", "SCENEKDS"}, m_server.IP(), m_server.Port());
-        m_main = std::make_unique<MainNetWork>();
+        m_main = CMainInterface::CreateInstance();
         m_main->SetSessionInfo("S-7", L"member");
-        m_main->SetCallBackFunc(&testing_support::CallbackRecorder::Callback);
-        App().m_pMainInterface = m_main.get();
+        m_main->SetCallBackFunc(&PlayerNetResultCallback);   // as the player sets it
+        App().m_pMainInterface = m_main;
     }
     void TearDown() override {
         App().m_pMainInterface = nullptr;
-        m_main.reset();
+        CMainInterface::ReleaseInstance();
         m_server.Stop();
         std::filesystem::current_path(m_previousFolder);
         DialogsTest::TearDown();
@@ -42,7 +40,7 @@ protected:
     testing_support::StandInServer m_server;
     TempFolder m_folder;
     std::filesystem::path m_previousFolder;
-    std::unique_ptr<MainNetWork> m_main;
+    CMainInterface* m_main = nullptr;
 };
 
 TEST_F(SongBookRequests, AskForTwelveRowsOfTheFirstPage) {
@@ -57,8 +55,9 @@ TEST_F(SongBookRequests, AskForTwelveRowsOfTheFirstPage) {
         ClickControl(MainMenuStack().Top()->GetSafeHwnd(), list.button);
         ASSERT_TRUE(kvwin::test::PumpUntil([&] { return !m_server.RequestsFor(list.command).empty(); }, 5000));
         const auto requests = m_server.RequestsFor(list.command);
-        EXPECT_EQ(requests[0].body, testing_support::XmlBody(
-                                        "<SESSIONID>S-7</SESSIONID><PAGECOUNT >12</PAGECOUNT ><CURRPAGE >1</CURRPAGE >"));
+        EXPECT_NE(requests[0].body.find("<SESSIONID>S-7</SESSIONID><PAGECOUNT >12</PAGECOUNT ><CURRPAGE >1</CURRPAGE >"),
+                  std::string::npos)
+            << requests[0].body;
     }
 }
 

@@ -118,6 +118,9 @@ TEST_F(ChargeDialogs, TheRechargePageOpensWithTheMembersKeyAsOneArgument) {
         ClickControl(dialog, 111);
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog, 110)));
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, 111)));
+        // Once the account record says so, the recharge button is offered again.
+        App().m_accountState.rechargeReady = 1;
+        EXPECT_TRUE(kvwin::test::PumpUntil([&] { return ::IsWindowVisible(::GetDlgItem(dialog, 111)) != FALSE; }, 3000));
         recharge.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(recharge.DoModal(), IDCANCEL);
