@@ -24,6 +24,10 @@ inline constexpr const wchar_t* kPictureSliderChannelActive = L"SliderBar_Active
 inline constexpr const wchar_t* kPictureSliderFill = L"SliderBar_Fill";
 inline constexpr const wchar_t* kPictureSliderThumb = L"PLAY_Thumb_NORMAL";
 inline constexpr const wchar_t* kPictureSliderThumbActive = L"PLAY_Thumb_ACTIVED";
+// Beat marks: four count-in lamps side by side, of which the left k quarters show for beat
+// k (the lyric window's, and the small one of the recording preview and the score window).
+inline constexpr const wchar_t* kPictureBigBeatBat = L"BigBeatBat";
+inline constexpr const wchar_t* kPictureSmallBigBeatBat = L"SmallBigBeatBat";
 // The voice key test's level bars, n + 1 of nine segments lit on bar n, and the avatar of
 // the member's key rows in the key choice.
 inline constexpr const wchar_t* kPictureKeyTestBars[] = {
@@ -49,12 +53,13 @@ inline constexpr const wchar_t* kSkinPictureNames[] = {
     kPictureMainBackground, kPicturePageBackground,  kPictureDialogBackground,    kPictureButtonNormal,
     kPictureButtonOver,     kPictureButtonDown,      kPictureButtonDisabled,      kPictureCheckBoxOff,
     kPictureCheckBoxOn,     kPictureEditBackground,  kPictureSliderChannel,       kPictureSliderChannelActive,
-    kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,   kPictureKeyTestBars[0],
-    kPictureKeyTestBars[1], kPictureKeyTestBars[2],  kPictureKeyTestBars[3],      kPictureKeyTestBars[4],
-    kPictureKeyTestBars[5], kPictureKeyTestBars[6],  kPictureKeyTestBars[7],      kPictureKeyTestBars[8],
-    kPictureKeyChoiceAvatar, kPictureMenuBackground, kPictureMenuHeader,     kPictureMenuItemNormal, kPictureMenuItemOver,
-    kPictureMenuItemDown,    kPictureMenuItemDisabled, kPictureMenuButtonNormal, kPictureMenuButtonHover,
-    kPictureNetTip,          kPictureChargeBox,       kPictureChargeMark,
+    kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,   kPictureBigBeatBat,
+    kPictureSmallBigBeatBat, kPictureKeyTestBars[0], kPictureKeyTestBars[1],      kPictureKeyTestBars[2],
+    kPictureKeyTestBars[3], kPictureKeyTestBars[4],  kPictureKeyTestBars[5],      kPictureKeyTestBars[6],
+    kPictureKeyTestBars[7], kPictureKeyTestBars[8],  kPictureKeyChoiceAvatar,     kPictureMenuBackground,
+    kPictureMenuHeader,     kPictureMenuItemNormal,  kPictureMenuItemOver,        kPictureMenuItemDown,
+    kPictureMenuItemDisabled, kPictureMenuButtonNormal, kPictureMenuButtonHover,  kPictureNetTip,
+    kPictureChargeBox,      kPictureChargeMark,
 };
 
 // Windows of the UI definition.
