@@ -34,6 +34,7 @@ constexpr int kBoxSize = 28;
 constexpr int kMarkLeft = 25;
 constexpr int kMarkWider = 4;
 constexpr UINT kBalancePeriodMs = 1000;
+constexpr int kFirstRequestWaitMs = 10000;
 // The fourth of the lobby's addresses is the recharge page.
 constexpr std::size_t kRechargePage = 3;
 constexpr const wchar_t* kStillShort = L"当前余额不足，请先充值";
@@ -208,8 +209,11 @@ BOOL CDeductionDlgOkCancel::OnInitDialog() {
 }
 
 void CDeductionDlgOkCancel::JoinFirstRequest() {
-    // The lobby may send to this thread meanwhile (its answer goes to the main dialog).
-    if (m_firstRequest.Started()) kvwin::JoinServingSends(m_firstRequest);
+    if (!m_firstRequest.Started()) return;
+    // The lobby may send to this thread meanwhile (its answer goes to the main dialog). A
+    // lobby that does not finish its handling does not hold the player: the request's
+    // thread owns everything it uses and is let go.
+    if (!kvwin::JoinServingSends(m_firstRequest, kFirstRequestWaitMs)) m_firstRequest.Detach();
 }
 
 INT_PTR CDeductionDlgOkCancel::DoModal() {

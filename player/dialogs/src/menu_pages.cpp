@@ -92,7 +92,7 @@ void MainMenu::OnButtonClick(int id) {
     case 101:
         if (main != nullptr) main->m_bHelpNotice = 0;
         OpenPage(player::MakePage(player::kPageSongClassify, Request(main, player::kPageSongClassify)),
-                 player::kSongClassifyTemplate, main, MainMenuStack(), {.activate = false, .state = kMenuStateMain});
+                 player::kSongClassifyTemplate, main, MainMenuStack(), {.activate = false, .state = player::kMenuStateMain});
         break;
     case 102:
         OpenSongListPage(this, L"SongList\\MyAlbume", player::kSongListSongBook);
@@ -108,7 +108,7 @@ void MainMenu::OnButtonClick(int id) {
         break;
     case 106:
         OpenPage(new CSeniorFun(L"CSeniorFunB", main), kSeniorFunDialogTemplate, main, MainMenuStack(),
-                 {.activate = false, .state = kMenuStateMain});
+                 {.activate = false, .state = player::kMenuStateMain});
         break;
     case 107: {
         CKarvonaPlayerApp* app = App();
@@ -169,12 +169,12 @@ void CMenuSingCtrlDlg::Run(Action action) {
             if (request.audioConfig == nullptr) request.audioConfig = app->GetDefaultAudioConfig();
         }
         OpenPage(player::MakePage(player::kPageTuningConsole, request), player::kTuningConsoleTemplate, main,
-                 SingMenuStack(), {.state = kMenuStateMain, .title = karvo::copydata::kTuningConsoleTitle});
+                 SingMenuStack(), {.state = player::kMenuStateMain, .title = karvo::copydata::kTuningConsoleTitle});
         break;
     }
     case Action::Background:
         OpenPage(player::MakePage(player::kPageBackgroundSettings, Request(main, player::kPageBackgroundSettings)),
-                 player::kBackgroundSettingsTemplate, main, SingMenuStack(), {.activate = false, .state = kMenuStateSing});
+                 player::kBackgroundSettingsTemplate, main, SingMenuStack(), {.activate = false, .state = player::kMenuStateSing});
         break;
     case Action::MainMenu:
         ShowMainMenu();

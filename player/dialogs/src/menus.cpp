@@ -8,7 +8,6 @@
 
 namespace {
 
-
 kvwin::Wnd* MainDialogWnd() { return player::dialogs::MainDialog(); }
 
 // A new menu page under the main dialog, shown.
@@ -23,13 +22,13 @@ Menu* NewMenu() {
 void OpenMainMenu() {
     MainMenu* menu = NewMenu<MainMenu>();
     menu->SetActiveWindow();
-    SetMenuState(kMenuStateMain);
+    SetMenuState(player::kMenuStateMain);
     MainMenuStack().Push(menu);
 }
 
 void OpenSingPlayMenu(bool recording) {
     CListBase* menu = recording ? static_cast<CListBase*>(NewMenu<CMenuSingPlay1>()) : NewMenu<CMenuSingPlay>();
-    SetMenuState(kMenuStateSing);
+    SetMenuState(player::kMenuStateSing);
     SingMenuStack().Push(menu);
 }
 
@@ -50,12 +49,12 @@ void ShowMainMenu() {
     MultiDlgList& stack = MainMenuStack();
     if (dynamic_cast<MainMenu*>(stack.Top()) != nullptr) {
         stack.ShowTop();
-        SetMenuState(kMenuStateMain);
+        SetMenuState(player::kMenuStateMain);
     } else {
         stack.Clear();
         OpenMainMenu();
     }
-    g_prevMenuState = kMenuStateMain;
+    g_prevMenuState = player::kMenuStateMain;
 }
 
 void ShowSingMenu() {
@@ -67,8 +66,8 @@ void ShowSingMenu() {
         stack.Clear();
         stack.Push(NewMenu<CMenuSingPlay>());
     }
-    SetMenuState(kMenuStateSing);
-    g_prevMenuState = kMenuStateSing;
+    SetMenuState(player::kMenuStateSing);
+    g_prevMenuState = player::kMenuStateSing;
 }
 
 void ShowMenuForPlayState() {
@@ -84,7 +83,7 @@ void ShowMenuForPlayState() {
 }
 
 void ToggleMenus() {
-    const bool mainWasActive = g_menuState == kMenuStateMain;
+    const bool mainWasActive = g_menuState == player::kMenuStateMain;
     MainMenuStack().HideTop();
     MainMenuStack().Clear();
     SingMenuStack().Clear();
@@ -98,7 +97,7 @@ void ToggleMenus() {
 void HideMenus() {
     MainMenuStack().HideTop();
     SingMenuStack().HideTop();
-    SetMenuState(kMenuStateHidden);
+    SetMenuState(player::kMenuStateNone);
     if (kvwin::Wnd* main = MainDialogWnd(); main != nullptr && main->GetSafeHwnd() != nullptr) main->SetForegroundWindow();
 }
 

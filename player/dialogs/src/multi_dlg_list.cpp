@@ -4,8 +4,8 @@
 #include "kvwin/wnd.h"
 #include "uikit/list_base.h"
 
-int g_menuState = kMenuStateMain;
-int g_prevMenuState = kMenuStateMain;
+int g_menuState = player::kMenuStateMain;
+int g_prevMenuState = player::kMenuStateMain;
 HWND g_hFocusPage = nullptr;
 
 void SetMenuState(int state) {

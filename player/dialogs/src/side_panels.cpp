@@ -85,7 +85,7 @@ void CSeniorFun::OnButtonClick(int id) {
     CKarvonaPlayerDlg* main = player::dialogs::MainDialog();
     player::PageRequest request;
     request.parent = main;
-    const PageOpening opening{.state = kMenuStateMain};
+    const PageOpening opening{.state = player::kMenuStateMain};
     switch (id) {
     case kVoiceKeyTestButton:
         request.windowName = player::kPageVoiceKeyTest;
@@ -99,7 +99,7 @@ void CSeniorFun::OnButtonClick(int id) {
             if (request.audioConfig == nullptr) request.audioConfig = app->GetDefaultAudioConfig();
         }
         OpenPage(player::MakePage(player::kPageTuningConsole, request), player::kTuningConsoleTemplate, main,
-                 MainMenuStack(), {.state = kMenuStateMain, .title = karvo::copydata::kTuningConsoleTitle});
+                 MainMenuStack(), {.state = player::kMenuStateMain, .title = karvo::copydata::kTuningConsoleTitle});
         break;
     case 106:
         request.windowName = player::kPageBackgroundSettings;

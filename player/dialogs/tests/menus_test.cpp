@@ -111,7 +111,7 @@ TEST_F(MenuSequences, LeaveTheStacksStateFocusAndWindowsAsTheRulesSay) {
         SCOPED_TRACE(sequence.name);
         MainMenuStack().Clear();
         SingMenuStack().Clear();
-        g_menuState = g_prevMenuState = kMenuStateMain;
+        g_menuState = g_prevMenuState = player::kMenuStateMain;
         g_hFocusPage = nullptr;
         Settle();
         Main().posts.clear();

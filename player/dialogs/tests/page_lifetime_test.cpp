@@ -6,7 +6,6 @@
 #include "dialogs/menus.h"
 #include "dialogs/message_dialogs.h"
 #include "dialogs/multi_dlg_list.h"
-#include "dialogs/side_panels.h"
 #include "kvwin/queue.h"
 #include "kvwin/window_api.h"
 #include "player/neighbours/neighbours.h"
@@ -20,12 +19,17 @@ using dialogs_test::StandInPage;
 
 TEST_F(DialogsTest, APageClosedByItsOwnButtonGoesAndThePageBelowShows) {
     ShowMainMenu();
-    player::TheMenus().OpenPage(player::TheSidePanels().NewSeniorFun(L"CSeniorFunB"), kSeniorFunDialogTemplate, &Main(),
-                                player::kMainMenuStack, player::kMenuStateMain);
-    const HWND panel = MainMenuStack().Top()->GetSafeHwnd();
-    ClickControl(panel, 107);
+    ClickControl(MainMenuStack().Top()->GetSafeHwnd(), 101);   // the category page
+    const HWND page = MainMenuStack().Top()->GetSafeHwnd();
+    bool windowGoneAtOnce = false;
+    StandInPage::OnClick() = [&](StandInPage& self) {
+        self.ClosePage();
+        windowGoneAtOnce = !::IsWindow(page);
+    };
+    ClickControl(page, 101);   // the page goes on with its click after closing
     Settle();
-    EXPECT_FALSE(::IsWindow(panel));
+    EXPECT_TRUE(windowGoneAtOnce);
+    EXPECT_EQ(StandInPage::Alive(), 0);
     EXPECT_EQ(StackNames(0), std::vector<std::wstring>{L"MainMenu"});
     EXPECT_EQ(VisiblePages(), std::vector<std::wstring>{L"MainMenu"});
     EXPECT_EQ(g_hFocusPage, MainMenuStack().Top()->GetSafeHwnd());

@@ -66,8 +66,8 @@ public:
     CDeductionDlgOkCancel(const std::wstring& windowName, kvwin::Wnd* parent);
     ~CDeductionDlgOkCancel() override;
 
-    // After the modal run the first request has been sent (or given up) and its thread
-    // is gone.
+    // After the modal run the first request has been answered and its thread is gone, or
+    // after ten seconds left to end by itself.
     INT_PTR DoModal() override;
     HWND GetSafeHwnd() const override { return CNamedPage::GetSafeHwnd(); }
     std::wstring GetOrderText() const override { return m_orderText; }

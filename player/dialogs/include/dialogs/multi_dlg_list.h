@@ -7,6 +7,7 @@
 
 #include <list>
 
+#include "player/neighbours/menus.h"
 #include "uikit/kit_context.h"
 
 class CListBase;
@@ -47,12 +48,9 @@ private:
 MultiDlgList& MainMenuStack();
 MultiDlgList& SingMenuStack();
 
-// The menu state: 0 the main menu is active, 1 the sing menu, 2 both are hidden; the
-// state before its last change; and the window of the page last shown by a stack, which
-// the main dialog gives the focus and the Enter key.
-inline constexpr int kMenuStateMain = 0;
-inline constexpr int kMenuStateSing = 1;
-inline constexpr int kMenuStateHidden = 2;
+// The menu state (player::kMenuStateMain, kMenuStateSing, kMenuStateNone: both hidden);
+// the state before its last change; and the window of the page last shown by a stack,
+// which the main dialog gives the focus and the Enter key.
 extern int g_menuState;
 extern int g_prevMenuState;
 extern HWND g_hFocusPage;

@@ -183,8 +183,8 @@ void DialogsTest::SetUpTestSuite() {
 
 void DialogsTest::SetUp() {
     ASSERT_NE(uikit::GetUIDefinitionTable()->Find(L"MainMenu"), nullptr) << "the shipped skin was not found";
-    g_menuState = kMenuStateMain;
-    g_prevMenuState = kMenuStateMain;
+    g_menuState = player::kMenuStateMain;
+    g_prevMenuState = player::kMenuStateMain;
     g_hFocusPage = nullptr;
     *g_queue = FakeQueue();
     g_made.clear();
