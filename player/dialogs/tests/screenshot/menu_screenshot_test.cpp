@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -26,8 +25,7 @@ bool Near(QRgb seen, QRgb expected, int tolerance) {
 }  // namespace
 
 TEST(MenuScreenshot, ShowsTheMainMenuOverTheMainDialogWithATip) {
-    QTemporaryDir dir;
-    const QString out = dir.path() + "/menu.png";
+    const QString out = QStringLiteral(PLAYER_SCREENSHOT_OUT);
     QProcess script;
     script.start(QStringLiteral(PLAYER_SCREENSHOT_SCRIPT),
                  {"-o", out, "-w", "4", "--", QStringLiteral(PLAYER_MENU_DEMO), "--skin", QStringLiteral(PLAYER_SKIN_DIR),
