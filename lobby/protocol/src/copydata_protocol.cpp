@@ -58,18 +58,4 @@ std::wstring GetTextField(const char16_t* field, std::size_t units) {
     return Utf16LeToWide(bytes);
 }
 
-std::wstring SongText(std::wstring_view songId, std::wstring_view songName) {
-    std::wstring text(songId);
-    text += L',';
-    text += songName;
-    return text;
-}
-
-std::wstring RecordingChargeText(std::wstring_view songId, std::wstring_view songName, std::wstring_view order) {
-    std::wstring text = SongText(songId, songName);
-    text += L',';
-    text += order;
-    return text;
-}
-
 }  // namespace karvo::copydata

@@ -1,6 +1,5 @@
 #include "support/main_service_fixture.h"
 
-
 namespace testing_support {
 
 void MainServiceTest::SetUp() {

@@ -23,6 +23,7 @@ void WriteConfig(const std::vector<std::string>& servers, const std::string& ip,
     }
     config << extraLines;
 }
+
 namespace {
 
 std::string Deflate(const std::string& data, int windowBits) {

@@ -14,6 +14,7 @@
 #include "player/lobby_messages.h"
 #include "player/main_dialog_messages.h"
 #include "player/player_utilities.h"
+#include "player/song_road.h"
 #include "player_links.h"
 #include "uikit/image_res_manager.h"
 #include "uikit/skin_names.h"
@@ -198,14 +199,17 @@ BOOL CDeductionDlgOkCancel::OnInitDialog() {
     if (GetDlgItem(kConfirm) != nullptr) {
         // The text is made here, on the window thread; the request's thread owns its copy
         // and only sends it, since the lobby's handling of it may take long.
-        player::dialogs::PlayQueueView& queue = player::dialogs::ThePlayQueueView();
-        auto text = std::make_shared<const std::wstring>(
-            karvo::copydata::RecordingChargeText(queue.CurrentSongId(), queue.CurrentSongName(), m_orderText));
+        auto text = std::make_shared<const std::wstring>(ChargeText());
         m_firstRequest.Start([text] { player::SendTextToLobby(karvo::copydata::COPYDATA_CHARGE_RECORDING, *text); });
         Show(*this, kConfirm, false);
     }
     Show(*this, kRefuse, false);
     return result;
+}
+
+std::wstring CDeductionDlgOkCancel::ChargeText() const {
+    player::dialogs::PlayQueueView& queue = player::dialogs::ThePlayQueueView();
+    return player::SongTextForLobby(queue.CurrentSongId(), queue.CurrentSongName(), &m_orderText);
 }
 
 void CDeductionDlgOkCancel::JoinFirstRequest() {
@@ -247,10 +251,7 @@ void CDeductionDlgOkCancel::OnButtonClick(int id) {
         ShowString(kConfirmText, 0);
         ShowString(kWaitText, 1);
         RedrawRect(nullptr);
-        player::dialogs::PlayQueueView& queue = player::dialogs::ThePlayQueueView();
-        player::SendTextToLobby(karvo::copydata::COPYDATA_CHARGE_RECORDING,
-                                karvo::copydata::RecordingChargeText(queue.CurrentSongId(), queue.CurrentSongName(),
-                                                                     m_orderText));
+        player::SendTextToLobby(karvo::copydata::COPYDATA_CHARGE_RECORDING, ChargeText());
     } else if (id == kRefuse) {
         EndDialog(IDCANCEL);
     }

@@ -44,11 +44,16 @@ public:
                   const wchar_t* title) override {
         ::OpenPage(page, templateId, parent, Stack(stack), {.state = state, .title = title});
     }
-    void PushRecordingMenu() override {
-        auto* menu = new CMenuSingPlay1(MainDialog());
-        menu->Create(CMenuSingPlay1::kTemplate, MainDialog());
-        PushSingMenuPage(menu);
+    CListBase* NewSingMenuPage(bool recording) override {
+        CListBase* menu = recording ? static_cast<CListBase*>(new CMenuSingPlay1(MainDialog()))
+                                    : new CMenuSingPlay(MainDialog());
+        if (!menu->Create(recording ? CMenuSingPlay1::kTemplate : CMenuSingPlay::kTemplate, MainDialog())) {
+            delete menu;
+            return nullptr;
+        }
+        return menu;
     }
+    void PushSingMenuPage(CListBase* page) override { ::PushSingMenuPage(page); }
 };
 
 class DialogMessages : public MessageDialogs {

@@ -52,7 +52,7 @@ protected:
             else if (operation == "push null") MainMenuStack().Push(nullptr);
             else if (operation == "push the main menu again") MainMenuStack().Push(MainMenuStack().Pages().back());
             else if (operation == "push the main menu on the sing stack") SingMenuStack().Push(MainMenuStack().Top());
-            else if (operation == "recording menu") menus.PushRecordingMenu();
+            else if (operation == "recording menu") menus.PushSingMenuPage(menus.NewSingMenuPage(true));
             else if (operation == "open classify") {
                 player::PageRequest request;
                 request.parent = &Main();

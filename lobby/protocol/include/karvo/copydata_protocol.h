@@ -108,11 +108,6 @@ void PutTextField(char16_t* field, std::size_t units, std::wstring_view text);
 // first place that is not well-formed UTF-16.
 std::wstring GetTextField(const char16_t* field, std::size_t units);
 
-// The song texts the player sends: "id,name" (codes 1 and 5) and, for a recording's charge
-// (code 2), "id,name,order" with the lobby's order once it gave one (else empty).
-std::wstring SongText(std::wstring_view songId, std::wstring_view songName);
-std::wstring RecordingChargeText(std::wstring_view songId, std::wstring_view songName, std::wstring_view order);
-
 // Reads a record of exactly sizeof(Record) bytes; false (and nothing read) otherwise.
 template <typename Record>
 bool ReadRecord(const COPYDATASTRUCT& record, Record& out) {

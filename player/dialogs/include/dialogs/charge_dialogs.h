@@ -79,6 +79,8 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
+    // "id,name,order" of the current entry's song (what NotifyLobbyOfSong sends for it).
+    std::wstring ChargeText() const;
     void JoinFirstRequest();
 
     std::wstring m_orderText;

@@ -1,7 +1,6 @@
 // What the menus and the charge dialogs need of the play queue: the current entry's kind
-// and song, the pending entries, and a recording of the current song put first. The play
-// queue's part of the player implements it and the program's main installs it; until then
-// a queue without entries answers.
+// and song, the pending entries, and a recording of the current song put first. The
+// application's queue (CMissonManager) answers, unless a test installs another.
 #pragma once
 
 #include <memory>
@@ -31,7 +30,7 @@ public:
     virtual void InsertRecordingOfCurrentFirst(int keyChoice) = 0;
 };
 
-// Installed once, before the main dialog starts; null keeps the queue without entries.
+// Replaces the application's queue (a test's); null keeps what is there.
 void InstallPlayQueueView(std::unique_ptr<PlayQueueView> view);
 PlayQueueView& ThePlayQueueView();
 

@@ -76,6 +76,9 @@ public:
     // The microphone boost switch the tuning console shows; kept in memory only.
     int m_nMicBoost = 0;
 
+protected:
+    std::map<std::wstring, Item, Utf16Less>& MutableItems() { return m_items; }
+
 private:
     std::map<std::wstring, Item, Utf16Less> m_items;
     std::vector<EffectPreset> m_presets;

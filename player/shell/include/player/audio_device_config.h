@@ -51,6 +51,21 @@ private:
     bool m_changed = false;
 };
 
+// The name the device choices are registered under in the application's registry.
+inline constexpr const wchar_t* kAudioDeviceConfigName = L"AudioDeviceConfig";
+
+class AudioConfig;
+
+// The registry of the start: the device choices read, one settings object per entry
+// registered under the entry's name, all of them loaded, then the choices registered.
+void RegisterAudioChoices(CAppSets& sets);
+AudioDeviceConfig* FindAudioDeviceConfig(const CAppSets& sets);
+// The settings of the choices' current entry, of their default entry, or null.
+AudioConfig* FindCurrentAudioConfig(const CAppSets& sets);
+AudioConfig* FindDefaultAudioConfig(const CAppSets& sets);
+// The settings in use: the current entry's, else the default's, else null.
+AudioConfig* AudioConfigInUse(const CAppSets& sets);
+
 // Whether a stored settings path names a file under the program folder: relative, with
 // either separator, and no ".." part.
 bool IsProgramRelativePath(const std::wstring& path);

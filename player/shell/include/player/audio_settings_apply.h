@@ -21,6 +21,9 @@ struct MixerState {
 
 // Nothing without a volume object.
 MixerState SaveMixerState(IVolControl* volume);
+// The mixer while the player runs: what it was is kept, then the monitor is muted (the
+// member hears the engine's monitor instead) and the master and recording are unmuted.
+MixerState TakeMixerForSinging(IVolControl* volume);
 // Writes back monitor volume, recording volume, boost, recording mute and monitor mute,
 // in this order; the master volume stays as it is.
 void RestoreMixerState(IVolControl* volume, const MixerState& state);

@@ -76,6 +76,3 @@ inline constexpr UINT kCmdG = 32797;
 inline constexpr UINT kCmdPressFocused = 32798;    // P
 inline constexpr UINT kCmdToggleMenus = 32802;     // H
 inline constexpr UINT kCmdL = 32804;
-
-// The system menu's about item.
-inline constexpr UINT IDM_ABOUTBOX = 16;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The parts between commas in order (empty ones included); the last part only when it is
@@ -39,3 +40,8 @@ void ListBackgroundVideos(const std::wstring& folder, const std::vector<std::wst
                           std::vector<std::wstring>& paths);
 // One of the candidates at random, or the folder's "Default.wmv" when there is none.
 void PickBackgroundVideo(const std::wstring& folder, std::wstring& path, const std::vector<std::wstring>& codes);
+
+// Whether a name from outside may become a part of a file name in a folder of ours: not
+// empty, at most maxLength characters, not "." or "..", no separator and no control
+// character.
+bool IsPlainNamePart(std::wstring_view name, std::size_t maxLength);

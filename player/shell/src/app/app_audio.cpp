@@ -7,34 +7,14 @@
 #include "startup_message.h"
 #include "uikit/ocx_manager.h"
 
-namespace {
-
-constexpr const wchar_t* kDeviceChoicesName = L"AudioDeviceConfig";
-
-}  // namespace
-
 bool CKarvonaPlayerApp::LoadAudioChoices() {
-    auto choices = std::make_unique<AudioDeviceConfig>();
-    choices->Load();
-    for (const auto& [name, path] : choices->Entries()) m_sets.Register(name, std::make_unique<AudioConfig>(path));
-    m_sets.LoadAll();
-    m_sets.Register(kDeviceChoicesName, std::move(choices));
+    RegisterAudioChoices(m_sets);
     return true;
 }
 
-AudioDeviceConfig* CKarvonaPlayerApp::GetAudioDeviceConfig() {
-    return dynamic_cast<AudioDeviceConfig*>(m_sets.Find(kDeviceChoicesName));
-}
-
-AudioConfig* CKarvonaPlayerApp::GetCurrentAudioConfig() {
-    AudioDeviceConfig* choices = GetAudioDeviceConfig();
-    return choices ? dynamic_cast<AudioConfig*>(m_sets.Find(choices->CurSel())) : nullptr;
-}
-
-AudioConfig* CKarvonaPlayerApp::GetDefaultAudioConfig() {
-    AudioDeviceConfig* choices = GetAudioDeviceConfig();
-    return choices ? dynamic_cast<AudioConfig*>(m_sets.Find(choices->Def())) : nullptr;
-}
+AudioDeviceConfig* CKarvonaPlayerApp::GetAudioDeviceConfig() { return FindAudioDeviceConfig(m_sets); }
+AudioConfig* CKarvonaPlayerApp::GetCurrentAudioConfig() { return FindCurrentAudioConfig(m_sets); }
+AudioConfig* CKarvonaPlayerApp::GetDefaultAudioConfig() { return FindDefaultAudioConfig(m_sets); }
 
 bool CKarvonaPlayerApp::OpenVolumeControl() {
     COcxManager* components = COcxManager::GetInstance();
@@ -55,20 +35,12 @@ bool CKarvonaPlayerApp::OpenVolumeControl() {
     if (AudioDeviceConfig* choices = GetAudioDeviceConfig()) choices->SelectForDevice(m_waveDevices[1].m_name);
     HideSplash(kSplashStartStep);
 
-    // While the player runs the member hears the engine's monitor, not the card's.
-    SaveMixerState();
-    m_pVolControl->SetPlayMicMute(1);
-    m_pVolControl->SetMixerVolumeMute(0);
-    m_pVolControl->SetRecMicMute(0);
+    m_savedMixer = TakeMixerForSinging(m_pVolControl);
     ApplyAudioSettings();
     return true;
 }
 
-void CKarvonaPlayerApp::ApplyAudioSettings() {
-    AudioConfig* config = GetCurrentAudioConfig();
-    if (config == nullptr) config = GetDefaultAudioConfig();
-    ::ApplyAudioSettings(config, m_pVolControl, m_settings.correctValue);
-}
+void CKarvonaPlayerApp::ApplyAudioSettings() { ::ApplyAudioSettings(AudioConfigInUse(m_sets), m_pVolControl, m_settings.correctValue); }
 
 void CKarvonaPlayerApp::SaveMixerState() {
     if (m_pVolControl != nullptr) m_savedMixer = ::SaveMixerState(m_pVolControl);

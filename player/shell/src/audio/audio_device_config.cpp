@@ -1,6 +1,7 @@
 #include "player/audio_device_config.h"
 
 #include "karvo/replace_file.h"
+#include "player/audio_config.h"
 #include "karvo/text_codec.h"
 #include "settings_file.h"
 #include "uikit/kit_utilities.h"
@@ -98,4 +99,31 @@ int AudioDeviceConfig::SelectForDevice(const std::wstring& deviceName) {
 
 void AudioDeviceConfig::SelectDefault() {
     if (m_entries.count(m_def) != 0) m_curSel = m_def;
+}
+
+void RegisterAudioChoices(CAppSets& sets) {
+    auto choices = std::make_unique<AudioDeviceConfig>();
+    choices->Load();
+    for (const auto& [name, path] : choices->Entries()) sets.Register(name, std::make_unique<AudioConfig>(path));
+    sets.LoadAll();
+    sets.Register(kAudioDeviceConfigName, std::move(choices));
+}
+
+AudioDeviceConfig* FindAudioDeviceConfig(const CAppSets& sets) {
+    return dynamic_cast<AudioDeviceConfig*>(sets.Find(kAudioDeviceConfigName));
+}
+
+AudioConfig* FindCurrentAudioConfig(const CAppSets& sets) {
+    const AudioDeviceConfig* choices = FindAudioDeviceConfig(sets);
+    return choices ? dynamic_cast<AudioConfig*>(sets.Find(choices->CurSel())) : nullptr;
+}
+
+AudioConfig* FindDefaultAudioConfig(const CAppSets& sets) {
+    const AudioDeviceConfig* choices = FindAudioDeviceConfig(sets);
+    return choices ? dynamic_cast<AudioConfig*>(sets.Find(choices->Def())) : nullptr;
+}
+
+AudioConfig* AudioConfigInUse(const CAppSets& sets) {
+    AudioConfig* current = FindCurrentAudioConfig(sets);
+    return current ? current : FindDefaultAudioConfig(sets);
 }

@@ -51,6 +51,15 @@ MixerState SaveMixerState(IVolControl* volume) {
     return state;
 }
 
+MixerState TakeMixerForSinging(IVolControl* volume) {
+    MixerState state = SaveMixerState(volume);
+    if (volume == nullptr) return state;
+    volume->SetPlayMicMute(1);
+    volume->SetMixerVolumeMute(0);
+    volume->SetRecMicMute(0);
+    return state;
+}
+
 void RestoreMixerState(IVolControl* volume, const MixerState& state) {
     if (volume == nullptr) return;
     if (state.monitorVolume) volume->SetPlayMicVol(*state.monitorVolume);

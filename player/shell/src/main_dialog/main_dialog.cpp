@@ -61,6 +61,7 @@ CKarvonaPlayerDlg::~CKarvonaPlayerDlg() {
     if (g_mainDialog.load() == this) {
         g_mainDialog.store(nullptr, std::memory_order_release);
         g_mainDialogWindow.store(nullptr, std::memory_order_release);
+        if (kvwin::GetMainWindow() == GetSafeHwnd()) kvwin::SetMainWindow(nullptr);
         uikit::GetKitHost().mainDialog = nullptr;
     }
     DestroySongRoad();
@@ -104,6 +105,7 @@ BOOL CKarvonaPlayerDlg::OnInitDialog() {
     EnableWindow(FALSE);
     g_mainDialog.store(this, std::memory_order_release);
     g_mainDialogWindow.store(GetSafeHwnd(), std::memory_order_release);
+    kvwin::SetMainWindow(GetSafeHwnd());
     uikit::KitHost& host = uikit::GetKitHost();
     host.mainDialog = this;
     host.contentOrigin = m_ptPageOrigin;

@@ -2,6 +2,7 @@
 // pages, notices, recording clock and menu buttons go when the dialog moves or resizes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "karvona/karvona.h"
 #include "kvwin/metrics.h"

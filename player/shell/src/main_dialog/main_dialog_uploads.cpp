@@ -1,11 +1,12 @@
-// The upload queue as the main dialog drives it: the uploads resumed at start, and the
-// next upload when the queue is free.
+// The recording side as the main dialog drives it: the uploads resumed at start, the next
+// upload when the queue is free, and the recording clock.
 #include "karvo/text_codec.h"
 #include "karvonet/upload_interface.h"
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
+#include "uikit/list_base.h"
 
 CKarvonaPlayerDlg::Area CKarvonaPlayerDlg::UploadsArea() {
     static const MessageEntry messages[] = {
@@ -41,4 +42,19 @@ LRESULT CKarvonaPlayerDlg::OnUploadQueue(WPARAM, LPARAM) {
     std::printf("SongFileUpload Call Ed\n");
     std::fflush(stdout);
     return 0;
+}
+
+// The clock of a recording starts from 0, made on first use.
+void CKarvonaPlayerDlg::ShowRecordTimer() {
+    if (!m_pRecordTimer) {
+        m_pRecordTimer = player::TheRecording().NewRecordClock();
+        if (!m_pRecordTimer) return;
+        if (!m_pRecordTimer->Create(this)) {
+            m_pRecordTimer.reset();
+            return;
+        }
+    }
+    m_pRecordTimer->Start();
+    m_pRecordTimer->Page().ShowWindow(SW_SHOWNOACTIVATE);
+    PlaceNoticesAndClock();
 }

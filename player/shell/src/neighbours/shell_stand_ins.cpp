@@ -11,7 +11,6 @@ namespace {
 class NoLobbyLink : public LobbyLink {
 public:
     LRESULT OnCopyData(CKarvonaPlayerDlg&, HWND, const COPYDATASTRUCT&) override { return 0; }
-    int NotifyLobbyOfSong(int, WPARAM) override { return 1; }
     void ApplyDeviceRecord(const karvo::copydata::DeviceChoiceRecord&) override {}
 };
 
@@ -46,9 +45,10 @@ public:
     void SetMenuState(int state) override { m_state = state; }
     HWND FocusPage() override { return nullptr; }
     void OpenSingMenu(bool) override { SetMenuState(kMenuStateSing); }
+    CListBase* NewSingMenuPage(bool) override { return nullptr; }
+    void PushSingMenuPage(CListBase*) override {}
     void PopTop(int) override {}
     void OpenPage(CListBase* page, UINT, kvwin::Wnd*, int, int, const wchar_t*) override { delete page; }
-    void PushRecordingMenu() override {}
 
 private:
     int m_state = kMenuStateMain;

@@ -46,6 +46,11 @@ public:
     // A new sing menu (the recording's when recording), shown, pushed on the sing stack,
     // menu state 1.
     virtual void OpenSingMenu(bool recording) = 0;
+    // A new sing menu (CMenuSingPlay1 when recording, else CMenuSingPlay), created hidden
+    // under the main dialog and not pushed; null when none can be made.
+    virtual CListBase* NewSingMenuPage(bool recording) = 0;
+    // Puts the page on top of the sing stack without showing it; nothing for null.
+    virtual void PushSingMenuPage(CListBase* page) = 0;
 
     // Destroys and deletes the top page (at once, or once its handler returns when it
     // runs one); the caller shows the new top.
@@ -55,9 +60,6 @@ public:
     // on the stack. Nothing for null.
     virtual void OpenPage(CListBase* page, UINT templateId, kvwin::Wnd* parent, int stack, int state,
                           const wchar_t* title = nullptr) = 0;
-    // The recording's sing menu, made hidden and pushed on the sing stack without being
-    // shown (the recording entry sets the menu state).
-    virtual void PushRecordingMenu() = 0;
 };
 
 }  // namespace player
