@@ -98,8 +98,8 @@ TEST_F(UpdaterProgramTest, TellsTheClientsToCloseAndInstallsWhatItFetchedWhenThe
     // The two set-up programs, signed by a trusted publisher, as the update service has them.
     TestSigner signer = TrustNewSigner();
     TempFolder published;
-    signer.WriteSignedScript(published.Path() / "player_setup.exe");
-    signer.WriteSignedScript(published.Path() / "new_updater.exe");
+    signer.WriteSignedScript(published.Path() / "player_setup.exe", m_temp.File("sys/player_setup.exe"));
+    signer.WriteSignedScript(published.Path() / "new_updater.exe", m_temp.File("update/new_updater.exe"));
     const std::string player = FileText(published.Path() / "player_setup.exe");
     const std::string updaterSetup = FileText(published.Path() / "new_updater.exe");
     ServeListAndFiles("player_setup.exe," + std::to_string(player.size()) + ",105,sys\r\n" +

@@ -165,8 +165,16 @@ bool FakeDesktop::OpenAddress(const std::string& address) {
 }
 
 bool FakeDesktop::StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) {
+    if (beforeStart) beforeStart(program);
     return kvwin::StartProgram(karvo::Utf8ToWide(program.native()).c_str(), nullptr,
                                karvo::Utf8ToWide(workFolder.native()).c_str());
+}
+
+bool FakeDesktop::StartProgramFile(int programFd, const std::filesystem::path& program,
+                                   const std::filesystem::path& workFolder) {
+    if (beforeStart) beforeStart(program);
+    return kvwin::StartProgramFile(programFd, karvo::Utf8ToWide(program.native()).c_str(), nullptr,
+                                   karvo::Utf8ToWide(workFolder.native()).c_str());
 }
 
 std::vector<std::wstring> FakeDesktop::CloseRequests() const {

@@ -144,11 +144,15 @@ public:
     bool OpenAddress(const std::string& address) override;
     // Starts it for real, as the window layer does: the tests look at what the programs did.
     bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) override;
+    bool StartProgramFile(int programFd, const std::filesystem::path& program,
+                          const std::filesystem::path& workFolder) override;
 
     std::vector<std::wstring> CloseRequests() const;
 
     bool firstInstance = true;
     std::set<std::wstring> windowTitles;   // the windows that exist
+    // Runs first in every start, with the program's path: set before the session starts.
+    std::function<void(const std::filesystem::path&)> beforeStart;
 
 private:
     mutable std::mutex m_lock;
