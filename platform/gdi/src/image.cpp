@@ -1,8 +1,6 @@
 // Images and bitmaps: construction, decoding through the capped decoder, pixels, copies.
 #include "kvgdi/image.h"
 
-#include <unistd.h>
-
 #include <limits>
 
 #include <QBuffer>
@@ -30,13 +28,9 @@ DecodedPicture DecodeFile(const wchar_t* filename, const PictureLimits& limits, 
     // A pipe in a picture's place cannot hold the open; the decoder's caps bound the rest.
     karvo::OutsideFile opened = karvo::OutsideFile::Open(karvo::WideToUtf8(filename), karvo::kAnyFileSize);
     if (opened.Status() == karvo::OutsideFileStatus::Missing) return {{}, FileNotFound};
-    if (!opened.IsOpen()) return {{}, AccessDenied};
     QFile file;
-    const int fd = opened.Release();
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!opened.IsOpen() || !file.open(opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {{}, AccessDenied};
-    }
     return DecodePicture(file, limits, icm);
 }
 

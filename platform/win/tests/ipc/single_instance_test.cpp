@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ipc_test_support.h"
+#include "karvo/testing/temp_folder.h"
 #include "kvwin/single_instance.h"
 #include "kvwin/window_api.h"
 
@@ -68,9 +69,8 @@ TEST_F(SingleInstanceTest, NamesThatDifferAreDifferentLocks) {
 class UnsoundRuntimeFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kvwin-lock-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_root = m_folder.Path().string();
         for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -85,7 +85,6 @@ protected:
             if (value) ::setenv(name.c_str(), value->c_str(), 1);
             else ::unsetenv(name.c_str());
         }
-        std::filesystem::remove_all(m_root);
     }
     // A folder anybody may write to, and another user's when the test may make it so.
     static void Plant(const std::string& folder) {
@@ -94,6 +93,7 @@ protected:
         if (::geteuid() == 0) ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
     }
 
+    TempFolder m_folder;
     std::string m_root;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
