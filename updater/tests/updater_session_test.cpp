@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -31,13 +32,26 @@ protected:
         return FileText(file);
     }
 
-    // The lines of started.txt: the programs that ran, in the order they wrote.
+    // The lines of started.txt, sorted: the programs that ran. They run side by side, so
+    // the order of their lines says nothing; the desktop's starts give the order.
     std::vector<std::string> Started() const {
         std::vector<std::string> lines;
         std::string text = ReadFile("started.txt");
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
             lines.push_back(text.substr(start, end - start));
+        std::sort(lines.begin(), lines.end());
         return lines;
+    }
+    std::vector<std::string> Files(std::vector<std::string> relatives) const {
+        for (std::string& relative : relatives) relative = m_temp.File(relative);
+        return relatives;
+    }
+    static std::vector<std::string> Sorted(std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    static std::vector<std::string> Strings(const std::vector<std::filesystem::path>& paths) {
+        return std::vector<std::string>(paths.begin(), paths.end());
     }
     bool ClientStarted() const { return ReadFile("started.txt").find(m_temp.File("karvoclient")) != std::string::npos; }
 
@@ -133,7 +147,8 @@ TEST_F(UpdaterSessionTest, ProgramsOfTheUpdateFolderComeLastAndTakeOverWithoutAR
     EXPECT_EQ(harness.promptView->record.Boxes(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"    更新成功!", L"Success!"}}));
     EXPECT_TRUE(harness.promptView->record.Closed());
     ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
-    EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("sys/a_setup.exe"), m_temp.File("update/next_updater.exe")}));
+    EXPECT_EQ(Strings(harness.desktop.Starts()), Files({"sys/a_setup.exe", "update/next_updater.exe"}));
+    EXPECT_EQ(Started(), Sorted(Files({"sys/a_setup.exe", "update/next_updater.exe"})));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a restart due at once would have come
     EXPECT_FALSE(ClientStarted());
     harness.Finish();
@@ -156,7 +171,8 @@ TEST_F(UpdaterSessionTest, RunsOnlyTrustedProgramsButListsEveryStartedOneForDele
     harness.Finish();
 
     ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
-    EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("resource/good.exe"), m_temp.File("karvoclient")}));
+    EXPECT_EQ(Strings(harness.desktop.Starts()), Files({"resource/good.exe", "karvoclient"}));
+    EXPECT_EQ(Started(), Sorted(Files({"resource/good.exe", "karvoclient"})));
     EXPECT_EQ(ReadFile("delete.list"), m_temp.File("sys/unsigned.exe") + "\r\n" + m_temp.File("flash/tampered.exe") +
                                            "\r\n" + m_temp.File("resource/good.exe") + "\r\n");
 
@@ -185,8 +201,8 @@ TEST_F(UpdaterSessionTest, AProgramSwappedForAnotherAfterItsCheckNeverRuns) {
     ASSERT_TRUE(harness.session->Start());
     ASSERT_TRUE(harness.RunUntilClosed());
     harness.Finish();
-    ASSERT_TRUE(WaitFor([&] { return ClientStarted(); }));
-    EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("sys/a_setup.exe"), m_temp.File("karvoclient")}));
+    ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
+    EXPECT_EQ(Started(), Sorted(Files({"sys/a_setup.exe", "karvoclient"})));
 }
 
 TEST_F(UpdaterSessionTest, AFetchedProgramThatFailsItsCheckIsFetchedAgainAtTheNextStart) {
@@ -202,7 +218,7 @@ TEST_F(UpdaterSessionTest, AFetchedProgramThatFailsItsCheckIsFetchedAgainAtTheNe
         ASSERT_TRUE(harness.RunUntilClosed());
         harness.Finish();
         ASSERT_TRUE(WaitFor([&] { return ClientStarted(); }));
-        EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("karvoclient")}));
+        EXPECT_EQ(Started(), Files({"karvoclient"}));
     }
     EXPECT_NE(ReadFile("version_check.list"), "player_setup.exe,105,1\r\n") << "recorded as done";
 
@@ -214,7 +230,7 @@ TEST_F(UpdaterSessionTest, AFetchedProgramThatFailsItsCheckIsFetchedAgainAtTheNe
     ASSERT_TRUE(next.RunUntilClosed());
     next.Finish();
     ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
-    EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("sys/player_setup.exe"), m_temp.File("karvoclient")}));
+    EXPECT_EQ(Started(), Sorted(Files({"sys/player_setup.exe", "karvoclient"})));
     EXPECT_EQ(ReadFile("version_check.list"), "player_setup.exe,105,1\r\n");
 }
 

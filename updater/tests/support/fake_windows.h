@@ -148,6 +148,9 @@ public:
                           const std::filesystem::path& workFolder) override;
 
     std::vector<std::wstring> CloseRequests() const;
+    // The programs started, in the order they were started (what they then do runs in
+    // an order of its own).
+    std::vector<std::filesystem::path> Starts() const;
 
     bool firstInstance = true;
     std::set<std::wstring> windowTitles;   // the windows that exist
@@ -155,9 +158,12 @@ public:
     std::function<void(const std::filesystem::path&)> beforeStart;
 
 private:
+    bool Started(const std::filesystem::path& program, bool started);
+
     mutable std::mutex m_lock;
     std::vector<std::wstring> m_closeRequests;   // guarded by m_lock
     std::vector<std::string> m_opened;           // guarded by m_lock
+    std::vector<std::filesystem::path> m_starts;  // guarded by m_lock
 };
 
 }  // namespace testing_support
