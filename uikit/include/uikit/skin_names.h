@@ -24,12 +24,26 @@ inline constexpr const wchar_t* kPictureSliderChannelActive = L"SliderBar_Active
 inline constexpr const wchar_t* kPictureSliderFill = L"SliderBar_Fill";
 inline constexpr const wchar_t* kPictureSliderThumb = L"PLAY_Thumb_NORMAL";
 inline constexpr const wchar_t* kPictureSliderThumbActive = L"PLAY_Thumb_ACTIVED";
+// Beat marks: four count-in lamps side by side, of which the left k quarters show for beat
+// k (the lyric window's, and the small one of the recording preview and the score window).
+inline constexpr const wchar_t* kPictureBigBeatBat = L"BigBeatBat";
+inline constexpr const wchar_t* kPictureSmallBigBeatBat = L"SmallBigBeatBat";
+// The voice key test's level bars, n + 1 of nine segments lit on bar n, and the avatar of
+// the member's key rows in the key choice.
+inline constexpr const wchar_t* kPictureKeyTestBars[] = {
+    L"DingDiao\\PP0", L"DingDiao\\PP1", L"DingDiao\\PP2", L"DingDiao\\PP3", L"DingDiao\\PP4",
+    L"DingDiao\\PP5", L"DingDiao\\PP6", L"DingDiao\\PP7", L"DingDiao\\PP8",
+};
+inline constexpr const wchar_t* kPictureKeyChoiceAvatar = L"DingDiao\\TouXiang10";
 
 inline constexpr const wchar_t* kSkinPictureNames[] = {
     kPictureMainBackground, kPicturePageBackground,  kPictureDialogBackground,    kPictureButtonNormal,
     kPictureButtonOver,     kPictureButtonDown,      kPictureButtonDisabled,      kPictureCheckBoxOff,
     kPictureCheckBoxOn,     kPictureEditBackground,  kPictureSliderChannel,       kPictureSliderChannelActive,
-    kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,
+    kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,   kPictureBigBeatBat,
+    kPictureSmallBigBeatBat, kPictureKeyTestBars[0], kPictureKeyTestBars[1],      kPictureKeyTestBars[2],
+    kPictureKeyTestBars[3], kPictureKeyTestBars[4],  kPictureKeyTestBars[5],      kPictureKeyTestBars[6],
+    kPictureKeyTestBars[7], kPictureKeyTestBars[8],  kPictureKeyChoiceAvatar,
 };
 
 // Windows of the UI definition.

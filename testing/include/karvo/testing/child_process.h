@@ -1,21 +1,32 @@
-// A program a test runs: started with the test's environment and a few more variables,
-// waited for with a time-out, and killed when the test ends without it.
+// A program a test runs beside itself: started with the test's environment and a few more
+// variables, given its standard input, its standard output kept in a file, waited for
+// with a time-out, and killed when the test ends without it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-namespace testing_support {
+namespace karvo::testing {
+
+struct ChildOptions {
+    std::vector<std::string> arguments;     // after the program's own path
+    std::vector<std::string> environment;   // NAME=value, replacing a variable of the same name
+    // Written to its standard input, which is closed afterwards; none: the test's own.
+    std::optional<std::string> input;
+    // Its standard output goes to this file (made anew) when set.
+    std::filesystem::path outputFile;
+};
 
 class ChildProcess {
 public:
-    // Runs program with these arguments (after its own path) and the extra NAME=value
-    // pairs added to the test's environment (replacing a variable of the same name).
     explicit ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
                           const std::vector<std::string>& environment = {});
+    ChildProcess(const std::filesystem::path& program, const ChildOptions& options);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -33,9 +44,12 @@ public:
     void Kill();
 
 private:
+    void Start(const std::filesystem::path& program, const ChildOptions& options);
+
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = 0;
+    std::thread m_writer;   // feeds the standard input
 };
 
-}  // namespace testing_support
+}  // namespace karvo::testing
