@@ -15,7 +15,7 @@ namespace {
 class PhotoAlbum : public testing::Test {
 protected:
     void SetUp() override {
-        m_albums = std::filesystem::path(karvo::WideToUtf8(GetExeFolder())) / "record" / "photoslider";
+        m_albums = std::filesystem::path(karvo::WideToUtf8(GetExeFolder())) / "Record" / "photoslider";
         std::filesystem::create_directories(m_albums);
     }
     void TearDown() override { std::filesystem::remove_all(m_albums.parent_path()); }

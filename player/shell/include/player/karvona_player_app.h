@@ -64,6 +64,11 @@ public:
     std::wstring m_name;
 };
 
+// The photo albums (".kvpt" files), under the program folder: the album maker writes
+// them, the background settings list and delete them, the album reader reads them.
+inline constexpr const wchar_t* kPhotoAlbumFolder = L"/Record/photoslider/";
+inline constexpr const wchar_t* kPhotoAlbumExtension = L".kvpt";
+
 class CKarvonaPlayerApp {
 public:
     // Becomes the process's application object; sets nothing but the members' defaults.

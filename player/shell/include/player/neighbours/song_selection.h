@@ -17,6 +17,8 @@ class SongRecord;
 
 namespace player {
 
+struct ScoreResult;
+
 // One row of a singer list as the network result hands it to the singer page's cache.
 struct SingerRecord {
     int page = 0;        // the reply's current page, from 1
@@ -41,6 +43,9 @@ public:
     virtual void StoreSongListPage(const std::vector<SongRecord>& rows, CListBase* listPage) = 0;
     // Copies a page of singers into the singer page cache and tells the open singer page.
     virtual void StoreSingerListPage(const std::vector<SingerRecord>& rows, int currentPage) = 0;
+    // A scored song just ended (window thread): kept for the rank lists. The result's
+    // records are the engine's and are copied at once.
+    virtual void KeepScoredSong(const ScoreResult& /*result*/) {}
 };
 
 // The templates of the pages the menus open.
