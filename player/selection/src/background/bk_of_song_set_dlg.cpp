@@ -116,7 +116,8 @@ BOOL CBKOfSongSetDlg::OnInitDialog() {
     SelectMode(CurrentMode());
     InitToolTip(m_toolTip);
     player::dialogs::PlaceOverMainDialog(*this);
-    return result;
+    (void)result;
+    return FALSE;   // the focus is set
 }
 
 void CBKOfSongSetDlg::LoadAlbumNames() {

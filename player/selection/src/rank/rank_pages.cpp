@@ -30,6 +30,10 @@ constexpr const wchar_t* kRankFocusPicture = L"SongList\\SelectItem_BK";
 constexpr const wchar_t* kSingerMark = L"MyAlbumDlg\\Karvo-标";
 constexpr int kDefaultRows = 5;
 constexpr int kSingerRows = 6;
+constexpr int kButtonColumn = 5;
+// Posted to itself when shown: the page under it hid with the focus, which the window
+// system handed to this page's first button meanwhile.
+constexpr UINT kRestoreFocus = WM_USER + 0x152;
 
 UINT RankTemplate(UINT templateId) {
     RegisterRankAndAlbumTemplates();
@@ -200,13 +204,35 @@ BOOL CSongsRankList::OnInitDialog() {
     if (m_rowsShown > 0) {
         m_focusLine = 1;
         m_focused = kFirstRowButton;
+        // The first page's buttons stand before the first drawing, so one can take the focus.
+        if (m_records.FindString(kButtonColumn) != nullptr) {
+            for (int row = 0; row < m_rowsShown && row < int(m_rowButtons.size()); ++row)
+                if (m_rowButtons[row]->button) m_rowButtons[row]->button->ShowWindow(SW_SHOW);
+        }
     }
     FocusControl(m_focused);
-    return result;
+    (void)result;
+    return FALSE;   // the focus is set
+}
+
+void CSongsRankList::OnShowWindow(BOOL show, UINT status) {
+    CNamedPage::OnShowWindow(show, status);
+    if (show) PostMessage(kRestoreFocus);
+}
+
+LRESULT CSongsRankList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kRestoreFocus) {
+        if (IsWindowVisible()) FocusControl(m_focused);
+        return 0;
+    }
+    return CNamedPage::WindowProc(message, wParam, lParam);
 }
 
 void CSongsRankList::FocusControl(int id) {
-    if (kvwin::Wnd* control = GetDlgItem(id)) control->SetFocus();
+    // A row without a button (the singers' rows) keeps the keys on the page itself.
+    kvwin::Wnd* control = GetDlgItem(id);
+    if (control != nullptr && control->IsWindowVisible()) control->SetFocus();
+    else SetFocus();
 }
 
 void CSongsRankList::HideRowButtons(int fromRow) {
@@ -391,7 +417,7 @@ void CSongsRankList::DrawRows(kvgdi::Graphics& graphics) {
                 if (grade == 3) graphics.DrawImage(picture, column->rect.left + int(picture->GetWidth()), y);
                 break;
             }
-            case 5:
+            case kButtonColumn:
                 if (t < int(m_rowButtons.size()) && m_rowButtons[t]->button) m_rowButtons[t]->button->ShowWindow(SW_SHOW);
                 break;
             case 7: {

@@ -61,6 +61,7 @@ public:
     BOOL PreTranslateMessage(MSG* message) override;
     void DrawContent(kvgdi::Graphics* graphics) override;
     virtual void DrawRows(kvgdi::Graphics& graphics);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     // A drawn row's click region.
@@ -73,6 +74,7 @@ protected:
 
     BOOL OnInitDialog() override;
     void OnMouseMove(UINT flags, POINT point) override;
+    void OnShowWindow(BOOL show, UINT status) override;
     void ReadLayout();
     void SetPaging();
     void HideRowButtons(int fromRow);
