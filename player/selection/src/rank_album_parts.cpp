@@ -5,6 +5,7 @@
 
 #include "player/karvona_player_app.h"
 #include "player/neighbours/page_makers.h"
+#include "selection/album/my_album_dlg.h"
 #include "selection/background/bk_of_song_set_dlg.h"
 #include "selection/rank/rank_pages.h"
 #include "selection/rank/rank_store.h"
@@ -51,6 +52,7 @@ void AddRankAndAlbumParts(Neighbours& parts) {
         return new CBKOfSongSetDlg(request.windowName.empty() ? kPageBackgroundSettings : request.windowName,
                                    request.parent);
     });
+    RegisterPageMaker(kPageAlbum, [](const PageRequest& request) -> CListBase* { return new CMyAlbumDlg14(request.parent); });
     RegisterPageMaker(kPageRankList, [](const PageRequest& request) -> CListBase* {
         return new CRankList(request.parent);
     });
