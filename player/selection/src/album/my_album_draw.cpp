@@ -116,7 +116,7 @@ void CMyAlbumDlg14::DrawTaskRows(kvgdi::Graphics& graphics) {
         // The progress bar stands between the time and the buttons; its status text right of it.
         kvgdi::Bitmap* track = AlbumPicture(kTrackPicture);
         const int top = m_listTop + i * m_rowHeight;
-        const float trackLeft = float(m_timeLeft + m_timeWidth + 75);
+        const float trackLeft = float(m_timeLeft + m_timeWidth + 80);
         const float trackWidth = track != nullptr ? float(track->GetWidth()) : 0.0f;
         const float trackHeight = track != nullptr ? float(track->GetHeight()) : 0.0f;
         const float trackTop = top + (m_rowHeight - trackHeight) / 2;
