@@ -52,10 +52,9 @@ CSongsRankList::ScorePanel& ScorePanelRunner() {
     return panel;
 }
 
-// Every key is to move the pointer off the rows, so that a row under a still pointer
-// does not take the focus back from the keys; the window layer places the pointer once
-// the song list pages bring ::SetCursorPos (10000, 10000 then).
-void ParkMouseCursor() {}
+// Every key moves the pointer off the rows, so that a row under a still pointer does not
+// take the focus back from the keys.
+void ParkMouseCursor() { ::SetCursorPos(10000, 10000); }
 
 kvgdi::Bitmap* RankPicture(const std::wstring& name) {
     return name.empty() ? nullptr : CImageResManager::GetInstance()->GetImage(name);

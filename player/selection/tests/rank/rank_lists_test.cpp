@@ -233,7 +233,11 @@ TEST_F(RankLists, ArrowKeysMoveOverRowsPageButtonsAndTheCloseButtons) {
         int index = 0;
         for (const Step& step : walk.steps) {
             SCOPED_TRACE(index++);
+            ::SetCursorPos(40, 40);
             EXPECT_TRUE(Key(list, step.key));
+            POINT cursor{};
+            ::GetCursorPos(&cursor);
+            EXPECT_EQ(cursor.x, 10000) << "every key parks the pointer";
             EXPECT_EQ(list.FocusLine(), step.line);
             EXPECT_EQ(list.FocusedControl(), step.focused);
             EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), step.focused);
