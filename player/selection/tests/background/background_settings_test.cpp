@@ -11,6 +11,7 @@
 #include "dialogs/menus.h"
 #include "dialogs/multi_dlg_list.h"
 #include "kvwin/keys.h"
+#include "kvwin/qt_access.h"
 #include "kvwin/window_api.h"
 #include "player/neighbours/page_makers.h"
 #include "player/neighbours/song_selection.h"
@@ -232,6 +233,40 @@ TEST_F(BackgroundSettings, KeysWalkTheItemsAndTheOpenAlbumList) {
             EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), CBKOfSongSetDlg::kOkButton);
         MainMenuStack().Clear();
     }
+}
+
+TEST_F(BackgroundSettings, ClicksOnThePhotoItemOpenItsListThenTheAlbumMaker) {
+    for (const char* file : {"a.kvpt", "b.kvpt", "c.kvpt"}) WriteAlbum(file);
+    std::vector<int> countsSeen;
+    CBKOfSongSetDlg::SetAlbumMaker([&](CBKOfSongSetDlg& opener) {
+        countsSeen.push_back(opener.AlbumCount());
+        return std::wstring(L"新相册");
+    });
+    CBKOfSongSetDlg& page = Open();
+    const RECT item = page.ItemRect(CBKOfSongSetDlg::kPhotoItem);
+    QPoint point(item.left + 60, (item.top + item.bottom) / 2);
+    QWidget* widget = kvwin::WidgetOf(page.GetSafeHwnd());
+    // Each click a little further along, so that two are never one double click.
+    const auto click = [&] {
+        point.rx() += 40;
+        kvwin::test::SendMouse(widget, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+        Settle();
+        ClickAt(page.GetSafeHwnd(), point.x(), point.y());
+        Settle();
+    };
+    click();
+    EXPECT_TRUE(page.Expanded());
+    EXPECT_EQ(page.AlbumCursor(), 0);
+    EXPECT_EQ(Message(page), L"3相册可用");
+    click();
+    EXPECT_EQ(countsSeen, std::vector<int>{3});
+    EXPECT_EQ(page.AlbumCount(), 4);
+    EXPECT_EQ(page.AlbumNames()[3], L"新相册");
+    EXPECT_TRUE(page.IsWindowVisible());
+    // With four albums the new-album row makes none.
+    click();
+    EXPECT_EQ(countsSeen.size(), 1u);
+    CBKOfSongSetDlg::SetAlbumMaker(nullptr);
 }
 
 TEST_F(BackgroundSettings, TheChooserClosesOnlyByOk) {

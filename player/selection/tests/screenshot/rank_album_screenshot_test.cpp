@@ -25,7 +25,7 @@ QImage Shot(const char* page, const char* file) {
     const QString out = QStringLiteral(PLAYER_SCREENSHOT_FOLDER) + "/" + file;
     QProcess script;
     script.start(QStringLiteral(PLAYER_SCREENSHOT_SCRIPT),
-                 {"-o", out, "-w", "4", "--", QStringLiteral(PLAYER_RANK_ALBUM_DEMO), "--skin",
+                 {"-o", out, "-w", "8", "--", QStringLiteral(PLAYER_RANK_ALBUM_DEMO), "--skin",
                   QStringLiteral(PLAYER_SKIN_DIR), "--page", page, "--seconds", "60"});
     EXPECT_TRUE(script.waitForFinished(120000)) << "the script did not finish in two minutes";
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
