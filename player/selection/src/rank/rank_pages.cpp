@@ -461,7 +461,8 @@ void CTotalpointsRankList::SetupTotals() {
     ReadLayout();
     if (m_layout.hasItemAttribute) m_rowsPerPage = m_layout.maxRows.value_or(kDefaultRows);
     m_singers.clear();
-    for (const auto& [name, record] : TotalPointsMap()) {
+    for (const auto& entry : TotalPointsMap()) {
+        const TotalPointsRecord& record = entry.second;
         auto place = std::find_if(m_singers.begin(), m_singers.end(),
                                   [&](const TotalPointsRecord& row) { return row.points <= record.points; });
         m_singers.insert(place, record);
