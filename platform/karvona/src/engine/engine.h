@@ -210,6 +210,7 @@ private:
     bool PushCommand(AudioCommand command, uint64_t* sequence = nullptr);
     void CollectStemViews();
     MixSettings CurrentMixSettings() const;
+    const SongFacts& FactsLocked() const;   // under m_factsLock
 
     // audio side helpers
     void TakePendingSong();
@@ -318,8 +319,14 @@ private:
     std::atomic<bool> m_quitEvents{false};
     karvo::WorkerThread m_eventThread;
 
-    // Lyric tables of the last OpenLyricsFromBuffer; guarded by m_apiLock.
-    SongFacts m_facts;
+    // Lyric tables of the last OpenLyricsFromBuffer, built outside every lock, and those of
+    // the song before: callers copy a table on their own threads, so a song's tables stay
+    // whole while the next song opens and plays, and go when the one after it opens.
+    std::atomic<uint64_t> m_lyricsOpens{0};       // tickets: the newest open wins
+    std::mutex m_factsLock;                       // held only to read or swap the tables
+    std::unique_ptr<const SongFacts> m_facts;     // guarded by m_factsLock
+    std::unique_ptr<const SongFacts> m_oldFacts;  // guarded by m_factsLock
+    uint64_t m_factsTicket = 0;                   // guarded by m_factsLock
 };
 
 }  // namespace karvona
