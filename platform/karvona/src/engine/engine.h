@@ -114,7 +114,7 @@ public:
     int StartRecording();
     int SetRecording(int on);
     int StopRecording();
-    int TakeSeconds();
+    int TakeSeconds() const;
     int MixSave(const std::string& utf8Path);
     int MixSaving() const { return m_saver.Busy() ? 1 : 0; }
     int MixPlay();
@@ -274,7 +274,7 @@ private:
     Analysis m_analysis{m_tap};   // reads the tap on its own thread (threaded mode)
     std::string m_keyWavPath;     // guarded by m_apiLock
     bool m_keyTurnedMicOn = false;  // guarded by m_apiLock
-    TakeControl m_take;           // guarded by m_apiLock
+    TakeControl m_take;           // guarded by m_apiLock, but for Frames()
     uint32_t m_nextTakeId = 0;    // guarded by m_apiLock
 
     // The mix: its settings, the playback's stems (callers' side), the save.
