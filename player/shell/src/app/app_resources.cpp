@@ -133,19 +133,15 @@ bool CKarvonaPlayerApp::LoadInterfaceDefinitions() {
 // The splash runs on a thread of its own, reached by posted messages only.
 void CKarvonaPlayerApp::ShowSplash(HWND parent, int step) {
     if (step > kSplashStartStep) return;
-    if (HWND splash = m_splashWindow.load()) {
-        ::PostMessage(splash, UM_SPLASH_PROGRESS, static_cast<WPARAM>(step), 0);
-        return;
-    }
+    if (m_splash.Post(UM_SPLASH_PROGRESS, static_cast<WPARAM>(step), 0)) return;
     if (m_splashThread.joinable()) return;
-    m_splashThread = std::thread([this, parent, step] { player::TheLoginWindows().RunSplash(parent, step, m_splashWindow); });
+    m_splashThread = std::thread([this, parent, step] { player::TheLoginWindows().RunSplash(parent, step, m_splash); });
 }
 
 void CKarvonaPlayerApp::HideSplash(int step) {
     if (step > kSplashStartStep) return;
-    if (HWND splash = m_splashWindow.load()) ::PostMessage(splash, WM_SHOWWINDOW, 0, 0);
+    m_splash.Post(WM_SHOWWINDOW, 0, 0);
 }
 
-void CKarvonaPlayerApp::CloseSplash() {
-    if (HWND splash = m_splashWindow.load()) ::PostMessage(splash, UM_SPLASH_CLOSE, 0, 0);
-}
+// Also before the splash's window exists: the exit waits for the splash's thread.
+void CKarvonaPlayerApp::CloseSplash() { m_splash.Close(UM_SPLASH_CLOSE); }
