@@ -13,7 +13,10 @@
 #include "kvwin/msgbox.h"
 #include "player/karvona_player_app.h"
 #include "player/launch_params.h"
+#include "player/login_windows_impl.h"
 #include "player/neighbours/neighbours.h"
+#include "player/player_lobby_link.h"
+#include "player/player_net_results.h"
 
 namespace {
 
@@ -25,7 +28,13 @@ void PrepareQt() {
 }
 
 // The parts of the player that live beside the shell, as they land.
-player::Neighbours RealNeighbours() { return {}; }
+player::Neighbours RealNeighbours() {
+    player::Neighbours parts;
+    parts.lobbyLink = player::NewPlayerLobbyLink();
+    parts.netResults = player::NewPlayerNetResults();
+    parts.loginWindows = player::NewPlayerLoginWindows();
+    return parts;
+}
 
 }  // namespace
 

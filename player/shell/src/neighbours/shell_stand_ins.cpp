@@ -9,7 +9,6 @@ namespace {
 class NoLobbyLink : public LobbyLink {
 public:
     LRESULT OnCopyData(CKarvonaPlayerDlg&, HWND, const COPYDATASTRUCT&) override { return 0; }
-    int NotifyLobbyOfSong(int, WPARAM) override { return 1; }
     void ApplyDeviceRecord(const karvo::copydata::DeviceChoiceRecord&) override {}
 };
 
@@ -17,11 +16,12 @@ class NoNetResults : public NetResults {
 public:
     int OnNetResult(void*, int, int, int) override { return 0; }
     void SubmitAlbumInfo() override {}
+    void DeliverPosted(CKarvonaPlayerDlg&) override {}
 };
 
 class NoLoginWindows : public LoginWindows {
 public:
-    void RunSplash(HWND, int, std::atomic<HWND>&) override {}
+    void RunSplash(HWND, int, SplashHandle&) override {}
     void OnShowLogin(CKarvonaPlayerDlg&) override {}
     void OnResetLogin(CKarvonaPlayerDlg&) override {}
 };
