@@ -19,8 +19,10 @@ namespace player {
 
 inline constexpr int kEventSceneDownload = 5603;
 inline constexpr int kEventSceneVersion = 5605;
-// A picture the player takes whole into memory: a download that announces more is dropped.
+// A picture the player takes whole into memory: a download that announces more is dropped,
+// as is one of more blocks than this (each block is a write and an entry of its table).
 inline constexpr std::int64_t kSceneFileCap = 16 * 1024 * 1024;
+inline constexpr std::int32_t kSceneBlockCountCap = 65536;
 inline constexpr std::size_t kSceneVersionCap = 64;
 
 // A version names the picture's file: it is used only when it is a plain file name.

@@ -38,6 +38,7 @@ struct CFileDes {
     std::int32_t blockCount = 0;
     std::int64_t blockSize = 0;   // the first block's length; block n starts at (n - 1) x this
     std::vector<CBlockInfo> blocks;
+    std::int32_t written = 0;     // blocks written so far, each counted once
 };
 
 bool WriteAll(int fd, const char* data, std::int64_t length, std::int64_t offset) {
@@ -76,10 +77,14 @@ bool IsPlainSceneVersion(const std::wstring& version) {
 
 CSceneFiles::CSceneFiles(Setup setup) : m_setup(std::move(setup)) {}
 
+// The settings may be gone by now (the application ends before the network results):
+// only the unfinished file goes.
 CSceneFiles::~CSceneFiles() {
-    if (m_setup.config == nullptr) return;
-    std::lock_guard<std::mutex> guard(m_setup.config->Lock());
-    if (m_download) DropDownload();
+    if (!m_download) return;
+    if (m_download->fd >= 0) ::close(m_download->fd);
+    m_download->fd = -1;
+    std::error_code error;
+    std::filesystem::remove(m_download->hidden, error);
 }
 
 void CSceneFiles::HandleSceneReply(void* result, int event, int code) {
@@ -123,7 +128,9 @@ void CSceneFiles::OnBlock(const void* result) {
     if (!m_download) {
         const std::wstring version = config.m_downloadingName;
         if (!IsPlainSceneVersion(version)) return;   // no download was asked for
-        if (block.blockCount <= 0 || block.dataLength < 0 ||
+        // A first block of nothing sets no block size for the others.
+        if (block.blockCount <= 0 || block.blockCount > kSceneBlockCountCap || block.dataLength < 0 ||
+            (block.dataLength == 0 && block.blockCount > 1) ||
             std::int64_t{block.blockCount} * block.dataLength > kSceneFileCap) {
             DropDownload();
             return;
@@ -162,10 +169,12 @@ void CSceneFiles::OnBlock(const void* result) {
         DropDownload();
         return;
     }
-    file.blocks[static_cast<std::size_t>(block.blockNumber - 1)].written = 1;
-    for (const CBlockInfo& each : file.blocks)
-        if (!each.written) return;
-    Complete();
+    CBlockInfo& written = file.blocks[static_cast<std::size_t>(block.blockNumber - 1)];
+    if (!written.written) {
+        written.written = 1;
+        ++file.written;
+    }
+    if (file.written == file.blockCount) Complete();
 }
 
 void CSceneFiles::Complete() {

@@ -23,6 +23,7 @@
 #include "player/engine_play_state.h"
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
+#include "player/login_windows_impl.h"
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/modal_window.h"
 #include "player/player_lobby_link.h"
@@ -115,6 +116,7 @@ protected:
         dialogtest::InstallDoubles();
         player::Neighbours link;
         link.lobbyLink = player::NewPlayerLobbyLink(std::make_unique<EntryView>());
+        link.loginWindows = player::NewPlayerLoginWindows();
         player::InstallNeighbours(std::move(link));
         ::setenv("KARVONA_AUDIO", "null", 1);
         ASSERT_GE(KarvoOpenW(karvo::Utf8ToWide(PLAYER_PROGRAM_FOLDER "/Data/Halvern-Lite.dat").c_str()), 0);
@@ -404,6 +406,39 @@ TEST_F(LobbyExchange, ALostNetworkIsToldPausesQuitsAndAnswersTheLobbyOnce) {
     Send(copydata::COPYDATA_NET_LOST, "");
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_EQ(m_lobbyCodes.size(), 1u);
+}
+
+// Nothing of the player posts these two; the main dialog answers them with the login dialog.
+TEST_F(LobbyExchange, TheLoginMessagesOpenThePlayersOwnLogin) {
+    m_app.m_bLoggedIn = 1;
+    m_app.m_strLoginUser = L"member7";
+    m_app.m_strLoginPassword = L"secret";
+    m_app.m_strLoginTicket = L"T-1";
+    m_dialog->SendMessage(UM_RESET_LOGIN);
+    EXPECT_EQ(m_app.m_bLoggedIn, 0);
+    EXPECT_TRUE(m_app.m_strLoginUser.empty() && m_app.m_strLoginPassword.empty() && m_app.m_strLoginTicket.empty());
+    auto* kept = dynamic_cast<CLoginDlg*>(m_dialog->m_pPopupPage.get());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->IsWindowVisible());
+    kept->ShowWindow(SW_HIDE);
+    m_dialog->SendMessage(UM_RESET_LOGIN);
+    EXPECT_EQ(m_dialog->m_pPopupPage.get(), kept) << "the dialog kept is shown again";
+    EXPECT_TRUE(kept->IsWindowVisible());
+    m_dialog->m_pPopupPage.reset();
+
+    // Run modally and cancelled: the player is asked to quit.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        const HWND focus = ::GetFocus();
+        const HWND login = focus != nullptr ? ::GetParent(focus) : nullptr;
+        if (login != nullptr && login != m_dialog->GetSafeHwnd())
+            ::PostMessage(login, WM_COMMAND, MAKEWPARAM(kLoginCancel, BN_CLICKED), 0);
+    });
+    cancel.start(20);
+    m_dialog->SendMessage(UM_SHOW_LOGIN);
+    cancel.stop();
+    PumpFor(30);
+    EXPECT_EQ(m_dialog->m_kept, (std::vector<std::pair<UINT, WPARAM>>{{UM_QUIT_PLAYER, 1}}));
 }
 
 }  // namespace

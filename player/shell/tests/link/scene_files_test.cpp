@@ -194,6 +194,8 @@ TEST_F(SceneFiles, ABadDownloadLeavesThePictureInUse) {
     const Case cases[] = {
         // The whole file is reckoned before anything is written: 5000 blocks of 4000 bytes.
         {"more than the cap announced", {Block(1, 5000, std::string(4000, 'x'), true)}, {}},
+        {"more blocks than the cap", {Block(1, 70000, "x", true)}, {}},
+        {"a first block of nothing", {Block(1, 2000000000, "", false), Block(2, 2000000000, "", true)}, {}},
         {"a middle block of another size", {Block(1, 3, "AAAA", false), Block(2, 3, "BBB", false), Block(3, 3, "C", true)},
          {}},
         {"a first block shorter than a later one", {Block(3, 3, "C", false), Block(1, 3, "AAAA", true)}, {}},
