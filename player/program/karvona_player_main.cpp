@@ -17,6 +17,7 @@
 #include "player/neighbours/neighbours.h"
 #include "player/player_lobby_link.h"
 #include "player/player_net_results.h"
+#include "uikit/message_box.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ void PrepareQt() {
     // Placing, raising and keeping windows on top need X11; under Wayland that is XWayland.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
 }
+
+// The kit's boxes (a skin that cannot be read, the account page under maintenance) through
+// the window layer; a box asked for on another thread shows on the GUI thread.
+void ShowKitBox(const std::wstring& text) { ::AfxMessageBox(text.c_str(), MB_OK); }
 
 // The parts of the player that live beside the shell, as they land.
 player::Neighbours RealNeighbours() {
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     PrepareQt();
     QApplication application(argc, argv);
     kvwin::SetApplicationTitle(L"KarvonaPlayer");
+    uikit::SetKitMessageBox(&ShowKitBox);
     karvo::media::RegisterMediaClasses();
     karvo::media::RegisterMediaWindowHooks();
     player::InstallNeighbours(RealNeighbours());
