@@ -9,6 +9,7 @@
 
 #include "karvo/media/filter_graph.h"
 #include "karvo/media/media_window_hooks.h"
+#include "dialogs/dialog_parts.h"
 #include "karvo/text_codec.h"
 #include "kvwin/msgbox.h"
 #include "player/karvona_player_app.h"
@@ -38,6 +39,7 @@ player::Neighbours RealNeighbours() {
     parts.lobbyLink = player::NewPlayerLobbyLink();
     parts.netResults = player::NewPlayerNetResults();
     parts.loginWindows = player::NewPlayerLoginWindows();
+    player::dialogs::AddDialogParts(parts);
     return parts;
 }
 

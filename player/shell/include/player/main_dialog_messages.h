@@ -32,11 +32,13 @@ inline constexpr UINT UM_LIST_DATA = 5152;               // to the list page: lP
 inline constexpr UINT UM_RECHARGE_STATE = 5158;          // to the recharge dialog: wParam 1 when VODCOINS
 inline constexpr UINT UM_RECORD_BALANCE_STATE = 5159;    // to the audition: wParam 1 when a recording may be charged
 inline constexpr UINT UM_RECORD_BALANCE_STATE2 = 5160;
-inline constexpr UINT UM_CHARGE_NOTICE = 5165;           // to the deduction dialog: wParam code, lParam text
 inline constexpr UINT UM_ALBUM_ADDED = 5156;             // to the album page: an announced recording is registered
 inline constexpr UINT UM_ALBUM_DELETED = 5157;           // to the album page: wParam the code
 inline constexpr UINT UM_ALBUM_LIST = 5164;              // to the album page: wParam a std::vector<AlbumMicRecord>
                                                          // made with new, freed by the page; lParam the code
+inline constexpr UINT UM_CHARGE_NOTICE = 5165;           // to the deduction dialog, sent: wParam the lobby's code,
+                                                         // lParam its order as a zero-terminated const wchar_t*
+                                                         // (or null), valid during the send
 inline constexpr UINT UM_SPLASH_PROGRESS = 5136;         // to the splash: wParam the start step
 inline constexpr UINT UM_SPLASH_CLOSE = 1279;            // to the splash: end
 

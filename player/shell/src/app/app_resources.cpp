@@ -6,6 +6,7 @@
 #include "kvgdi/font.h"
 #include "kvwin/display.h"
 #include "kvwin/queue.h"
+#include "player/engine_play_state.h"
 #include "player/karvona_player_app.h"
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
@@ -64,13 +65,11 @@ void CKarvonaPlayerApp::ReleaseResources() {
     CImageResManager::DestroyInstance();
     KarvoSetCBFun(nullptr);
     // Only a playing song is stopped here; the main dialog's quit stopped it already.
-    constexpr int kPlaying = 1;
-    constexpr int kStopped = 3;
     constexpr int kPollMs = 100;
     constexpr int kLimitMs = 5000;
-    if (KarvoGetPlayState() == kPlaying) {
+    if (KarvoGetPlayState() == player::kEnginePlaying) {
         KarvoStop();
-        for (int waited = 0; KarvoGetPlayState() != kStopped && waited < kLimitMs; waited += kPollMs)
+        for (int waited = 0; KarvoGetPlayState() != player::kEngineStopped && waited < kLimitMs; waited += kPollMs)
             kvwin::WaitServingSends([] { return false; }, {-1, kPollMs});
     }
     player::TheRecording().DeleteMixManager();
