@@ -13,8 +13,8 @@
 
 namespace player {
 
-// What the lobby link reads of the play queue's current entry, on the window thread. The
-// play queue gives its own view; without one there is no current entry.
+// What the lobby link reads of the play queue's current entry, on the window thread: by
+// default the application's queue (CMissonManager); tests hand in their own.
 class CurrentEntryView {
 public:
     virtual ~CurrentEntryView() = default;

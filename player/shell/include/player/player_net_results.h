@@ -1,8 +1,19 @@
 // The network results of the main and song services (PlayerNetResultCallback) and the
 // announcement of finished uploads as albums: the NetResults the program installs
 // (neighbours.h). The callback runs on network threads and touches no window and no page:
-// it copies what a result holds and hands the copy to the main dialog's thread, which gives
-// it to the page open then or drops it.
+// it copies what a result holds, queues the copy and posts UM_NET_RESULTS to the main
+// dialog, whose window thread (DeliverPosted) gives each copy to the page open then, or
+// frees it when none is:
+// - song rows (2504 song book, 2507 history, 30000 song list) as SongRecords to
+//   SongSelection::StoreSongListPage with the main dialog's m_pListPage, then UM_LIST_DATA
+//   to that page; a failure as UM_NET_ERROR (2504, 2507) or UM_LIST_DATA (0, 1) (30000);
+// - singer rows (30003) to SongSelection::StoreSingerListPage, a failure to
+//   SongSelection::SingerListFailed;
+// - album pages (2549) sent to m_pAlbumDlg as UM_ALBUM_LIST (the page frees the rows);
+//   a deleted album (2550, and 6312, the answer to DeleteAlbumInfo) posted to it as
+//   UM_ALBUM_DELETED with the code; an announced recording as UM_ALBUM_ADDED;
+// - a song book addition (2502) as UM_NET_ERROR 2, 3 or 7 to the main dialog.
+// The scene replies (5603, 5605) go to the scene files on the network thread itself.
 #pragma once
 
 #include <functional>
@@ -16,7 +27,7 @@
 #include "player/neighbours/net_results.h"
 #include "player/neighbours/song_selection.h"
 
-struct SongInfoRecord;
+class SongRecord;
 class CListBase;
 
 namespace player {
@@ -39,19 +50,17 @@ public:
     virtual void RunUploadQueue() = 0;
 };
 
-// Where pages of rows go on the window thread: the song list page's cache
-// (StoreSongListPage, with the play queue's SongRecord of each row) and the singer list
-// page's (StoreSingerListPage).
+// Where pages of rows go on the window thread: by default the song selection's caches
+// (SongSelection::StoreSongListPage, StoreSingerListPage, SingerListFailed); tests hand in
+// their own.
 class ListPageStore {
 public:
     virtual ~ListPageStore() = default;
-    // True when the page was stored.
-    virtual bool StoreSongRows(const std::vector<SongInfoRecord>& rows, CListBase* listPage) = 0;
+    virtual void StoreSongRows(const std::vector<SongRecord>& rows, CListBase* listPage) = 0;
     virtual void StoreSingerRows(const std::vector<SingerRecord>& rows, int currentPage) = 0;
+    virtual void SingerRowsFailed() = 0;
 };
 
-// The singer rows to the song selection's cache; the song rows nowhere until the play
-// queue's song record is there to hold them.
 std::shared_ptr<ListPageStore> NewSongSelectionStore();
 
 // The windows a result goes to, read on the window thread when it is delivered.
@@ -60,7 +69,6 @@ struct ResultTargets {
     CListBase* listPage = nullptr;   // the page that takes list data, and its window
     HWND listPageWindow = nullptr;
     HWND albumDialog = nullptr;      // the open album page
-    HWND mainMenuTop = nullptr;      // the top page of the main-menu stack
 };
 
 struct NetResultsParts {

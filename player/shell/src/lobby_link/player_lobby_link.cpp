@@ -15,12 +15,15 @@
 #include "kvwin/window_api.h"
 #include "player/audio_config.h"
 #include "player/audio_device_config.h"
-#include "player/karvona_player_app.h"
 #include "player/engine_play_state.h"
+#include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "player/lobby_messages.h"
 #include "player/main_dialog_messages.h"
+#include "player/neighbours/charge_dialogs.h"
 #include "player/neighbours/modal_window.h"
+#include "player/neighbours/recording.h"
+#include "player/play_queue_entries.h"
 #include "player/player_utilities.h"
 
 namespace player {
@@ -29,17 +32,40 @@ namespace copydata = karvo::copydata;
 
 namespace {
 
-constexpr int kEntryRecording = 1;
-constexpr int kEntryScored = 2;
 constexpr std::size_t kServiceAddressCount = 13;
 constexpr const wchar_t* kNetworkLostText = L"网络连接中断，请重新登录";
 constexpr const wchar_t* kNoAddressesText = L"获取网络地址失败";
 
-class NoCurrentEntry : public CurrentEntryView {
+// The application's play queue: its current entry, and a recording entry's audition and
+// charge dialog while its end runs them.
+class PlayQueueEntry : public CurrentEntryView {
 public:
-    std::optional<int> Kind() override { return std::nullopt; }
-    HWND AuditionWindow() override { return nullptr; }
-    HWND ChargeDialogWindow() override { return nullptr; }
+    std::optional<int> Kind() override {
+        CBaseMisson* entry = Current();
+        if (entry == nullptr) return std::nullopt;
+        return entry->GetKind();
+    }
+    HWND AuditionWindow() override {
+        CMissonRec* recording = CurrentRecording();
+        return recording != nullptr && recording->GetAudition() != nullptr ? recording->GetAudition()->GetSafeHwnd()
+                                                                            : nullptr;
+    }
+    HWND ChargeDialogWindow() override {
+        CMissonRec* recording = CurrentRecording();
+        return recording != nullptr && recording->GetChargeDialog() != nullptr
+                   ? recording->GetChargeDialog()->GetSafeHwnd()
+                   : nullptr;
+    }
+
+private:
+    static CBaseMisson* Current() {
+        CMissonManager* queue = CMissonManager::GetInstance();
+        return queue != nullptr ? queue->GetCurrentMisson() : nullptr;
+    }
+    static CMissonRec* CurrentRecording() {
+        CBaseMisson* entry = Current();
+        return entry != nullptr && entry->GetKind() == kMissonRec ? static_cast<CMissonRec*>(entry) : nullptr;
+    }
 };
 
 // The int32 at the offset, when the data holds all four of its bytes.
@@ -53,7 +79,7 @@ std::optional<std::int32_t> ReadInt32(const COPYDATASTRUCT& data, std::size_t of
 class PlayerLobbyLink : public LobbyLink {
 public:
     explicit PlayerLobbyLink(std::unique_ptr<CurrentEntryView> queue)
-        : m_queue(queue ? std::move(queue) : std::make_unique<NoCurrentEntry>()) {}
+        : m_queue(queue ? std::move(queue) : std::make_unique<PlayQueueEntry>()) {}
 
     LRESULT OnCopyData(CKarvonaPlayerDlg& dialog, HWND, const COPYDATASTRUCT& data) override {
         struct Handler {
@@ -124,7 +150,7 @@ private:
         KarvoPausePlay();
         MicIn_Start();
         MicOut_Play();
-        if (*kind == kEntryRecording || *kind == kEntryScored) {
+        if (*kind == kMissonRec || *kind == kMissonSingGrading) {
             KarvoSetRecording(0);
             StartRecording();
         }
@@ -159,8 +185,7 @@ private:
         std::memcpy(&flags, data.lpData, sizeof(flags));
         const bool vodCoins = flags.vodCoins != 0;
         const bool mayChargeRecording = flags.upload != 0 || flags.uploadCoins != 0;
-        dialog.m_accountFlags = {flags.vod != 0 ? 1 : 0, flags.upload != 0 ? 1 : 0, vodCoins ? 1 : 0,
-                                 flags.uploadCoins != 0 ? 1 : 0};
+        dialog.SetAccountFlags(flags);
         const HWND recharge = dialog.m_pRechargeDlg != nullptr ? dialog.m_pRechargeDlg->GetSafeHwnd() : nullptr;
         if (KarvoGetPlayState() == kEnginePaused && recharge != nullptr) {
             ::PostMessage(recharge, UM_RECHARGE_STATE, vodCoins ? 1 : 0, 0);

@@ -21,6 +21,7 @@
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
 #include "player/scene_files.h"
+#include "player/song_record.h"
 #include "uikit/kit_utilities.h"
 #include "uikit/list_base.h"
 
@@ -33,6 +34,7 @@ constexpr int kEventSongBookPage = 2504;
 constexpr int kEventHistoryPage = 2507;
 constexpr int kEventAlbumPage = 2549;
 constexpr int kEventDeleteAlbum = 2550;
+constexpr int kEventDeleteAlbumInfo = 6312;   // what DeleteAlbumInfo is answered with
 constexpr int kEventAnnounceAlbum = 6302;
 constexpr int kEventSongList = 30000;
 constexpr int kEventSingerList = 30003;
@@ -58,7 +60,7 @@ void Trace(const char* line) {
 struct SongRows {
     int event = 0;
     int code = 0;
-    std::vector<SongInfoRecord> rows;
+    std::vector<SongRecord> rows;
 };
 struct SingerRows {
     int code = 0;
@@ -79,10 +81,13 @@ using Handed = std::variant<SongRows, SingerRows, AlbumList, AlbumDeleted, SongB
 
 class SongSelectionStore : public ListPageStore {
 public:
-    bool StoreSongRows(const std::vector<SongInfoRecord>&, CListBase*) override { return false; }
+    void StoreSongRows(const std::vector<SongRecord>& rows, CListBase* listPage) override {
+        TheSongSelection().StoreSongListPage(rows, listPage);
+    }
     void StoreSingerRows(const std::vector<SingerRecord>& rows, int currentPage) override {
         TheSongSelection().StoreSingerListPage(rows, currentPage);
     }
+    void SingerRowsFailed() override { TheSongSelection().SingerListFailed(); }
 };
 
 class NetResultsImpl : public PlayerNetResults {
@@ -99,7 +104,8 @@ public:
             case kEventHistoryPage:
             case kEventSongList: OnSongRows(data, event, code); break;
             case kEventAlbumPage: OnAlbumList(data, code); break;
-            case kEventDeleteAlbum: Hand(AlbumDeleted{code}); break;
+            case kEventDeleteAlbum:
+            case kEventDeleteAlbumInfo: Hand(AlbumDeleted{code}); break;
             case kEventSceneDownload:
             case kEventSceneVersion:
                 if (std::shared_ptr<CSceneFiles> scene = Scene()) scene->HandleSceneReply(data, event, code);
@@ -122,7 +128,6 @@ public:
         targets.listPage = dialog.m_pListPage;
         targets.listPageWindow = dialog.m_pListPage != nullptr ? dialog.m_pListPage->GetSafeHwnd() : nullptr;
         targets.albumDialog = dialog.m_pAlbumDlg != nullptr ? dialog.m_pAlbumDlg->GetSafeHwnd() : nullptr;
-        if (CListBase* top = TheMenus().TopPage(kMainMenuStack)) targets.mainMenuTop = top->GetSafeHwnd();
         Deliver(targets);
     }
 
@@ -146,10 +151,12 @@ private:
                 Trace("无歌曲信息");
             } else {
                 Trace("获取歌曲信息成功");
-                copy.rows = *rows;
-                // Only a song book row is an entry the member can remove by its id.
-                if (event != kEventSongBookPage)
-                    for (SongInfoRecord& row : copy.rows) row.ID = 0;
+                copy.rows.reserve(rows->size());
+                for (const SongInfoRecord& row : *rows) {
+                    copy.rows.push_back(MakeSongRecord(row));
+                    // Only a song book row is an entry the member can remove by its id.
+                    if (event != kEventSongBookPage) copy.rows.back().m_nRowId = 0;
+                }
             }
         }
         Hand(std::move(copy));
@@ -253,18 +260,17 @@ private:
             else
                 Post(page, UM_LIST_DATA, 0, 1);
         }
-        bool stored = false;
-        if (result.code == 0 && !result.rows.empty() && targets.listPage != nullptr)
-            stored = m_parts.pages->StoreSongRows(result.rows, targets.listPage);
+        const bool stored = result.code == 0 && !result.rows.empty() && targets.listPage != nullptr;
+        if (stored) m_parts.pages->StoreSongRows(result.rows, targets.listPage);
         if (bookOrHistory || stored) Post(page, UM_LIST_DATA, 0, 0);
     }
 
-    void DeliverOne(const ResultTargets& targets, SingerRows& result) {
+    void DeliverOne(const ResultTargets&, SingerRows& result) {
         if (result.code == 0) {
             m_parts.pages->StoreSingerRows(result.rows, result.rows.front().page);
             return;
         }
-        Post(targets.mainMenuTop, UM_LIST_DATA, 0, 1);
+        m_parts.pages->SingerRowsFailed();
     }
 
     void DeliverOne(const ResultTargets& targets, AlbumList& result) {

@@ -27,20 +27,6 @@ constexpr int kSceneFileExt = 1;
 constexpr int kSceneFileCount = 1;
 constexpr const wchar_t* kPictureFolder = L"\\Picture\\";
 
-// One block of the file: its place, and whether it is written.
-struct CBlockInfo {
-    int index = 0;
-    int written = 0;
-};
-
-// The file being received: its block table as the first block received announced it.
-struct CFileDes {
-    std::int32_t blockCount = 0;
-    std::int64_t blockSize = 0;   // the first block's length; block n starts at (n - 1) x this
-    std::vector<CBlockInfo> blocks;
-    std::int32_t written = 0;     // blocks written so far, each counted once
-};
-
 bool WriteAll(int fd, const char* data, std::int64_t length, std::int64_t offset) {
     while (length > 0) {
         const ssize_t written = ::pwrite(fd, data, static_cast<size_t>(length), static_cast<off_t>(offset));
@@ -56,6 +42,19 @@ bool WriteAll(int fd, const char* data, std::int64_t length, std::int64_t offset
 }  // namespace
 
 struct CSceneFiles::Download {
+    // One block of the file: its place, and whether it is written.
+    struct CBlockInfo {
+        int index = 0;
+        int written = 0;
+    };
+    // The file being received: its block table as the first block received announced it.
+    struct CFileDes {
+        std::int32_t blockCount = 0;
+        std::int64_t blockSize = 0;   // the first block's length; block n starts at (n - 1) x this
+        std::vector<CBlockInfo> blocks;
+        std::int32_t written = 0;     // blocks written so far, each counted once
+    };
+
     std::wstring version;
     std::filesystem::path hidden;   // where the blocks go
     std::filesystem::path picture;  // what the whole file becomes
@@ -106,7 +105,7 @@ int CSceneFiles::AllBlocksWritten() const {
     if (m_setup.config == nullptr) return 0;
     std::lock_guard<std::mutex> guard(m_setup.config->Lock());
     if (!m_download || m_download->file.blocks.empty()) return 0;
-    for (const CBlockInfo& block : m_download->file.blocks)
+    for (const Download::CBlockInfo& block : m_download->file.blocks)
         if (!block.written) return 0;
     return 1;
 }
@@ -155,7 +154,7 @@ void CSceneFiles::OnBlock(const void* result) {
         m_download = std::move(download);
     }
 
-    CFileDes& file = m_download->file;
+    Download::CFileDes& file = m_download->file;
     if (block.blockCount != file.blockCount || block.blockNumber < 1 || block.blockNumber > file.blockCount ||
         block.dataLength < 0) {
         DropDownload();
@@ -169,7 +168,7 @@ void CSceneFiles::OnBlock(const void* result) {
         DropDownload();
         return;
     }
-    CBlockInfo& written = file.blocks[static_cast<std::size_t>(block.blockNumber - 1)];
+    Download::CBlockInfo& written = file.blocks[static_cast<std::size_t>(block.blockNumber - 1)];
     if (!written.written) {
         written.written = 1;
         ++file.written;

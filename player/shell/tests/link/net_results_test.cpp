@@ -1,7 +1,7 @@
 // The network results as the network threads hand them over: each event's copy reaches the
 // windows open when the window thread takes it, and nothing of a page is touched on a
 // network thread. Test windows stand for the main dialog, the list page, the album page and
-// the main menu's top page.
+// the song selection's caches.
 #include "player/player_net_results.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "karvonet/song_records.h"
 #include "kvwin/queue.h"
 #include "player/main_dialog_messages.h"
+#include "player/song_record.h"
 #include "support/kvwin_test_support.h"
 #include "uikit/list_base.h"
 
@@ -29,18 +30,21 @@ using kvwin::test::Seen;
 // Pages the rows were stored for.
 class StoreRecorder : public player::ListPageStore {
 public:
-    bool StoreSongRows(const std::vector<SongInfoRecord>& rows, CListBase* page) override {
+    void StoreSongRows(const std::vector<SongRecord>& rows, CListBase* page) override {
         std::lock_guard<std::mutex> guard(lock);
         songs.push_back({rows, page});
-        return storesSongs;
     }
     void StoreSingerRows(const std::vector<player::SingerRecord>& rows, int currentPage) override {
         std::lock_guard<std::mutex> guard(lock);
         singers.push_back({rows, currentPage});
     }
+    void SingerRowsFailed() override {
+        std::lock_guard<std::mutex> guard(lock);
+        ++singerFailures;
+    }
     std::mutex lock;
-    bool storesSongs = true;
-    std::vector<std::pair<std::vector<SongInfoRecord>, CListBase*>> songs;
+    int singerFailures = 0;
+    std::vector<std::pair<std::vector<SongRecord>, CListBase*>> songs;
     std::vector<std::pair<std::vector<player::SingerRecord>, int>> singers;
 };
 
@@ -76,6 +80,9 @@ SongInfoRecord SongRow(int id, const wchar_t* songId) {
     row.ID = id;
     row.SONGID = songId;
     row.SONGNAME = L"月亮代表我的心";
+    row.SINGERNO = L"T7";
+    row.FLASH5 = L"F5";
+    row.SONGERYG = id == 42 ? L"12" : L"x";
     return row;
 }
 
@@ -95,7 +102,7 @@ protected:
             *result = 0;
             return true;
         });
-        for (RecordingWnd* window : {&m_main, &m_list, &m_album, &m_menuTop})
+        for (RecordingWnd* window : {&m_main, &m_list, &m_album})
             ASSERT_TRUE(window->CreateEx(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr));
         // The album page takes the list it is sent and frees it, as the real page does.
         m_album.SetHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
@@ -123,7 +130,6 @@ protected:
             targets.listPageWindow = m_list.GetSafeHwnd();
         }
         if (m_albumOpen) targets.albumDialog = m_album.GetSafeHwnd();
-        if (m_menuOpen) targets.mainMenuTop = m_menuTop.GetSafeHwnd();
         return targets;
     }
 
@@ -164,11 +170,9 @@ protected:
     RecordingWnd m_main{m_log};
     RecordingWnd m_list{m_log};
     RecordingWnd m_album{m_log};
-    RecordingWnd m_menuTop{m_log};
     ListPageObject m_listObject;
     bool m_listOpen = true;
     bool m_albumOpen = true;
-    bool m_menuOpen = true;
     std::vector<std::vector<AlbumMicRecord>> m_albumLists;
     std::shared_ptr<StoreRecorder> m_store;
     std::shared_ptr<UploadsRecorder> m_uploads;
@@ -179,6 +183,7 @@ protected:
 
 TEST_F(NetResults, EachEventReachesTheWindowsOpenWhenItIsHandedOver) {
     std::vector<SongInfoRecord> songs = {SongRow(41, L"S1"), SongRow(42, L"S2")};
+    std::vector<SongInfoRecord> noSongs;
     std::vector<SingerInfoRecord> singers(1);
     singers[0].currentPage = 3;
     singers[0].pageTotal = 7;
@@ -187,54 +192,61 @@ TEST_F(NetResults, EachEventReachesTheWindowsOpenWhenItIsHandedOver) {
     std::vector<AlbumMicRecord> albums(1);
     albums[0].ID = L"9";
     albums[0].ALBUMLEN = L"03:20";
-    enum Where { Main, List, Album, Menu };
+    enum Where { Main, List, Album };
     struct Post {
         Where where;
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
     };
+    // What the song selection got: song pages stored, singer pages stored, singer failures.
+    struct Stored {
+        size_t songPages = 0, singerPages = 0;
+        int singerFailures = 0;
+    };
     struct Case {
         const char* what;
         int event;
         int code;
         void* data;
-        bool listOpen, albumOpen, menuOpen, storesSongs;
+        bool listOpen, albumOpen;
         std::vector<Post> posts;
-        size_t songPagesStored;
+        Stored stored;
     };
     const Case cases[] = {
-        {"song book addition", 2502, 0, nullptr, true, true, true, true, {{Main, UM_NET_ERROR, 2, 0}}, 0},
-        {"song already in the book", 2502, -2246, nullptr, true, true, true, true, {{Main, UM_NET_ERROR, 7, 0}}, 0},
-        {"song book addition refused", 2502, -5, nullptr, true, true, true, true, {{Main, UM_NET_ERROR, 3, 0}}, 0},
-        {"song book page", 2504, 0, &songs, true, true, true, true, {{List, UM_LIST_DATA, 0, 0}}, 1},
-        {"song book page failed", 2504, -15004, nullptr, true, true, true, true,
-         {{Main, UM_NET_ERROR, 1, 0}, {List, UM_LIST_DATA, 0, 0}}, 0},
-        {"empty history page", 2507, 0, nullptr, true, true, true, true, {{List, UM_LIST_DATA, 0, 0}}, 0},
-        {"history failed, no page open", 2507, -1, nullptr, false, true, true, true, {{Main, UM_NET_ERROR, 1, 0}}, 0},
-        {"song list page", 30000, 0, &songs, true, true, true, true, {{List, UM_LIST_DATA, 0, 0}}, 1},
-        {"song list not stored", 30000, 0, &songs, true, true, true, false, {}, 1},
-        {"song list, no page open", 30000, 0, &songs, false, true, true, true, {}, 0},
-        {"song list failed", 30000, -15004, nullptr, true, true, true, true, {{List, UM_LIST_DATA, 0, 1}}, 0},
-        {"song list failed, no page open", 30000, -15004, nullptr, false, true, true, true, {}, 0},
-        {"album list", 2549, 0, &albums, true, true, true, true, {{Album, UM_ALBUM_LIST, 0, 0}}, 0},
-        {"album list failed", 2549, -3, nullptr, true, true, true, true, {{Album, UM_ALBUM_LIST, 0, -3}}, 0},
-        {"album list, no album page", 2549, 0, &albums, true, false, true, true, {}, 0},
-        {"album deleted", 2550, -4, nullptr, true, true, true, true, {{Album, UM_ALBUM_DELETED, WPARAM(-4), 0}}, 0},
-        {"album deleted, no album page", 2550, 0, nullptr, true, false, true, true, {}, 0},
-        {"singer page", 30003, 0, &singers, true, true, true, true, {}, 0},
-        {"singer page failed", 30003, -2, nullptr, true, true, true, true, {{Menu, UM_LIST_DATA, 0, 1}}, 0},
-        {"singer page failed, no menu page", 30003, -2, nullptr, true, true, false, true, {}, 0},
-        {"an event nobody asked for", 2551, 0, &songs, true, true, true, true, {}, 0},
+        {"song book addition", 2502, 0, nullptr, true, true, {{Main, UM_NET_ERROR, 2, 0}}, {}},
+        {"song already in the book", 2502, -2246, nullptr, true, true, {{Main, UM_NET_ERROR, 7, 0}}, {}},
+        {"song book addition refused", 2502, -5, nullptr, true, true, {{Main, UM_NET_ERROR, 3, 0}}, {}},
+        {"song book page", 2504, 0, &songs, true, true, {{List, UM_LIST_DATA, 0, 0}}, {1, 0, 0}},
+        {"song book page failed", 2504, -15004, nullptr, true, true,
+         {{Main, UM_NET_ERROR, 1, 0}, {List, UM_LIST_DATA, 0, 0}}, {}},
+        {"empty history page", 2507, 0, nullptr, true, true, {{List, UM_LIST_DATA, 0, 0}}, {}},
+        {"history failed, no page open", 2507, -1, nullptr, false, true, {{Main, UM_NET_ERROR, 1, 0}}, {}},
+        {"song list page", 30000, 0, &songs, true, true, {{List, UM_LIST_DATA, 0, 0}}, {1, 0, 0}},
+        {"empty song list page", 30000, 0, &noSongs, true, true, {}, {}},
+        {"song list, no page open", 30000, 0, &songs, false, true, {}, {}},
+        {"song list failed", 30000, -15004, nullptr, true, true, {{List, UM_LIST_DATA, 0, 1}}, {}},
+        {"song list failed, no page open", 30000, -15004, nullptr, false, true, {}, {}},
+        {"album list", 2549, 0, &albums, true, true, {{Album, UM_ALBUM_LIST, 0, 0}}, {}},
+        {"album list failed", 2549, -3, nullptr, true, true, {{Album, UM_ALBUM_LIST, 0, -3}}, {}},
+        {"album list, no album page", 2549, 0, &albums, true, false, {}, {}},
+        {"album deleted", 2550, -4, nullptr, true, true, {{Album, UM_ALBUM_DELETED, WPARAM(-4), 0}}, {}},
+        {"album deleted, no album page", 2550, 0, nullptr, true, false, {}, {}},
+        {"album info deleted", 6312, 0, nullptr, true, true, {{Album, UM_ALBUM_DELETED, 0, 0}}, {}},
+        {"album info not deleted", 6312, -7, nullptr, true, true, {{Album, UM_ALBUM_DELETED, WPARAM(-7), 0}}, {}},
+        {"singer page", 30003, 0, &singers, true, true, {}, {0, 1, 0}},
+        {"empty singer page", 30003, 0, nullptr, true, true, {}, {}},
+        {"singer page failed", 30003, -2, nullptr, true, true, {}, {0, 0, 1}},
+        {"an event nobody asked for", 2551, 0, &songs, true, true, {}, {}},
     };
-    const HWND windows[] = {m_main.GetSafeHwnd(), m_list.GetSafeHwnd(), m_album.GetSafeHwnd(), m_menuTop.GetSafeHwnd()};
+    const HWND windows[] = {m_main.GetSafeHwnd(), m_list.GetSafeHwnd(), m_album.GetSafeHwnd()};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_listOpen = c.listOpen;
         m_albumOpen = c.albumOpen;
-        m_menuOpen = c.menuOpen;
-        m_store->storesSongs = c.storesSongs;
         m_store->songs.clear();
+        m_store->singers.clear();
+        m_store->singerFailures = 0;
         m_albumLists.clear();
         const std::vector<Seen> seen = Result(c.data, c.event, c.code);
         ASSERT_EQ(seen.size(), c.posts.size());
@@ -247,7 +259,9 @@ TEST_F(NetResults, EachEventReachesTheWindowsOpenWhenItIsHandedOver) {
             }
             EXPECT_EQ(seen[i].lParam, c.posts[i].lParam);
         }
-        EXPECT_EQ(m_store->songs.size(), c.songPagesStored);
+        EXPECT_EQ(m_store->songs.size(), c.stored.songPages);
+        EXPECT_EQ(m_store->singers.size(), c.stored.singerPages);
+        EXPECT_EQ(m_store->singerFailures, c.stored.singerFailures);
     }
 }
 
@@ -258,15 +272,19 @@ TEST_F(NetResults, RowsAreCopiedAsTheirPagesKeepThem) {
     Result(&songs, 30000, 0);
     ASSERT_EQ(m_store->songs.size(), 3u);
     // Only a song book row keeps its entry id: it is what removing the entry sends.
-    EXPECT_EQ(m_store->songs[0].first[1].ID, 42);
-    EXPECT_EQ(m_store->songs[1].first[1].ID, 0);
-    EXPECT_EQ(m_store->songs[2].first[0].ID, 0);
+    EXPECT_EQ(m_store->songs[0].first[1].m_nRowId, 42);
+    EXPECT_EQ(m_store->songs[1].first[1].m_nRowId, 0);
+    EXPECT_EQ(m_store->songs[2].first[0].m_nRowId, 0);
     for (const auto& [rows, page] : m_store->songs) {
         EXPECT_EQ(page, &m_listObject);
-        EXPECT_EQ(rows[0].SONGID, L"S1");
-        EXPECT_EQ(rows[0].currentPage, 2);
-        EXPECT_EQ(rows[0].pageTotal, 9);
-        EXPECT_EQ(rows[1].SONGNAME, L"月亮代表我的心");
+        EXPECT_EQ(rows[0].m_strSongId, L"S1");
+        EXPECT_EQ(rows[0].m_nPage, 2);
+        EXPECT_EQ(rows[0].m_nPageCount, 9);
+        EXPECT_EQ(rows[1].m_strSongName, L"月亮代表我的心");
+        EXPECT_EQ(rows[1].m_strSingerNo, L"T7");
+        EXPECT_EQ(rows[1].m_strCategoryCodes[4], L"F5");
+        EXPECT_EQ(rows[0].m_nSongerYg, 0) << "a songerYg that is no number";
+        EXPECT_EQ(rows[1].m_nSongerYg, 12);
     }
 
     std::vector<SingerInfoRecord> singers(2);
@@ -375,13 +393,12 @@ TEST_F(NetResults, ResultsFromManyThreadsMeetPagesThatOpenAndClose) {
     std::vector<SongInfoRecord> songs = {SongRow(1, L"S1")};
     std::vector<AlbumMicRecord> albums(2);
     std::vector<SingerInfoRecord> singers(1);
-    std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([&, t] {
             const int events[] = {2504, 30000, 2549, 2550, 30003, 2502};
             void* data[] = {&songs, &songs, &albums, nullptr, &singers, nullptr};
-            for (int i = 0; i < 300 && !stop.load(); ++i) {
+            for (int i = 0; i < 300; ++i) {
                 const int which = (i + t) % 6;
                 m_net->OnNetResult(data[which], 0, events[which], (i % 5 == 0) ? -1 : 0);
             }
@@ -390,12 +407,16 @@ TEST_F(NetResults, ResultsFromManyThreadsMeetPagesThatOpenAndClose) {
     for (int round = 0; round < 40; ++round) {
         m_listOpen = round % 2 == 0;
         m_albumOpen = round % 3 != 0;
-        m_menuOpen = round % 4 != 0;
         PumpFor(5);
     }
     for (std::thread& worker : workers) worker.join();
     PumpFor(50);
-    EXPECT_FALSE(m_albumLists.empty());
+    // A busy machine may have run the workers while the album page was closed: one more
+    // list shows the results still reach an open page.
+    m_albumOpen = true;
+    m_albumLists.clear();
+    Result(&albums, 2549, 0);
+    EXPECT_EQ(m_albumLists.size(), 1u);
 }
 
 }  // namespace

@@ -223,19 +223,41 @@ TEST_F(SceneFiles, ABadDownloadLeavesThePictureInUse) {
     }
 }
 
-TEST_F(SceneFiles, AReadOnlyPictureFolderTakesNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "the super-user writes into a read-only folder";
+// The picture cannot be written: a read-only Picture folder (which the super-user writes
+// into anyway, so it is left out then) or a file standing in the folder's place.
+TEST_F(SceneFiles, APictureFolderThatTakesNothingKeepsThePictureInUse) {
     const std::filesystem::path folder = m_folder.Path() / "Picture";
-    std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    ScriptedAnswer answer;
-    answer.packets = {Block(1, 1, "picture", true)};
-    m_server.ScriptOnce(kSceneBlockCommand, answer);
-    Version(L"ro.jpg");
-    ASSERT_TRUE(Dropped());
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    EXPECT_FALSE(std::filesystem::exists(Picture("ro.jpg")));
-    EXPECT_EQ(Backgrounds(), 0u);
+    struct Case {
+        const char* what;
+        const char* version;
+        bool readOnlyFolder;
+    };
+    const Case cases[] = {{"a read-only folder", "ro.jpg", true}, {"a file in the folder's place", "file.jpg", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnlyFolder && geteuid() == 0) continue;
+        if (c.readOnlyFolder) {
+            std::filesystem::create_directory(folder);
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        } else {
+            std::ofstream(folder) << "not a folder";
+        }
+        ScriptedAnswer answer;
+        answer.packets = {Block(1, 1, "picture", true)};
+        m_server.ScriptOnce(kSceneBlockCommand, answer);
+        Version(karvo::Utf8ToWide(c.version));
+        ASSERT_TRUE(Dropped());
+        EXPECT_EQ(PathAndVersion(), (std::pair<std::wstring, std::wstring>{L"\\Picture\\old.jpg", L"old.jpg"}));
+        EXPECT_EQ(Backgrounds(), 0u);
+        if (c.readOnlyFolder) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            EXPECT_FALSE(std::filesystem::exists(Picture(c.version)));
+            std::filesystem::remove_all(folder);
+        } else {
+            EXPECT_EQ(FileBytes(folder), "not a folder");
+            std::filesystem::remove(folder);
+        }
+    }
 }
 
 }  // namespace
