@@ -90,7 +90,9 @@ public:
     // recording and its files then stay for the next start.
     static constexpr int kAnnounceAttempts = 10;
 
-    virtual void Deliver(const ResultTargets& targets) = 0;
+    // The copies waiting, each to the targets read just before it: what one delivery runs
+    // (a page's handler, a cache's store) may close a page the next one would reach.
+    virtual void Deliver(const std::function<ResultTargets()>& targets) = 0;
 };
 
 std::unique_ptr<PlayerNetResults> NewPlayerNetResults(NetResultsParts parts = {});

@@ -123,21 +123,26 @@ public:
     }
 
     void DeliverPosted(CKarvonaPlayerDlg& dialog) override {
-        ResultTargets targets;
-        targets.mainDialog = dialog.GetSafeHwnd();
-        targets.listPage = dialog.m_pListPage;
-        targets.listPageWindow = dialog.m_pListPage != nullptr ? dialog.m_pListPage->GetSafeHwnd() : nullptr;
-        targets.albumDialog = dialog.m_pAlbumDlg != nullptr ? dialog.m_pAlbumDlg->GetSafeHwnd() : nullptr;
-        Deliver(targets);
+        Deliver([&dialog] {
+            ResultTargets targets;
+            targets.mainDialog = dialog.GetSafeHwnd();
+            targets.listPage = dialog.m_pListPage;
+            targets.listPageWindow = dialog.m_pListPage != nullptr ? dialog.m_pListPage->GetSafeHwnd() : nullptr;
+            targets.albumDialog = dialog.m_pAlbumDlg != nullptr ? dialog.m_pAlbumDlg->GetSafeHwnd() : nullptr;
+            return targets;
+        });
     }
 
-    void Deliver(const ResultTargets& targets) override {
+    void Deliver(const std::function<ResultTargets()>& targets) override {
         std::deque<Handed> handed;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             handed.swap(m_handed);
         }
-        for (Handed& item : handed) std::visit([&](auto& result) { DeliverOne(targets, result); }, item);
+        for (Handed& item : handed) {
+            const ResultTargets now = targets();
+            std::visit([&](auto& result) { DeliverOne(now, result); }, item);
+        }
     }
 
 private:

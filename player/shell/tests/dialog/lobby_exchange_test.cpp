@@ -82,34 +82,6 @@ std::string Bytes(const void* data, size_t size) { return std::string(static_cas
 std::string Int32(int32_t value) { return Bytes(&value, sizeof(value)); }
 std::string Utf16(const std::wstring& text) { return karvo::WideToUtf16Le(text); }
 
-// The boxes the player shows, answered with OK: their captions and texts.
-class BoxAnswerer {
-public:
-    BoxAnswerer() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const HWND box = ::FindWindow(L"#32770", L"KarvonaPlayer");
-            // Pressed already: it goes once it takes the press.
-            if (box == nullptr || box == m_answered) return;
-            m_answered = box;
-            wchar_t text[256] = {};
-            ::GetWindowText(::GetWindow(box, GW_CHILD), text, 256);
-            m_texts.push_back(text);
-            ::PostMessage(box, WM_COMMAND, IDOK, 0);
-        });
-        m_timer.start(10);
-    }
-    std::vector<std::wstring> Texts() {
-        std::vector<std::wstring> texts;
-        texts.swap(m_texts);
-        return texts;
-    }
-
-private:
-    QTimer m_timer;
-    HWND m_answered = nullptr;
-    std::vector<std::wstring> m_texts;
-};
-
 class LobbyExchange : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -124,17 +96,8 @@ protected:
 
     void SetUp() override {
         g_entry = {};
-        m_app.ChooseFonts();
-        ASSERT_EQ(LoadUIDefinitionFile(karvo::Utf8ToWide(PLAYER_PROGRAM_FOLDER "/Data/UIXML/Chs.xml"), m_app.m_texts), 1);
-        uikit::SetUIDefinitionTable(&m_app.m_texts);
-        RegisterKitAccelerators();
-        ASSERT_TRUE(m_lobby.CreateEx(0, L"#32770", L"Karvona 2012", WS_POPUP, 0, 0, 100, 100, nullptr));
-        m_lobby.SetHandler([this](UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
-            if (message != WM_COPYDATA) return false;
-            m_lobbyCodes.push_back(reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData);
-            *result = TRUE;
-            return true;
-        });
+        ASSERT_TRUE(dialogtest::PrepareSkin(m_app));
+        ASSERT_TRUE(dialogtest::OpenLobbyWindow(m_lobby, m_lobbyCodes));
         for (RecordingWnd* window : {&m_audition, &m_recharge, &m_charge})
             ASSERT_TRUE(window->CreateEx(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr));
         // The confirmation reads the order text during the send, as the real one does.
@@ -286,7 +249,7 @@ TEST_F(LobbyExchange, TheAccountFlagsGoToTheDialogThatAskedForThem) {
 }
 
 TEST_F(LobbyExchange, TextsAreReadWithinTheirDataWhetherEndedOrNot) {
-    BoxAnswerer boxes;
+    dialogtest::BoxAnswerer boxes(L"KarvonaPlayer");
     std::wstring thirteen;
     for (int i = 1; i <= 14; ++i) thirteen += L"http://a" + std::to_wstring(i) + (i < 14 ? L"," : L"");
     struct Case {
@@ -397,7 +360,7 @@ TEST_F(LobbyExchange, TheQuitIsPostedWhateverItsText) {
 }
 
 TEST_F(LobbyExchange, ALostNetworkIsToldPausesQuitsAndAnswersTheLobbyOnce) {
-    BoxAnswerer boxes;
+    dialogtest::BoxAnswerer boxes(L"KarvonaPlayer");
     EXPECT_EQ(Send(copydata::COPYDATA_NET_LOST, ""), 0);
     EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"网络连接中断，请重新登录"});
     EXPECT_EQ(m_dialog->m_kept, (std::vector<std::pair<UINT, WPARAM>>{{UM_PAUSE_RESUME, 0}, {UM_QUIT_PLAYER, 0}}));

@@ -14,6 +14,7 @@
 #include "kvwin/queue.h"
 #include "kvwin/styles.h"
 #include "kvwin/window_api.h"
+#include "neighbour_doubles.h"
 #include "player/karvona_player_app.h"
 #include "player/login_windows_impl.h"
 #include "player/main_dialog_messages.h"
@@ -31,36 +32,10 @@ using testing_support::HttpAnswer;
 using testing_support::HttpRequestSeen;
 using testing_support::QueryValue;
 
-// Boxes captioned "Error!", answered with OK; their texts are kept.
-class ErrorBoxes {
-public:
-    ErrorBoxes() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const HWND box = ::FindWindow(L"#32770", L"Error!");
-            // Pressed already: it goes once it takes the press.
-            if (box == nullptr || box == m_answered) return;
-            m_answered = box;
-            wchar_t text[256] = {};
-            ::GetWindowText(::GetWindow(box, GW_CHILD), text, 256);
-            texts.push_back(text);
-            ::PostMessage(box, WM_COMMAND, IDOK, 0);
-        });
-        m_timer.start(10);
-    }
-    std::vector<std::wstring> texts;
-
-private:
-    QTimer m_timer;
-    HWND m_answered = nullptr;
-};
-
 class LoginDialog : public testing::Test {
 protected:
     void SetUp() override {
-        m_app.ChooseFonts();
-        ASSERT_EQ(LoadUIDefinitionFile(karvo::Utf8ToWide(PLAYER_PROGRAM_FOLDER "/Data/UIXML/Chs.xml"), m_app.m_texts), 1);
-        uikit::SetUIDefinitionTable(&m_app.m_texts);
-        RegisterKitAccelerators();
+        ASSERT_TRUE(dialogtest::PrepareSkin(m_app));
         ASSERT_TRUE(m_parent.CreateEx(0, L"#32770", L"parent", WS_POPUP, 0, 0, 800, 600, nullptr));
         m_parent.LogOnly({UM_CLOSE_PAGE});
         m_parent.Log().clear();
@@ -195,14 +170,14 @@ TEST_F(LoginDialog, EnterInAFilledPasswordLogsInAsTheLoginButtonDoes) {
         if (method == "0") std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return HttpAnswer::Ok(method == "0" ? "T-55" : method == "4" ? "1" : "0");
     });
-    ErrorBoxes boxes;
+    dialogtest::BoxAnswerer boxes(L"Error!");
     m_login->SetAccountPage(karvo::Utf8ToWide(page.Url("/KarvoBar1.5/Default.aspx")));
 
     // Nothing typed: the member is told, nothing is asked.
     Focus(kLoginButton);
     Press(Qt::Key_Return);
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.empty(); }));
-    EXPECT_EQ(boxes.texts[0], L"请输入用户名和密码");
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Answered(); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"请输入用户名和密码"});
     EXPECT_TRUE(page.Requests().empty());
 
     m_login->UserEdit().SetWindowText(L"member7");
@@ -230,15 +205,15 @@ TEST_F(LoginDialog, AFailedLoginKeepsTheDialogWithTheTypedTexts) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return HttpAnswer::Ok("-1");
     });
-    ErrorBoxes boxes;
+    dialogtest::BoxAnswerer boxes(L"Error!");
     m_login->SetAccountPage(karvo::Utf8ToWide(page.Url("/KarvoBar1.5/Default.aspx")));
     m_login->UserEdit().SetWindowText(L"member7");
     m_login->PasswordEdit().SetWindowText(L"wrong");
     Focus(kLoginButton);
     Press(Qt::Key_Return);
     EXPECT_FALSE(m_login->IsWindowEnabled()) << "no second login while one runs";
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.empty() && m_login->IsWindowEnabled(); }, 10000));
-    EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"密码错误！请确认后再试"});
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Answered() && m_login->IsWindowEnabled(); }, 10000));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"密码错误！请确认后再试"});
     EXPECT_TRUE(m_login->IsWindowVisible());
     EXPECT_EQ(m_login->UserEdit().GetWindowText(), L"member7");
     EXPECT_EQ(m_login->PasswordEdit().GetWindowText(), L"wrong");

@@ -98,7 +98,7 @@ protected:
         ASSERT_TRUE(m_results.CreateEx(0, L"Static", L"results", WS_POPUP, 0, 0, 10, 10, nullptr));
         m_results.SetHandler([this](UINT message, WPARAM, LPARAM, LRESULT* result) {
             if (message != UM_NET_RESULTS) return false;
-            m_net->Deliver(Targets());
+            m_net->Deliver([this] { return Targets(); });
             *result = 0;
             return true;
         });
@@ -109,6 +109,7 @@ protected:
             if (message != UM_ALBUM_LIST) return false;
             std::unique_ptr<std::vector<AlbumMicRecord>> rows(reinterpret_cast<std::vector<AlbumMicRecord>*>(wParam));
             m_albumLists.push_back(*rows);
+            if (m_albumClosesList) m_listOpen = false;
             *result = 0;
             return false;   // logged too
         });
@@ -173,6 +174,7 @@ protected:
     ListPageObject m_listObject;
     bool m_listOpen = true;
     bool m_albumOpen = true;
+    bool m_albumClosesList = false;   // the album page's list closes the list page
     std::vector<std::vector<AlbumMicRecord>> m_albumLists;
     std::shared_ptr<StoreRecorder> m_store;
     std::shared_ptr<UploadsRecorder> m_uploads;
@@ -384,6 +386,21 @@ TEST_F(NetResults, ARefusedAnnouncementIsRepeatedUntilItsAttemptsRunOut) {
     m_net->SubmitAlbumInfo();
     m_net->OnNetResult(nullptr, 0, 6302, -9);
     EXPECT_EQ(AnnouncementCount(), static_cast<size_t>(player::PlayerNetResults::kAnnounceAttempts) + 2);
+}
+
+// What one delivery runs may close a page: the copies after it find it closed.
+TEST_F(NetResults, EachCopyGoesToThePagesOpenWhenItsTurnComes) {
+    std::vector<AlbumMicRecord> albums(1);
+    std::vector<SongInfoRecord> songs = {SongRow(41, L"S1")};
+    m_albumClosesList = true;
+    std::thread worker([&] {
+        m_net->OnNetResult(&albums, 0, 2549, 0);
+        m_net->OnNetResult(&songs, 0, 30000, 0);
+    });
+    worker.join();
+    PumpFor(30);
+    EXPECT_EQ(m_albumLists.size(), 1u);
+    EXPECT_TRUE(m_store->songs.empty()) << "a page closed before its rows came was given them";
 }
 
 // Network threads hand results over while the window thread opens and closes the pages
