@@ -72,7 +72,7 @@ struct ResultTargets {
 };
 
 struct NetResultsParts {
-    std::shared_ptr<UploadQueueView> uploads;    // none: nothing is announced
+    std::shared_ptr<UploadQueueView> uploads;    // none: the recording's (Recording::AlbumUploads)
     std::shared_ptr<ListPageStore> pages;        // none: NewSongSelectionStore()
     std::shared_ptr<CSceneFiles> scene;          // none: the application's, made on first use
     // Sends the announcement (CMainInterface::KPSAddAlbumInfo); none: the application's main

@@ -210,8 +210,9 @@ private:
     }
 
     void Announce() {
-        if (!m_parts.uploads) return;
-        const std::optional<AlbumUpload> upload = m_parts.uploads->GetCurrentUpload();
+        UploadQueueView* uploads = Uploads();
+        if (uploads == nullptr) return;
+        const std::optional<AlbumUpload> upload = uploads->GetCurrentUpload();
         if (!upload) return;
         KPS_AlbumInfo info;
         FillAlbumInfo(*upload, info);
@@ -221,7 +222,7 @@ private:
         } else if (CKarvonaPlayerApp* app = GetPlayerApp(); app != nullptr && app->m_pMainInterface != nullptr) {
             app->m_pMainInterface->KPSAddAlbumInfo(&info);
         }
-        m_parts.uploads->SetBusy(false);
+        uploads->SetBusy(false);
     }
 
     void Hand(Handed item) {
@@ -237,6 +238,8 @@ private:
             m_handed.clear();
         }
     }
+
+    UploadQueueView* Uploads() { return m_parts.uploads ? m_parts.uploads.get() : TheRecording().AlbumUploads(); }
 
     std::shared_ptr<CSceneFiles> Scene() {
         if (m_parts.scene) return m_parts.scene;
@@ -299,8 +302,8 @@ private:
 
     // The recording is registered: its record and files go and the next upload starts.
     void DeliverOne(const ResultTargets& targets, AlbumAccepted&) {
-        if (m_parts.uploads) {
-            UploadQueueView& uploads = *m_parts.uploads;
+        if (UploadQueueView* queue = Uploads()) {
+            UploadQueueView& uploads = *queue;
             if (const std::optional<AlbumUpload> upload = uploads.GetCurrentUpload()) {
                 uploads.ClearUploading(upload->fileKey);
                 if (upload->videoPath.empty()) uploads.Save();
