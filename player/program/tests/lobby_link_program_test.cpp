@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "player_program_fixture.h"
@@ -121,8 +122,14 @@ TEST_F(LobbyLinkProgram, ALobbyKilledDuringTheStartEndsThePlayer) {
     // The splash's movie window: the splash runs and has seen the lobby.
     ASSERT_TRUE(PumpUntil([] { return ::FindWindow(kFlashClass, nullptr) != nullptr && StartupBox() != nullptr; }, kStartMs))
         << Output();
+    const auto killed = std::chrono::steady_clock::now();
     lobby.Kill();
     ASSERT_TRUE(player->Ended(kStartMs)) << "the player waited for its box";
+    // Told, not judged: the time depends on the machine.
+    const auto endedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count();
+    RecordProperty("player_ended_after_ms", static_cast<int>(endedMs));
+    std::printf("the player ended %lld ms after the lobby was killed\n", static_cast<long long>(endedMs));
     EXPECT_EQ(player->ExitCode(), 0);
     EXPECT_EQ(PlayerWindow(), nullptr);
 }
