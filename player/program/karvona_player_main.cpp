@@ -15,6 +15,7 @@
 #include "player/karvona_player_app.h"
 #include "player/launch_params.h"
 #include "player/neighbours/neighbours.h"
+#include "selection/song_selection_install.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void PrepareQt() {
 player::Neighbours RealNeighbours() {
     player::Neighbours parts;
     player::dialogs::AddDialogParts(parts);
+    selection::InstallSongSelection(parts);
     return parts;
 }
 

@@ -1,0 +1,45 @@
+#include "selection/selection_common.h"
+
+#include "kvwin/dialog.h"
+#include "kvwin/styles.h"
+#include "uikit/list_base.h"
+
+namespace selection {
+
+UINT SelectionTemplate(UINT templateId) {
+    static const bool registered = [] {
+        for (UINT id : {kSongClassifyTemplate, kSongListTemplate, kSingerListTemplate, kQueueListTemplate,
+                        kPinyinTemplate, kZishuTemplate, kBihuaTemplate}) {
+            kvwin::DialogTemplate page;
+            page.style = WS_POPUP;
+            // The pinyin search's input: its place comes from the definition.
+            if (id == kPinyinTemplate) page.controls.push_back({L"Edit", 5007, L"", WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 100, 24});
+            kvwin::RegisterDialogTemplate(id, page);
+        }
+        return true;
+    }();
+    (void)registered;
+    return templateId;
+}
+
+bool IsValidPageHeader(int page, int pageCount) {
+    return pageCount >= 1 && pageCount <= kMaxPageCount && page >= 1 && page <= pageCount;
+}
+
+unsigned StringColour(const UIStringDef* text) {
+    if (text == nullptr) return 0xFF000000u;
+    return 0xFF000000u | (unsigned(text->red) << 16) | (unsigned(text->green) << 8) | unsigned(text->blue);
+}
+
+bool StrictlyInside(const RECT& rect, POINT point) {
+    return point.x > rect.left && point.x < rect.right && point.y > rect.top && point.y < rect.bottom;
+}
+
+void ShowKeyedString(CListBase& page, const wchar_t* key, bool shown) {
+    UIStringDef* text = page.Records().FindStringByKey(key);
+    if (text == nullptr) return;
+    text->shown = shown ? 1 : 0;
+    if (page.GetSafeHwnd() != nullptr) page.RedrawRect(&text->rect);
+}
+
+}  // namespace selection
