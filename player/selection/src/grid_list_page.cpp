@@ -306,6 +306,7 @@ void CGridListPage::EndSlide() {
 }
 
 void CGridListPage::DrawContent(kvgdi::Graphics* graphics) {
+    DrawPageTitle(graphics, *this);
     if (m_sliding && m_slideImage != nullptr) {
         graphics->DrawImage(m_slideImage.get(), m_listRect.left, m_listRect.top, 0, m_slideOffset,
                             m_listRect.right - m_listRect.left, m_listRect.bottom - m_listRect.top, kvgdi::UnitPixel);

@@ -260,12 +260,7 @@ void CMSSPinyinDlg::OnLButtonDown(UINT flags, POINT point) {
 }
 
 void CMSSPinyinDlg::DrawContent(kvgdi::Graphics* graphics) {
-    UIStringDef title;
-    title.text = BackgroundRecord().title;
-    title.rect = RECT{62, 0, 500, 62};
-    title.fontSize = 33;
-    title.red = title.green = title.blue = 255;
-    title.Draw(graphics);
+    DrawPageTitle(graphics, *this, RECT{62, 0, 500, 62}, 33);
     kvgdi::StringFormat centred;
     centred.SetAlignment(kvgdi::StringAlignmentCenter);
     centred.SetLineAlignment(kvgdi::StringAlignmentCenter);

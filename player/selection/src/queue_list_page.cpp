@@ -45,6 +45,7 @@ CDlgMissonList::CDlgMissonList(const std::wstring& windowName, kvwin::Wnd* paren
     m_escapeCloses = true;
     m_textColour = 0xFFFFFFFF;
     m_focusedColour = 0xFFB3FFFF;
+    SetTitle(L"已点歌曲");   // the definition is the singer list's
 }
 
 BOOL CDlgMissonList::OnInitDialog() {

@@ -3,6 +3,7 @@
 #include "kvwin/dialog.h"
 #include "kvwin/styles.h"
 #include "uikit/list_base.h"
+#include "uikit/ui_records.h"
 
 namespace selection {
 
@@ -29,6 +30,15 @@ bool IsValidPageHeader(int page, int pageCount) {
 unsigned StringColour(const UIStringDef* text) {
     if (text == nullptr) return 0xFF000000u;
     return 0xFF000000u | (unsigned(text->red) << 16) | (unsigned(text->green) << 8) | unsigned(text->blue);
+}
+
+void DrawPageTitle(kvgdi::Graphics* graphics, const CListBase& page, const RECT& rect, int size) {
+    UIStringDef title;
+    title.text = page.BackgroundRecord().title;
+    title.rect = rect;
+    title.fontSize = size;
+    title.red = title.green = title.blue = 255;
+    title.Draw(graphics);
 }
 
 bool StrictlyInside(const RECT& rect, POINT point) {

@@ -40,6 +40,7 @@ float WidthOf(kvgdi::Graphics* graphics, const std::wstring& text, const kvgdi::
 }  // namespace
 
 void CSongListPage::DrawContent(kvgdi::Graphics* graphics) {
+    DrawPageTitle(graphics, *this);
     DrawPageNumber(graphics);
     if (m_sliding && m_slideImage != nullptr) {
         const int width = m_listRect.right - m_listRect.left;

@@ -9,6 +9,10 @@
 class CListBase;
 struct UIStringDef;
 
+namespace kvgdi {
+class Graphics;
+}
+
 namespace selection {
 
 // The empty templates of the pages, registered once before the first page is made.
@@ -61,6 +65,8 @@ bool IsValidPageHeader(int page, int pageCount);
 unsigned StringColour(const UIStringDef* text);
 // Shows or hides a text by its key and redraws its rectangle; nothing when it is missing.
 void ShowKeyedString(CListBase& page, const wchar_t* key, bool shown);
+// The title an opener gave a page (its window record's CONTENT), in white in the header.
+void DrawPageTitle(kvgdi::Graphics* graphics, const CListBase& page, const RECT& rect = {40, 4, 760, 60}, int size = 30);
 // Inside the rectangle, its edges excluded.
 bool StrictlyInside(const RECT& rect, POINT point);
 
