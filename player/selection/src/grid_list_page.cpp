@@ -93,11 +93,8 @@ int CGridListPage::ControlOf(GridCell cell) const {
     return kRowHolder;
 }
 
-std::wstring CGridListPage::ToolTipText() const {
-    return m_toolTip.GetSafeHwnd() != nullptr ? m_toolTip.ShownText() : std::wstring();
-}
-
 void CGridListPage::UpdateToolTip(const std::wstring& text) {
+    m_toolTipText = text;
     if (m_toolTip.GetSafeHwnd() != nullptr) m_toolTip.UpdateTipText(text.c_str(), this);
 }
 

@@ -13,11 +13,8 @@ bool IsDigitKey(WPARAM key) { return (key >= '1' && key <= '9') || (key >= VK_NU
 
 }  // namespace
 
-std::wstring CSongListPage::ToolTipText() const {
-    return m_toolTip.GetSafeHwnd() != nullptr ? m_toolTip.ShownText() : std::wstring();
-}
-
 void CSongListPage::UpdateToolTip(const std::wstring& text) {
+    m_toolTipText = text;
     if (m_toolTip.GetSafeHwnd() != nullptr) m_toolTip.UpdateTipText(text.c_str(), this);
 }
 
@@ -101,7 +98,9 @@ void CSongListPage::OnMouseMove(UINT flags, POINT point) {
         if (i != m_focus.focus) SetFocusRow(i);
         m_focus.column = i % 2;
         const SongRowItem& item = m_rowItems[i];
-        UpdateToolTip(item.overflow != 0 && ToolTipText() != item.toolTip ? item.toolTip : std::wstring());
+        // A cut row keeps its tip while the pointer moves over it; a whole row has none.
+        if (item.overflow == 0) UpdateToolTip(L"");
+        else if (ToolTipText() != item.toolTip) UpdateToolTip(item.toolTip);
         CNamedPage::OnMouseMove(flags, point);
         return;
     }

@@ -38,7 +38,7 @@ public:
     const kvgdi::Bitmap* SlideImage() const { return m_slideImage.get(); }
     // The cell's rectangle in the page (client coordinates).
     kvgdi::RectF CellRect(int index) const;
-    std::wstring ToolTipText() const;
+    const std::wstring& ToolTipText() const { return m_toolTipText; }
 
     void DrawContent(kvgdi::Graphics* graphics) override;
     BOOL PreTranslateMessage(MSG* message) override;
@@ -89,6 +89,7 @@ protected:
     unsigned m_textColour = 0xFFFFFFFF;
     unsigned m_focusedColour = 0xFFB3FFFF;
     kvwin::ToolTip m_toolTip;
+    std::wstring m_toolTipText;
 
 private:
     void TakeButtonRects();

@@ -72,7 +72,8 @@ public:
     const std::vector<SongRecord>& CurrentRows() const;
     const kvgdi::Bitmap* SlideImage() const { return m_slideImage.get(); }
     const SongRowItem* RowItem(int index) const;
-    std::wstring ToolTipText() const;
+    // The tool tip's text: a cut row's full names while the pointer is over it.
+    const std::wstring& ToolTipText() const { return m_toolTipText; }
 
     void HidePage() override;
     void DrawContent(kvgdi::Graphics* graphics) override;
@@ -122,6 +123,7 @@ private:
     RECT m_buttonRects[5]{};   // screen rectangles of 301 to 305
     bool m_listShown = false;
     kvwin::ToolTip m_toolTip;
+    std::wstring m_toolTipText;
     int m_x0 = 0;
     int m_y0 = 0;
     int m_rowHeight = 0;
