@@ -310,6 +310,7 @@ void CGridListPage::DrawContent(kvgdi::Graphics* graphics) {
     } else {
         DrawPage(graphics, CurrentPageNumber(), m_itemFocused ? m_cell.row * 2 + m_cell.column : -1);
     }
+    if (!ClipMeets(graphics, kPageNumberRect)) return;
     const std::wstring text = PageNumberText();
     if (text.empty()) return;
     kvgdi::StringFormat far;

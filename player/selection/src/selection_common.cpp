@@ -1,5 +1,6 @@
 #include "selection/selection_common.h"
 
+#include "kvgdi/graphics.h"
 #include "kvwin/dialog.h"
 #include "kvwin/styles.h"
 #include "uikit/list_base.h"
@@ -33,12 +34,19 @@ unsigned StringColour(const UIStringDef* text) {
 }
 
 void DrawPageTitle(kvgdi::Graphics* graphics, const CListBase& page, const RECT& rect, int size) {
+    if (!ClipMeets(graphics, rect)) return;
     UIStringDef title;
     title.text = page.BackgroundRecord().title;
     title.rect = rect;
     title.fontSize = size;
     title.red = title.green = title.blue = 255;
     title.Draw(graphics);
+}
+
+bool ClipMeets(kvgdi::Graphics* graphics, const RECT& rect) {
+    kvgdi::Rect clip;
+    if (graphics->GetClipBounds(&clip) != kvgdi::Ok) return true;
+    return clip.X < rect.right && clip.X + clip.Width > rect.left && clip.Y < rect.bottom && clip.Y + clip.Height > rect.top;
 }
 
 bool StrictlyInside(const RECT& rect, POINT point) {

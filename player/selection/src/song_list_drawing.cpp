@@ -53,6 +53,7 @@ void CSongListPage::DrawContent(kvgdi::Graphics* graphics) {
 }
 
 void CSongListPage::DrawPageNumber(kvgdi::Graphics* graphics) {
+    if (!ClipMeets(graphics, kPageNumberRect)) return;
     const std::wstring text = std::to_wstring(m_currentPage) + L"/" + std::to_wstring(m_pageCount);
     const kvgdi::Font font = ListFont();
     kvgdi::StringFormat format;

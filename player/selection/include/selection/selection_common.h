@@ -67,6 +67,9 @@ unsigned StringColour(const UIStringDef* text);
 void ShowKeyedString(CListBase& page, const wchar_t* key, bool shown);
 // The title an opener gave a page (its window record's CONTENT), in white in the header.
 void DrawPageTitle(kvgdi::Graphics* graphics, const CListBase& page, const RECT& rect = {40, 4, 760, 60}, int size = 30);
+// Whether drawing inside the rectangle can show through the graphics' clip: a slide's
+// tick redraws the list alone and need not lay out the texts around it.
+bool ClipMeets(kvgdi::Graphics* graphics, const RECT& rect);
 // Inside the rectangle, its edges excluded.
 bool StrictlyInside(const RECT& rect, POINT point);
 

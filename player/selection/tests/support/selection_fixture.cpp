@@ -39,6 +39,7 @@ using testing_support::ScriptedAnswer;
 constexpr UINT kRelayMessage = WM_USER + 410;
 constexpr UINT kChooseMessage = WM_USER + 411;
 int g_pendingChoice = 0;
+std::function<void()> g_duringChoice;
 int g_choiceTries = 0;
 std::wstring g_choiceTitle;
 UIDefinitionTable g_definitions;
@@ -141,6 +142,11 @@ void ChooseNow() {
         if (dialog == nullptr || !::IsWindowVisible(dialog)) continue;
         const int button = g_pendingChoice;
         g_pendingChoice = 0;
+        if (g_duringChoice) {
+            auto action = std::move(g_duringChoice);
+            g_duringChoice = nullptr;
+            action();
+        }
         g_choiceTitle = name;
         ::PostMessage(dialog, WM_COMMAND, WPARAM(button), 0);
         return;
@@ -207,7 +213,7 @@ std::vector<SongRecord> MakeRows(int page, int pageCount, int rows) {
     return made;
 }
 
-void SelectionTest::SetUpTestSuite() {
+void PrepareSelection() {
     static const bool ready = [] {
         kvwin::SetApplicationTitle(L"KarvonaPlayer");
         uikit::SetKitMessageBox(&RecordKitMessage);
@@ -231,9 +237,14 @@ void SelectionTest::SetUpTestSuite() {
 
 void SelectionTest::SetUp() {
     ASSERT_NE(uikit::GetUIDefinitionTable()->Find(L"CSongListPage"), nullptr) << "the shipped skin was not found";
-    g_menuState = player::kMenuStateMain;
     g_kitMessages.clear();
     PlayState() = 3;
+    ASSERT_TRUE(m_world.Start());
+    Settle();
+}
+
+bool SelectionWorld::Start() {
+    g_menuState = player::kMenuStateMain;
     CKarvonaPlayerApp& app = TheApp();
     app.m_bLoggedIn = 1;
     app.m_toneState = ToneState();
@@ -251,7 +262,7 @@ void SelectionTest::SetUp() {
     app.m_pMainInterface = m_mainService;
     m_queue = std::make_unique<CMissonManager>();
     m_main = std::make_unique<QuietMainDialog>();
-    ASSERT_TRUE(m_main->Create(kMainDialogTemplate, nullptr));
+    if (!m_main->Create(kMainDialogTemplate, nullptr)) return false;
     uikit::KitHost& host = uikit::GetKitHost();
     host.playState = &FakePlayState;
     host.menuStacks[0] = &MainMenuStack();
@@ -267,33 +278,34 @@ void SelectionTest::SetUp() {
         DeliverReplies();
         return true;
     });
-    {
-        std::lock_guard<std::mutex> lock(g_replyLock);
-        g_replies.clear();
-        g_relay = g_relayWindow->GetSafeHwnd();
-    }
-    Settle();
+    std::lock_guard<std::mutex> lock(g_replyLock);
+    g_replies.clear();
+    g_relay = g_relayWindow->GetSafeHwnd();
+    return true;
 }
 
-void SelectionTest::TearDown() {
+void SelectionWorld::Stop() {
     MainMenuStack().Clear();
     SingMenuStack().Clear();
     CKarvonaPlayerApp& app = TheApp();
     app.m_pSongInterface = nullptr;
     app.m_pMainInterface = nullptr;
-    m_server->Stop();
-    CSongInterface::ReleaseInstance();
-    CMainInterface::ReleaseInstance();
+    if (m_server) m_server->Stop();
+    if (m_song != nullptr) CSongInterface::ReleaseInstance();
+    if (m_mainService != nullptr) CMainInterface::ReleaseInstance();
+    m_song = nullptr;
+    m_mainService = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_replyLock);
         g_relay = nullptr;
         g_replies.clear();
     }
     g_relayWindow.reset();
+    g_duringChoice = nullptr;
     m_main.reset();
     m_queue.reset();
-    Settle(10);
-    std::filesystem::current_path(m_previousFolder);
+    kvwin::test::PumpFor(10);
+    if (m_folder) std::filesystem::current_path(m_previousFolder);
     m_server.reset();
     m_folder.reset();
 }
@@ -309,14 +321,16 @@ void SelectionTest::ChooseLater(int button) {
 
 const std::wstring& SelectionTest::ChoiceTitle() const { return g_choiceTitle; }
 
+void SelectionTest::DuringChoice(std::function<void()> action) { g_duringChoice = std::move(action); }
+
 int& SelectionTest::PlayState() {
     static int state = 3;
     return state;
 }
 
 std::vector<testing_support::RecordedRequest> SelectionTest::WaitFor(uint16_t command, size_t count, int timeoutMs) {
-    PumpUntil([&] { return m_server->RequestsFor(command).size() >= count; }, timeoutMs);
-    return m_server->RequestsFor(command);
+    PumpUntil([&] { return Server().RequestsFor(command).size() >= count; }, timeoutMs);
+    return Server().RequestsFor(command);
 }
 
 bool SelectionTest::PumpUntil(const std::function<bool()>& condition, int timeoutMs) {

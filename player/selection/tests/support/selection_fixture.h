@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,16 +37,40 @@ std::string Field(const std::string& body, const std::string& name);
 // Rows of a page as the cache keeps them.
 std::vector<SongRecord> MakeRows(int page, int pageCount, int rows);
 
+// The skin, definitions, accelerators and installed parts, once per process.
+void PrepareSelection();
+
+// The surroundings of one test or benchmark run: a private current folder whose config.ini
+// points every service at the stand-in, the song and main services, the main dialog, the
+// play queue and the window that hands replies on.
+class SelectionWorld {
+public:
+    bool Start();
+    void Stop();
+    CKarvonaPlayerDlg* Main() const { return m_main.get(); }
+    CMissonManager* Queue() const { return m_queue.get(); }
+    testing_support::StandInServer* Server() const { return m_server.get(); }
+
+private:
+    std::unique_ptr<CKarvonaPlayerDlg> m_main;
+    std::unique_ptr<CMissonManager> m_queue;
+    std::unique_ptr<testing_support::StandInServer> m_server;
+    std::unique_ptr<TempFolder> m_folder;
+    std::filesystem::path m_previousFolder;
+    CSongInterface* m_song = nullptr;
+    CMainInterface* m_mainService = nullptr;
+};
+
 class SelectionTest : public testing::Test {
 public:
-    static void SetUpTestSuite();
+    static void SetUpTestSuite() { PrepareSelection(); }
     void SetUp() override;
-    void TearDown() override;
+    void TearDown() override { m_world.Stop(); }
 
     CKarvonaPlayerApp& App();
-    CKarvonaPlayerDlg& Main() { return *m_main; }
-    CMissonManager& Queue() { return *m_queue; }
-    testing_support::StandInServer& Server() { return *m_server; }
+    CKarvonaPlayerDlg& Main() { return *m_world.Main(); }
+    CMissonManager& Queue() { return *m_world.Queue(); }
+    testing_support::StandInServer& Server() { return *m_world.Server(); }
     // The requests of a command, once at least count arrived (or the time-out passed).
     std::vector<testing_support::RecordedRequest> WaitFor(uint16_t command, size_t count, int timeoutMs = 5000);
     // Runs the event loop until the condition holds; false after the time-out.
@@ -62,14 +87,11 @@ public:
     const std::wstring& ChoiceTitle() const;
     static int& PlayState();
 
+    // Runs the action in the modal choice just before its button is pressed.
+    void DuringChoice(std::function<void()> action);
+
 private:
-    std::unique_ptr<CKarvonaPlayerDlg> m_main;
-    std::unique_ptr<CMissonManager> m_queue;
-    std::unique_ptr<testing_support::StandInServer> m_server;
-    std::unique_ptr<TempFolder> m_folder;
-    std::filesystem::path m_previousFolder;
-    CSongInterface* m_song = nullptr;
-    CMainInterface* m_mainService = nullptr;
+    SelectionWorld m_world;
 };
 
 }  // namespace selection_test
