@@ -234,16 +234,8 @@ void CGridListPage::OnButtonClick(int id) {
     case kPrevButton:
         PrevPage();
         break;
-    case kBackButton:
-        ClosePage();
-        break;
-    case kMainMenuButton:
-        ShowMainMenu();
-        break;
-    case kCloseButton:
-        if (auto* stack = dynamic_cast<MultiDlgList*>(GetPageStack())) stack->Clear();
-        break;
     default:
+        PressBottomButton(*this, id);
         break;
     }
 }

@@ -185,19 +185,12 @@ void CMSSPinyinDlg::OnButtonClick(int id) {
     case kClearButton:
         Clear();
         break;
-    case kBackButton:
-        ClosePage();
-        break;
-    case kMainMenuButton:
-        ShowMainMenu();
-        break;
-    case kCloseButton:
+    case kCloseButton:   // hides the search; the pages below it stay
         OnCancel();
-        if (CKarvonaPlayerDlg* main = GetMainDialog(); main != nullptr && main->GetSafeHwnd() != nullptr) {
-            main->PostMessage(UM_SHOW_MENU_BUTTONS, SW_SHOW);
-        }
+        ShowMenuButtons();
         break;
     default:
+        PressBottomButton(*this, id);
         break;
     }
 }

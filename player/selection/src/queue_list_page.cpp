@@ -61,12 +61,7 @@ BOOL CDlgMissonList::OnInitDialog() {
 }
 
 void CDlgMissonList::SetTypeImage(const std::wstring& imageName) {
-    UIImageDef* image = FindImage(L"SongerList\\TypeImage");
-    if (image == nullptr) return;
-    image->src = imageName;
-    if (GetSafeHwnd() == nullptr) return;
-    const RECT area{image->left, image->top, image->left + image->width, image->top + image->height};
-    RedrawRect(&area);
+    SetTypePicture(*this, L"SongerList\\TypeImage", imageName);
 }
 
 void CDlgMissonList::SetEntries(const std::vector<CBaseMisson*>& entries) {
@@ -245,9 +240,7 @@ void CDlgMissonList::OnButtonClick(int id) {
         CGridListPage::OnButtonClick(id);
         return;
     }
-    if (CKarvonaPlayerDlg* main = GetMainDialog(); main != nullptr && main->GetSafeHwnd() != nullptr) {
-        main->PostMessage(UM_SHOW_MENU_BUTTONS, SW_SHOW);
-    }
+    ShowMenuButtons();
     OnCancel();
 }
 

@@ -44,22 +44,13 @@ BOOL CRangeSearchDlg::OnInitDialog() {
 }
 
 void CRangeSearchDlg::OnButtonClick(int id) {
-    switch (id) {
-    case kBackButton:
-        ClosePage();
-        return;
-    case kMainMenuButton:
-        ShowMainMenu();
-        return;
-    case kCloseButton:
+    if (id == kCloseButton) {   // hides the search; the pages below it stay
         OnCancel();
-        if (CKarvonaPlayerDlg* main = GetMainDialog(); main != nullptr && main->GetSafeHwnd() != nullptr) {
-            main->PostMessage(UM_SHOW_MENU_BUTTONS, SW_SHOW);
-        }
-        return;
-    default:
-        if (id >= kFirstRange && id <= kLastRange) Search(id);
-        return;
+        ShowMenuButtons();
+    } else if (id >= kFirstRange && id <= kLastRange) {
+        Search(id);
+    } else {
+        PressBottomButton(*this, id);
     }
 }
 

@@ -1,7 +1,12 @@
 #include "selection/selection_common.h"
 
 #include "kvgdi/graphics.h"
+#include "dialogs/menus.h"
+#include "dialogs/multi_dlg_list.h"
 #include "kvwin/dialog.h"
+#include "kvwin/queue.h"
+#include "player/karvona_player_dlg.h"
+#include "player/main_dialog_messages.h"
 #include "kvwin/styles.h"
 #include "uikit/list_base.h"
 #include "uikit/ui_records.h"
@@ -41,6 +46,35 @@ void DrawPageTitle(kvgdi::Graphics* graphics, const CListBase& page, const RECT&
     title.fontSize = size;
     title.red = title.green = title.blue = 255;
     title.Draw(graphics);
+}
+
+bool PressBottomButton(CListBase& page, int id) {
+    switch (id) {
+    case kBackButton:
+        page.ClosePage();   // deletes the page once the click's handler has returned
+        return true;
+    case kMainMenuButton:
+        ShowMainMenu();
+        return true;
+    case kCloseButton:
+        if (auto* stack = dynamic_cast<MultiDlgList*>(page.GetPageStack())) stack->Clear();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ShowMenuButtons() {
+    if (const HWND main = GetMainDialogWindow()) ::PostMessage(main, UM_SHOW_MENU_BUTTONS, SW_SHOW, 0);
+}
+
+void SetTypePicture(CListBase& page, const wchar_t* element, const std::wstring& image) {
+    UIImageDef* picture = page.FindImage(element);
+    if (picture == nullptr) return;
+    picture->src = image;
+    if (page.GetSafeHwnd() == nullptr) return;
+    const RECT area{picture->left, picture->top, picture->left + picture->width, picture->top + picture->height};
+    page.RedrawRect(&area);
 }
 
 bool ClipMeets(kvgdi::Graphics* graphics, const RECT& rect) {

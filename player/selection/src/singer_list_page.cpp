@@ -74,9 +74,7 @@ BOOL CSingerListPage::OnInitDialog() {
 }
 
 void CSingerListPage::OnDestroy() {
-    if (CKarvonaPlayerDlg* main = GetMainDialog(); main != nullptr && main->GetSafeHwnd() != nullptr) {
-        main->PostMessage(UM_SHOW_MENU_BUTTONS, SW_SHOW);
-    }
+    ShowMenuButtons();
     if (g_listener == this) g_listener = nullptr;
     CGridListPage::OnDestroy();
 }
@@ -85,12 +83,7 @@ void CSingerListPage::HidePage() { HideMenuPage(*this); }
 
 void CSingerListPage::SetTypeImage(const std::wstring& imageName) {
     m_typeImage = imageName;
-    UIImageDef* image = FindImage(L"SongerList\\TypeImage");
-    if (image == nullptr) return;
-    image->src = imageName;
-    if (GetSafeHwnd() == nullptr) return;
-    const RECT area{image->left, image->top, image->left + image->width, image->top + image->height};
-    RedrawRect(&area);
+    SetTypePicture(*this, L"SongerList\\TypeImage", imageName);
 }
 
 void CSingerListPage::SetQuery(int kind, const std::wstring& keyword) {

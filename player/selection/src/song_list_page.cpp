@@ -79,10 +79,8 @@ BOOL CSongListPage::OnInitDialog() {
 
 void CSongListPage::OnDestroy() {
     KillTimer(TIMER_SONG_PAGE_SLIDE);
-    if (CKarvonaPlayerDlg* main = GetMainDialog()) {
-        if (main->GetSafeHwnd() != nullptr) main->PostMessage(UM_SHOW_MENU_BUTTONS, SW_SHOW);
-        if (main->m_pListPage == this) main->m_pListPage = nullptr;
-    }
+    ShowMenuButtons();
+    if (CKarvonaPlayerDlg* main = GetMainDialog(); main != nullptr && main->m_pListPage == this) main->m_pListPage = nullptr;
     CNamedPage::OnDestroy();
 }
 
@@ -109,14 +107,7 @@ void CSongListPage::ShowPageButtons() {
     }
 }
 
-void CSongListPage::SetTypeImage(const std::wstring& imageName) {
-    UIImageDef* image = FindImage(kTypeImage);
-    if (image == nullptr) return;
-    image->src = imageName;
-    if (GetSafeHwnd() == nullptr) return;
-    const RECT area{image->left, image->top, image->left + image->width, image->top + image->height};
-    RedrawRect(&area);
-}
+void CSongListPage::SetTypeImage(const std::wstring& imageName) { SetTypePicture(*this, kTypeImage, imageName); }
 
 void CSongListPage::Query(int kind, const std::wstring& keyword) {
     m_queryKind = kind;
@@ -339,16 +330,8 @@ void CSongListPage::OnButtonClick(int id) {
     case kPrevButton:
         PrevPage();
         break;
-    case kBackButton:
-        ClosePage();   // deletes this page
-        break;
-    case kMainMenuButton:
-        ShowMainMenu();
-        break;
-    case kCloseButton:
-        if (auto* stack = dynamic_cast<MultiDlgList*>(GetPageStack())) stack->Clear();
-        break;
     default:
+        PressBottomButton(*this, id);
         break;
     }
 }

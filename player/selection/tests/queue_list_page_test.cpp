@@ -68,6 +68,7 @@ TEST_F(QueuePageTest, ThirteenSongsMakeTwoPagesThatWrap) {
     EXPECT_EQ(page->PageText(), L"2/2");
     EXPECT_TRUE(PumpUntil([&] { return !page->Sliding(); }));
     EXPECT_EQ(page->Focus(), (selection::GridCell{0, 0})) << "the one song of page 2";
+    EXPECT_EQ(page->Entries()[12].song.m_strSongName, L"曲13");
     page->SendMessage(WM_COMMAND, selection::kCmdNextPage);
     EXPECT_EQ(page->CurrentPage(), 0);
 }

@@ -167,4 +167,38 @@ TEST_F(SearchTest, AChosenSingerOpensTheSingersSongsAndAFailedPageKeepsTheShownO
     EXPECT_EQ(songs->BackgroundRecord().title, L"歌唱 - 歌星点歌 - 歌曲列表");
 }
 
+TEST_F(SearchTest, SingerRepliesNoPageShouldBelieveAreRefused) {
+    struct Case {
+        const char* what;
+        int page, pageCount, rows;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"no rows", 1, 1, 0, false},
+        {"page count 0", 1, 0, 2, false},
+        {"page count -1", 1, -1, 2, false},
+        {"page count 2^31-1", 1, 2147483647, 2, false},
+        {"page 0", 0, 3, 2, false},
+        {"500 rows", 2, 3, 500, true},
+    };
+    Server().Script(kSingers, testing_support::ScriptedAnswer::HangUntilStopped());
+    OpenSearch(604)->OnButtonClick(801);
+    selection::CSingerListPage* singers = SingerPage();
+    ASSERT_NE(singers, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<player::SingerRecord> rows;
+        for (int i = 0; i < c.rows; ++i) rows.push_back({c.page, c.pageCount, std::wstring(i == 0 ? 100000 : 0, L'名'), L"1"});
+        EXPECT_EQ(selection::StoreSingerListPage(rows, c.page), c.stored);
+        Settle(20);
+    }
+    EXPECT_EQ(selection::SingerPageCache().Page(2).size(), 12u);
+    ASSERT_TRUE(PumpUntil([&] { return singers->CurrentPage() == 2; }));
+    EXPECT_EQ(singers->Singers().size(), 12u);
+    EXPECT_EQ(singers->PageCount(), 3);
+    MainMenuStack().Clear();   // a reply for a closed page reaches no page
+    EXPECT_TRUE(selection::StoreSingerListPage({{1, 3, L"迟到", L"9"}}, 1));
+    Settle(20);
+}
+
 }  // namespace

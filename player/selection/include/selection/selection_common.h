@@ -67,6 +67,13 @@ unsigned StringColour(const UIStringDef* text);
 void ShowKeyedString(CListBase& page, const wchar_t* key, bool shown);
 // The title an opener gave a page (its window record's CONTENT), in white in the header.
 void DrawPageTitle(kvgdi::Graphics* graphics, const CListBase& page, const RECT& rect = {40, 4, 760, 60}, int size = 30);
+// The bottom buttons of the pages: back (303) closes the page, main menu (304) shows the
+// main menu, close (305) closes every page of the page's stack. False for other ids.
+bool PressBottomButton(CListBase& page, int id);
+// Tells the main dialog its menu button may show again (a menu page went away).
+void ShowMenuButtons();
+// Makes the image the SRC of the page's picture element and redraws it when shown.
+void SetTypePicture(CListBase& page, const wchar_t* element, const std::wstring& image);
 // Whether drawing inside the rectangle can show through the graphics' clip: a slide's
 // tick redraws the list alone and need not lay out the texts around it.
 bool ClipMeets(kvgdi::Graphics* graphics, const RECT& rect);

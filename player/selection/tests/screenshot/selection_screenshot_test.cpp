@@ -20,7 +20,7 @@ int Count(const QImage& image, const QRect& area, const std::function<bool(QRgb)
 QImage Shoot(const char* page, const QString& out) {
     QProcess script;
     script.start(QStringLiteral(PLAYER_SCREENSHOT_SCRIPT),
-                 {"-o", out, "-w", "4", "--", QStringLiteral(PLAYER_SELECTION_DEMO), "--skin",
+                 {"-o", out, "-w", "6", "--", QStringLiteral(PLAYER_SELECTION_DEMO), "--skin",
                   QStringLiteral(PLAYER_SKIN_DIR), "--seconds", "60", "--page", page});
     if (!script.waitForFinished(120000) || script.exitCode() != 0) {
         ADD_FAILURE() << script.readAllStandardError().toStdString();
