@@ -83,6 +83,15 @@ bool ClipMeets(kvgdi::Graphics* graphics, const RECT& rect) {
     return clip.X < rect.right && clip.X + clip.Width > rect.left && clip.Y < rect.bottom && clip.Y + clip.Height > rect.top;
 }
 
+void DrawStringsInClip(kvgdi::Graphics* graphics, const CListBase& page) {
+    for (const auto& [key, text] : const_cast<CListBase&>(page).Records().strings) {
+        if (text->shown != 1) continue;
+        const bool hasArea = text->rect.right > text->rect.left && text->rect.bottom > text->rect.top;
+        if (hasArea && !ClipMeets(graphics, text->rect)) continue;
+        text->Draw(graphics);
+    }
+}
+
 bool StrictlyInside(const RECT& rect, POINT point) {
     return point.x > rect.left && point.x < rect.right && point.y > rect.top && point.y < rect.bottom;
 }

@@ -41,6 +41,7 @@ public:
     const std::wstring& ToolTipText() const { return m_toolTipText; }
 
     void DrawContent(kvgdi::Graphics* graphics) override;
+    void DrawStrings(kvgdi::Graphics* graphics) override { DrawStringsInClip(graphics, *this); }
     BOOL PreTranslateMessage(MSG* message) override;
 
 protected:

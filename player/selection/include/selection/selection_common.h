@@ -77,6 +77,9 @@ void SetTypePicture(CListBase& page, const wchar_t* element, const std::wstring&
 // Whether drawing inside the rectangle can show through the graphics' clip: a slide's
 // tick redraws the list alone and need not lay out the texts around it.
 bool ClipMeets(kvgdi::Graphics* graphics, const RECT& rect);
+// The page's shown texts that can show through the clip (a slide's tick redraws only the
+// list, and laying out the texts around it would cost more than the tick's copy).
+void DrawStringsInClip(kvgdi::Graphics* graphics, const CListBase& page);
 // Inside the rectangle, its edges excluded.
 bool StrictlyInside(const RECT& rect, POINT point);
 

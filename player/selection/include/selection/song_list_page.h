@@ -77,6 +77,7 @@ public:
 
     void HidePage() override;
     void DrawContent(kvgdi::Graphics* graphics) override;
+    void DrawStrings(kvgdi::Graphics* graphics) override { DrawStringsInClip(graphics, *this); }
     void OnButtonClick(int id) override;
     BOOL PreTranslateMessage(MSG* message) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
