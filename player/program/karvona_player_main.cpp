@@ -18,6 +18,7 @@
 #include "player/neighbours/neighbours.h"
 #include "player/player_lobby_link.h"
 #include "player/player_net_results.h"
+#include "selection/song_selection_install.h"
 #include "uikit/message_box.h"
 
 namespace {
@@ -40,6 +41,7 @@ player::Neighbours RealNeighbours() {
     parts.netResults = player::NewPlayerNetResults();
     parts.loginWindows = player::NewPlayerLoginWindows();
     player::dialogs::AddDialogParts(parts);
+    selection::InstallSongSelection(parts);
     return parts;
 }
 
