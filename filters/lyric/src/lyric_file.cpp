@@ -1,16 +1,14 @@
 // The lyric file: the document written as TinyXML prints it, and read back with every
 // byte from outside checked before TinyXML parses it.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <tinyxml.h>
 
 #include "karvo/lyric/lyrics_data.h"
+#include "karvo/line_ends.h"
+#include "karvo/read_file.h"
 #include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 #include "lyric_xml.h"
@@ -112,22 +110,6 @@ CLyrics ReadPart(const TiXmlElement& element) {
     return part;
 }
 
-// What reading a file in text mode made of its line ends, which TinyXML's own file
-// reading also does: CR LF and lone CR become LF.
-std::string NormalizeLineEnds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out.push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 // ---- writing values ----
 
 std::string Utf8(const std::wstring& text) { return karvo::WideToUtf8(text); }
@@ -186,31 +168,6 @@ std::unique_ptr<TiXmlElement> PartElement(const CLyrics& part) {
 
 // ---- files ----
 
-// The whole file, or false when it is not a regular file or holds more than the cap
-// (counted as read: the size on disk is only a hint). Opened without blocking, so that a
-// pipe without a writer cannot hold the open; the type is checked on the descriptor.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kLyricFileCap;
-    bytes.clear();
-    if (ok) bytes.reserve(static_cast<size_t>(info.st_size));
-    char chunk[16384];
-    while (ok) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        if (bytes.size() + static_cast<size_t>(got) > kLyricFileCap) ok = false;
-        else bytes.append(chunk, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::string LyricXmlText(const CLyricsData& document) {
@@ -230,12 +187,7 @@ std::string LyricXmlText(const CLyricsData& document) {
     if (!stream) return {};
     xml.Print(stream, 0);
     std::fclose(stream);
-    std::string text;
-    text.reserve(printedSize + printedSize / 16);
-    for (size_t i = 0; i < printedSize; ++i) {
-        if (printed[i] == '\n') text.push_back('\r');
-        text.push_back(printed[i]);
-    }
+    std::string text = karvo::WithCrLf(std::string_view(printed, printedSize));
     std::free(printed);
     return text;
 }
@@ -244,7 +196,9 @@ bool ReadLyricXml(std::string_view text, CLyricsData& document) {
     // The format nests five deep and has a handful of attributes an element; a song has a
     // few thousand elements.
     if (text.size() > kLyricFileCap || !IsPlainXml(text, XmlShapeLimits{})) return false;
-    const std::string normalized = NormalizeLineEnds(text);
+    // What reading a file in text mode made of its line ends, which TinyXML's own file
+    // reading also does.
+    const std::string normalized = karvo::WithLf(text);
     TiXmlDocument xml;
     // Every byte was checked to be UTF-8, whatever the declaration names.
     xml.Parse(normalized.c_str(), nullptr, TIXML_ENCODING_UTF8);
@@ -272,7 +226,6 @@ bool CLyricsData::SaveFile(const std::wstring& path) const {
 }
 
 bool CLyricsData::LoadFile(const std::wstring& path) {
-    std::string bytes;
-    if (!ReadWholeFile(karvo::WideToUtf8(path), bytes)) return false;
-    return ReadLyricXml(bytes, *this);
+    const std::optional<std::string> bytes = karvo::ReadRegularFile(karvo::WideToUtf8(path), kLyricFileCap);
+    return bytes && ReadLyricXml(*bytes, *this);
 }
