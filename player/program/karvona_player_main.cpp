@@ -14,6 +14,8 @@
 #include "player/karvona_player_app.h"
 #include "player/launch_params.h"
 #include "player/neighbours/neighbours.h"
+#include "recording/mp3_encoder.h"
+#include "recording/player_recording.h"
 
 namespace {
 
@@ -25,7 +27,11 @@ void PrepareQt() {
 }
 
 // The parts of the player that live beside the shell, as they land.
-player::Neighbours RealNeighbours() { return {}; }
+player::Neighbours RealNeighbours() {
+    player::Neighbours parts;
+    parts.recording = NewPlayerRecording();
+    return parts;
+}
 
 }  // namespace
 
@@ -40,6 +46,7 @@ int main(int argc, char** argv) {
     karvo::media::RegisterMediaClasses();
     karvo::media::RegisterMediaWindowHooks();
     player::InstallNeighbours(RealNeighbours());
+    SetMp3MessageSink([](const wchar_t* text) { ::AfxMessageBox(text, MB_OK); });
 
     CKarvonaPlayerApp app;
     app.SetCommandLine(karvo::Utf8ToWide(launchParams));

@@ -8,13 +8,12 @@
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "player/neighbours/neighbours.h"
+#include "player/photo_album_folder.h"
 #include "uikit/kit_context.h"
 #include "uikit/kit_utilities.h"
 
 namespace {
 
-constexpr const wchar_t* kAlbumFolder = L"/record/photoslider/";
-constexpr const wchar_t* kAlbumExtension = L".kvpt";
 constexpr const char* kPhotoLeft = "PHOTO_LEFT";
 constexpr const char* kPhotoRight = "PHOTO_RIGHT";
 // An album lists pictures; a file far larger is not one.
@@ -35,7 +34,7 @@ int CKarvonaPlayerApp::LoadPhotoAlbumFile(const std::wstring& albumName) {
     m_photoList.clear();
     // The name comes from the album maker's list and becomes a path: a plain name only.
     if (!IsPlainFileName(albumName)) return 0;
-    std::ifstream file(karvo::WideToUtf8(GetExeFolder() + kAlbumFolder + albumName + kAlbumExtension), std::ios::binary);
+    std::ifstream file(karvo::WideToUtf8(GetExeFolder() + kPhotoAlbumFolder + albumName + kPhotoAlbumExtension), std::ios::binary);
     if (!file) return 1;
     std::string line;
     std::streamsize read = 0;

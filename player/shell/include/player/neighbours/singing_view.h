@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kvwin/messages.h"
 #include "kvwin/types.h"
 
 namespace kvwin {
@@ -119,6 +120,10 @@ public:
     // The voice key test (CDingDiaoDlg), not yet created; template 146.
     virtual CListBase* NewVoiceKeyTest() = 0;
     virtual std::unique_ptr<KeyChoicePanel> NewKeyChoice(kvwin::Wnd* parent) = 0;
+    // The score panel (CWndScoreStatic, "CScoreDetailWnd") of the song just sung, run
+    // modally: its records, summary and note range (lowNote, highNote) are the result's.
+    // Without a score panel nothing is shown.
+    virtual INT_PTR RunScoreDetail(kvwin::Wnd* /*parent*/, const ScoreResult& /*scores*/) { return IDCANCEL; }
 };
 
 // The dialog templates the shell creates the pages with (the console is titled

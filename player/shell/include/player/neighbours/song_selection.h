@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kvwin/messages.h"
 #include "kvwin/types.h"
 
 namespace kvwin {
@@ -48,6 +49,10 @@ public:
     // The background chooser ("CDlgBKSel") run modally; the application's background mode
     // holds the choice afterwards.
     virtual INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) = 0;
+    // The letter choice of a ring tone (CDlgUserSel, "DlgUserSel"), run modally: the
+    // choice 0 to 8 (the letters A to I), -1 when none was made. Without the dialog no
+    // letter is chosen.
+    virtual int RunLetterChoice(kvwin::Wnd* /*parent*/) { return -1; }
     // Copies a page of songs into the list page's cache (on a network thread).
     virtual void StoreSongListPage(const std::vector<SongRecord>& rows, CListBase* listPage) = 0;
     // Copies a page of singers into the singer page cache and tells the open singer page.
