@@ -1,5 +1,6 @@
 // The lyric file: the document written as TinyXML prints it, and read back with every
 // byte from outside checked before TinyXML parses it.
+
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -8,7 +9,7 @@
 
 #include "karvo/lyric/lyrics_data.h"
 #include "karvo/line_ends.h"
-#include "karvo/read_file.h"
+#include "karvo/outside_file.h"
 #include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 #include "lyric_xml.h"
@@ -166,8 +167,6 @@ std::unique_ptr<TiXmlElement> PartElement(const CLyrics& part) {
     return element;
 }
 
-// ---- files ----
-
 }  // namespace
 
 std::string LyricXmlText(const CLyricsData& document) {
@@ -226,6 +225,7 @@ bool CLyricsData::SaveFile(const std::wstring& path) const {
 }
 
 bool CLyricsData::LoadFile(const std::wstring& path) {
-    const std::optional<std::string> bytes = karvo::ReadRegularFile(karvo::WideToUtf8(path), kLyricFileCap);
+    // Only a regular file within the cap, and a pipe never holds the reader.
+    const std::optional<std::string> bytes = karvo::ReadOutsideFile(karvo::WideToUtf8(path), kLyricFileCap);
     return bytes && ReadLyricXml(*bytes, *this);
 }

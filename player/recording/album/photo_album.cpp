@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <filesystem>
 
-#include "karvo/read_file.h"
+#include "karvo/outside_file.h"
 #include "karvo/text_codec.h"
 #include "kvgdi/graphics.h"
 #include "kvgdi/image.h"
@@ -84,7 +84,7 @@ bool LoadBitmapBits(const std::wstring& path, unsigned char** buffer) {
     if (buffer == nullptr) return false;
     *buffer = nullptr;
     constexpr std::size_t kCap = kBitmapHeaderBytes + 4096 + recording::kAlbumPictureBytes;
-    const std::optional<std::string> bytes = karvo::ReadRegularFile(karvo::WideToUtf8(path), kCap);
+    const std::optional<std::string> bytes = karvo::ReadOutsideFile(karvo::WideToUtf8(path), kCap);
     if (!bytes || bytes->size() < kBitmapHeaderBytes || bytes->compare(0, 2, "BM") != 0) return false;
     const uint32_t bitsOffset = Le32(*bytes, 10);
     const bool described = Le32(*bytes, 14) >= 40 && static_cast<int32_t>(Le32(*bytes, 18)) == recording::kAlbumPictureWidth &&

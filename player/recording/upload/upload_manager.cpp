@@ -7,7 +7,7 @@
 #include <ctime>
 #include <cwchar>
 
-#include "karvo/read_file.h"
+#include "karvo/outside_file.h"
 #include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 #include "karvonet/upload_interface.h"
@@ -58,7 +58,7 @@ void CUploadManager::LoadRecordList() {
     recording::RecordList read;
     if (!path.empty()) {
         const std::optional<std::string> bytes =
-            karvo::ReadRegularFile(karvo::WideToUtf8(path), recording::kRecordListFileCap);
+            karvo::ReadOutsideFile(karvo::WideToUtf8(path), recording::kRecordListFileCap);
         if (bytes) read = recording::ReadRecordList(*bytes, m_setup.recordFolder ? m_setup.recordFolder() : L"");
     }
     std::lock_guard<std::mutex> guard(m_lock);

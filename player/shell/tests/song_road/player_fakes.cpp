@@ -7,6 +7,7 @@
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "support/wait_until.h"
+#include "uikit/list_base.h"
 
 namespace playertest {
 
@@ -107,8 +108,6 @@ public:
         g_state.scores.push_back(std::move(shown));
         return IDOK;
     }
-    CListBase* NewTuningConsole(AudioConfig*) override { return nullptr; }
-    CListBase* NewVoiceKeyTest() override { return nullptr; }
     std::unique_ptr<player::KeyChoicePanel> NewKeyChoice(kvwin::Wnd*) override { return nullptr; }
 };
 
@@ -199,6 +198,8 @@ public:
         return nullptr;
     }
     void PushSingMenuPage(CListBase*) override { Call("menus.PushSingMenuPage"); }
+    void PopTop(int) override {}
+    void OpenPage(CListBase* page, UINT, kvwin::Wnd*, int, int, const wchar_t*) override { delete page; }
 
 private:
     int m_state = player::kMenuStateMain;
@@ -270,15 +271,6 @@ public:
 
 class FakeSongSelection : public player::SongSelection {
 public:
-    CListBase* NewSongClassifyPage(kvwin::Wnd*) override { return nullptr; }
-    CListBase* NewSongListPage(kvwin::Wnd*, const std::wstring&, int) override { return nullptr; }
-    CListBase* NewQueuePage(kvwin::Wnd*, const std::wstring&, const std::wstring&, int,
-                            const std::vector<CBaseMisson*>&) override {
-        return nullptr;
-    }
-    CListBase* NewAlbumPage(kvwin::Wnd*) override { return nullptr; }
-    CListBase* NewBackgroundSettings(kvwin::Wnd*) override { return nullptr; }
-    void ShowDownloadTip(CListBase*) override {}
     INT_PTR RunBackgroundChooser(kvwin::Wnd*) override {
         Call("backgroundChooser");
         if (CKarvonaPlayerApp* app = GetPlayerApp()) app->m_nBackgroundMode = g_state.chosenBackground;
