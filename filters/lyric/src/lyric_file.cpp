@@ -13,6 +13,7 @@
 #include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 #include "lyric_xml.h"
+#include "xml_print.h"
 #include "xml_shape.h"
 
 namespace {
@@ -179,16 +180,7 @@ std::string LyricXmlText(const CLyricsData& document) {
     for (const CLyrics& part : document.Parts) root->LinkEndChild(PartElement(part).release());
     xml.LinkEndChild(root.release());
 
-    // TinyXML prints to a stream with LF line ends; the file has always had CR LF.
-    char* printed = nullptr;
-    size_t printedSize = 0;
-    FILE* stream = ::open_memstream(&printed, &printedSize);
-    if (!stream) return {};
-    xml.Print(stream, 0);
-    std::fclose(stream);
-    std::string text = karvo::WithCrLf(std::string_view(printed, printedSize));
-    std::free(printed);
-    return text;
+    return PrintedXmlWithCrLf(xml);
 }
 
 bool ReadLyricXml(std::string_view text, CLyricsData& document) {

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "karvo/line_ends.h"
 #include "karvo/text_codec.h"
 #include "uikit/ui_numbers.h"
+#include "xml_print.h"
 #include "xml_shape.h"
 
 namespace recording {
@@ -151,15 +150,7 @@ std::string RecordListText(const RecordList& records) {
     auto root = std::make_unique<TiXmlElement>("Root");
     for (const auto& [key, record] : records) root->LinkEndChild(TaskElement(record).release());
     xml.LinkEndChild(root.release());
-    char* printed = nullptr;
-    size_t printedSize = 0;
-    FILE* stream = ::open_memstream(&printed, &printedSize);
-    if (!stream) return {};
-    xml.Print(stream, 0);
-    std::fclose(stream);
-    std::string text = karvo::WithCrLf(std::string_view(printed, printedSize));
-    std::free(printed);
-    return text;
+    return PrintedXmlWithCrLf(xml);
 }
 
 bool IsFileOfRecordFolder(const std::wstring& path, const std::wstring& recordFolder) {

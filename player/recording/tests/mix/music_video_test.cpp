@@ -313,7 +313,16 @@ TEST_F(MusicVideo, AJobThatFailsEndsBelowAHundredAndLeavesNothing) {
     EXPECT_FALSE(recording->RenderMusicVideo(nullptr, job));
     EXPECT_FALSE(fs::exists(m_folder.File("gone/End.wmv")));
 
+    // A video without pictures leaves the writer's video input unfed: the job still ends.
+    ASSERT_TRUE(media_test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=2", "-c:a", "wmav2",
+                                     "-f", "asf", m_folder.File("sound.wmv")}));
     job.output = Wide("End.wmv");
+    job.video = Wide("sound.wmv");
+    const auto started = std::chrono::steady_clock::now();
+    recording->RenderMusicVideo(nullptr, job);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+
+    job.video = Wide("take.wmv");
     EXPECT_TRUE(recording->RenderMusicVideo(nullptr, job));
     EXPECT_TRUE(fs::exists(m_folder.File("End.wmv")));
     recording->DeleteMixManager();

@@ -4,6 +4,7 @@
 // The MP3s are decoded back by ffprobe.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 
@@ -11,12 +12,14 @@
 #include "karvo/components/wave.h"
 #include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
+#include "kvgdi/graphics.h"
 #include "make_ring_dlg.h"
 #include "player/karvona_player_app.h"
 #include "recording/upload_manager.h"
 #include "source/clips.h"
 #include "support/kvwin_test_support.h"
 #include "support/when_open.h"
+#include "uikit/image_res_manager.h"
 #include "uikit/kit_context.h"
 #include "uikit/ocx_manager.h"
 #include "writer/ffprobe.h"
@@ -80,6 +83,9 @@ protected:
 };
 
 TEST_F(RingTone, MarksAndLettersMakeTheCutUnderTheLettersName) {
+    QImage plate(16, 24, QImage::Format_ARGB32);
+    plate.fill(0xFFFF00FF);
+    CImageResManager::GetInstance()->SetImage(L"PointPlate", std::make_unique<kvgdi::Bitmap>(plate));
     const std::wstring wave = Recording(80);
     const INT_PTR made = Make(wave, 2, [](CDlgMakeRing& maker) {
         EXPECT_EQ(maker.Length(), 80);
@@ -95,6 +101,24 @@ TEST_F(RingTone, MarksAndLettersMakeTheCutUnderTheLettersName) {
         EXPECT_EQ(maker.EndText(), L"01:15");
         EXPECT_EQ(maker.CutLength(), 63);
         EXPECT_LT(maker.StartMarkerX(), maker.EndMarkerX());
+        // A plate stands at each marker, its left at the marker.
+        kvgdi::Bitmap canvas(1280, 800, kvgdi::PixelFormat32bppARGB);
+        {
+            kvgdi::Graphics graphics(&canvas);
+            maker.DrawContent(&graphics);
+        }
+        const QImage drawn = canvas.GetQImage().convertToFormat(QImage::Format_ARGB32);
+        QRect plates;
+        int platePixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) == 0xFFFF00FFu) {
+                    plates |= QRect(x, y, 1, 1);
+                    ++platePixels;
+                }
+        EXPECT_EQ(platePixels, 2 * 16 * 24);
+        EXPECT_EQ(plates.left(), maker.StartMarkerX());
+        EXPECT_EQ(plates.right(), maker.EndMarkerX() + 15);
     });
     EXPECT_EQ(made, IDOK);
     const std::string tone = (m_records.Path() / "C-20261217-take.mp3").string();

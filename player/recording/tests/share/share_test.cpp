@@ -5,6 +5,8 @@
 #include "recording/share_dialog.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -15,11 +17,13 @@
 #include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
 #include "kvcom/plugin_module.h"
+#include "kvgdi/graphics.h"
 #include "kvwin/window_api.h"
 #include "player/karvona_player_app.h"
 #include "share_addresses.h"
 #include "support/kvwin_test_support.h"
 #include "support/when_open.h"
+#include "uikit/image_res_manager.h"
 #include "uikit/kit_context.h"
 #include "uikit/ui_definition.h"
 
@@ -164,6 +168,12 @@ protected:
 };
 
 TEST_F(ShareDialog, ClicksTickAndUntickBadgesAndShareOpensTheTickedPagesInOrder) {
+    QImage ticked(12, 12, QImage::Format_ARGB32);
+    ticked.fill(0xFF00C000);
+    QImage unticked(12, 12, QImage::Format_ARGB32);
+    unticked.fill(0xFF808080);
+    CImageResManager::GetInstance()->SetImage(L"RememberY", std::make_unique<kvgdi::Bitmap>(ticked));
+    CImageResManager::GetInstance()->SetImage(L"RememberN", std::make_unique<kvgdi::Bitmap>(unticked));
     CShareDlg dialog;
     dialog.SetShareInfo(L"A&B", 789);
     recording_test::WhenOpen(dialog, [&] {
@@ -178,6 +188,20 @@ TEST_F(ShareDialog, ClicksTickAndUntickBadgesAndShareOpensTheTickedPagesInOrder)
         Click(dialog, 1);   // Sina Weibo
         EXPECT_FALSE(dialog.IsTicked(2));
         EXPECT_TRUE(dialog.IsTicked(1));
+        // Each site's mark shows whether it is ticked.
+        kvgdi::Bitmap canvas(1280, 800, kvgdi::PixelFormat32bppARGB);
+        {
+            kvgdi::Graphics graphics(&canvas);
+            dialog.DrawContent(&graphics);
+        }
+        const QImage drawn = canvas.GetQImage().convertToFormat(QImage::Format_ARGB32);
+        const int marks[] = {5003, 5013, 5023, 5033, 5043, 5053};
+        for (int site = 0; site < CShareDlg::kSiteCount; ++site) {
+            const UIStringDef* mark = dialog.Records().FindString(marks[site]);
+            ASSERT_NE(mark, nullptr);
+            const QPoint centre((mark->rect.left + mark->rect.right) / 2, (mark->rect.top + mark->rect.bottom) / 2);
+            EXPECT_EQ(drawn.pixel(centre), site == 1 || site == 5 ? 0xFF00C000u : 0xFF808080u) << "site " << site;
+        }
         dialog.OnButtonClick(201);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
