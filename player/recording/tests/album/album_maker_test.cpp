@@ -48,8 +48,11 @@ protected:
     void TearDown() override {
         ::setenv("HOME", m_savedHome.c_str(), 1);
         std::error_code error;
-        fs::remove_all(fs::path(kvcom::ProgramFolder()) / "Record", error);
-        fs::remove_all(fs::path(kvcom::ProgramFolder()) / "Temp", error);
+        // Only what the album made: other tests of this folder keep their files in Record/.
+        fs::remove_all(fs::path(kvcom::ProgramFolder()) / "Record" / "photoslider", error);
+        const fs::path temp = fs::path(kvcom::ProgramFolder()) / "Temp";
+        for (const auto& entry : fs::directory_iterator(temp, error))
+            if (entry.path().filename().string().starts_with("旅行_")) fs::remove(entry.path(), error);
     }
 
     static void Key(CPictureRecordDlg& maker, UINT key) {

@@ -21,6 +21,7 @@
 #include "mix_manager.h"
 #include "recording/player_recording.h"
 #include "source/clips.h"
+#include "support/put_whole.h"
 #include "uikit/image_res_manager.h"
 #include "uikit/ocx_manager.h"
 #include "uikit/skin_names.h"
@@ -125,9 +126,8 @@ class MusicVideo : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         karvo::media::RegisterMediaClasses();
-        fs::create_directories(ProgramRecordFolder());
-        fs::copy_file(std::string(KARVO_MEDIA_PROFILES) + "/album_1_chs_VGA.prx", ProgramRecordFolder() / "album_1_chs_VGA.prx",
-                      fs::copy_options::overwrite_existing);
+        recording_test::PutWhole(ProgramRecordFolder() / "album_1_chs_VGA.prx",
+                                 FileText(std::string(KARVO_MEDIA_PROFILES) + "/album_1_chs_VGA.prx"));
     }
     static fs::path ProgramRecordFolder() { return fs::path(kvcom::ProgramFolder()) / "Record"; }
 

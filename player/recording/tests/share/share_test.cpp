@@ -22,6 +22,7 @@
 #include "player/karvona_player_app.h"
 #include "share_addresses.h"
 #include "support/kvwin_test_support.h"
+#include "support/put_whole.h"
 #include "support/when_open.h"
 #include "uikit/image_res_manager.h"
 #include "uikit/kit_context.h"
@@ -123,21 +124,16 @@ protected:
         uikit::SetUIDefinitionTable(&m_app.m_texts);
         m_app.m_strUserID = L"123456";
         m_app.m_serviceAddresses[12] = L"https://b.example/rec/";
-        m_settings = fs::path(kvcom::ProgramFolder()) / "Data" / "SystemConfg.ini";
-        fs::create_directories(m_settings.parent_path());
-        std::ofstream(m_settings) << "[Share]\r\nHost5002=https://k.example\r\nHost5012=https://s.example\r\n"
-                                     "Host5022=https://r.example\r\nHost5032=https://q.example\r\nHost5052=https://t.example\r\n";
+        recording_test::PutWhole(fs::path(kvcom::ProgramFolder()) / "Data" / "SystemConfg.ini",
+                                 "[Share]\r\nHost5002=https://k.example\r\nHost5012=https://s.example\r\n"
+                                 "Host5022=https://r.example\r\nHost5032=https://q.example\r\nHost5052=https://t.example\r\n");
         const fs::path browser = m_bin.Path() / "xdg-open";
         std::ofstream(browser) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n";
         ::chmod(browser.c_str(), 0700);
         m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::setenv("PATH", (m_bin.Path().string() + ":" + m_path).c_str(), 1);
     }
-    void TearDown() override {
-        ::setenv("PATH", m_path.c_str(), 1);
-        std::error_code error;
-        fs::remove(m_settings, error);
-    }
+    void TearDown() override { ::setenv("PATH", m_path.c_str(), 1); }
 
     // The pages the stand-in browser was asked to open, once count of them came (five
     // seconds at most).
@@ -163,7 +159,6 @@ protected:
 
     CKarvonaPlayerApp m_app;
     TempFolder m_bin;
-    fs::path m_settings;
     std::string m_path;
 };
 
