@@ -18,6 +18,8 @@
 #include "player/neighbours/neighbours.h"
 #include "player/player_lobby_link.h"
 #include "player/player_net_results.h"
+#include "recording/mp3_encoder.h"
+#include "recording/player_recording.h"
 #include "selection/song_selection_install.h"
 #include "uikit/message_box.h"
 
@@ -42,6 +44,7 @@ player::Neighbours RealNeighbours() {
     parts.loginWindows = player::NewPlayerLoginWindows();
     player::dialogs::AddDialogParts(parts);
     selection::InstallSongSelection(parts);
+    parts.recording = NewPlayerRecording();
     return parts;
 }
 
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     karvo::media::RegisterMediaClasses();
     karvo::media::RegisterMediaWindowHooks();
     player::InstallNeighbours(RealNeighbours());
+    SetMp3MessageSink([](const wchar_t* text) { ::AfxMessageBox(text, MB_OK); });
 
     CKarvonaPlayerApp app;
     app.SetCommandLine(karvo::Utf8ToWide(launchParams));

@@ -12,13 +12,12 @@
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "player/neighbours/neighbours.h"
+#include "player/photo_album_folder.h"
 #include "uikit/kit_context.h"
 #include "uikit/kit_utilities.h"
 
 namespace {
 
-constexpr const wchar_t* kAlbumFolder = L"/record/photoslider/";
-constexpr const wchar_t* kAlbumExtension = L".kvpt";
 constexpr const char* kPhotoLeft = "PHOTO_LEFT";
 constexpr const char* kPhotoRight = "PHOTO_RIGHT";
 // An album lists pictures; a file far larger is not one.
@@ -42,7 +41,7 @@ int CKarvonaPlayerApp::LoadPhotoAlbumFile(const std::wstring& albumName) {
     // Only a regular file within the cap is read, and a pipe in its place never holds the
     // player: anything else is no album.
     const std::optional<std::string> text =
-        karvo::ReadOutsideFile(karvo::WideToUtf8(GetExeFolder() + kAlbumFolder + albumName + kAlbumExtension), kAlbumFileCap);
+        karvo::ReadOutsideFile(karvo::WideToUtf8(GetExeFolder() + kPhotoAlbumFolder + albumName + kPhotoAlbumExtension), kAlbumFileCap);
     if (!text) return 1;
     std::istringstream file(*text);
     std::string line;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kvwin/messages.h"
 #include "kvwin/types.h"
 
 namespace kvwin {
@@ -37,6 +38,10 @@ public:
     // The background chooser ("CDlgBKSel") run modally; the application's background mode
     // holds the choice afterwards.
     virtual INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) = 0;
+    // The letter choice of a ring tone (CDlgUserSel, "DlgUserSel"), run modally: the
+    // choice 0 to 8 (the letters A to I), -1 when none was made. Without the dialog no
+    // letter is chosen.
+    virtual int RunLetterChoice(kvwin::Wnd* /*parent*/) { return -1; }
     // The network results (player_net_results.h) call these three on the window thread,
     // with copies made on the network thread: a page read here is open, and nothing else
     // writes its cache meanwhile.

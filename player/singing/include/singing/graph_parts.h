@@ -1,10 +1,17 @@
-// What the background video player and the media preview share around a graph manager:
-// built-in filters, pins by position, and the members they query and place once the
-// filters are connected.
+// What the graphs of the player share: built-in filters, pins by position, the members
+// the background video player and the media preview query and place once the filters are
+// connected, and the recording's lyrics handed to the lyric blend filter (the preview's
+// and the music video's).
 #pragma once
+
+#include <string>
 
 #include "karvo/media/graph_host.h"
 #include "kvwin/types.h"
+
+namespace kvgdi {
+class Font;
+}
 
 namespace singing {
 
@@ -26,6 +33,12 @@ void QueryGraphMembers(IGraphBuilder2* graph, IMediaControl*& control, IMediaEve
 // The video window as a child (WS_CHILD, WS_CLIPSIBLINGS, WS_CLIPCHILDREN) of owner whose
 // input goes to drain.
 void AttachVideoWindow(IVideoWindow* videoWindow, HWND owner, HWND drain);
+
+// Hands the lyric file (a missing or damaged one is an empty document: no lyrics and no
+// title), the skin's small beat picture, the font, the title and the colours to a lyric
+// blend filter: S_OK, or S_FALSE when the filter is no lyric overlay. The filter keeps
+// the font, which must outlive its graph.
+HRESULT SetupLyricOverlay(IBaseFilter* filter, const std::wstring& lyricPath, const kvgdi::Font& font);
 
 inline OAHWND AsOaWindow(HWND window) { return reinterpret_cast<OAHWND>(window); }
 
