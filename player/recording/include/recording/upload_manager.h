@@ -19,13 +19,10 @@
 #include <vector>
 
 #include "kvwin/types.h"
+#include "player/main_dialog_messages.h"
 #include "player/utf16_order.h"
 
 class CUploadInterface;
-
-// Posted to the album dialog: the upload rows changed (wParam 0), an upload was announced.
-inline constexpr UINT UM_UPLOAD_PROGRESS = 5155;
-inline constexpr UINT UM_ALBUM_ADDED = 5156;
 
 // One saved recording with its upload state (UploadRecord).
 class UploadRecord {

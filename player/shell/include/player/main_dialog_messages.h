@@ -32,6 +32,7 @@ inline constexpr UINT UM_LIST_DATA = 5152;               // to the list page: lP
 inline constexpr UINT UM_RECHARGE_STATE = 5158;          // to the recharge dialog: wParam 1 when VODCOINS
 inline constexpr UINT UM_RECORD_BALANCE_STATE = 5159;    // to the audition: wParam 1 when a recording may be charged
 inline constexpr UINT UM_RECORD_BALANCE_STATE2 = 5160;
+inline constexpr UINT UM_UPLOAD_PROGRESS = 5155;         // to the album page: the upload rows changed (wParam 0)
 inline constexpr UINT UM_ALBUM_ADDED = 5156;             // to the album page: an announced recording is registered
 inline constexpr UINT UM_ALBUM_DELETED = 5157;           // to the album page: wParam the code
 inline constexpr UINT UM_ALBUM_LIST = 5164;              // to the album page: wParam a std::vector<AlbumMicRecord>
