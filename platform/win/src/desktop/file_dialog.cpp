@@ -12,12 +12,12 @@
 
 namespace {
 
-QString ToQString(const std::wstring& text) { return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())); }
+QString FileDialogQString(const std::wstring& text) { return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())); }
 
 // "Name|*.a;*.b|" pairs as Qt's "Name (*.a *.b)" filters; Qt reads the patterns from the
 // last parentheses, so a name that has its own keeps them.
 QStringList QtFilters(const std::wstring& filter) {
-    const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    const QStringList parts = FileDialogQString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) continue;
@@ -51,8 +51,8 @@ INT_PTR FileDialog::DoModal() {
         dialog->setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         const QStringList filters = QtFilters(m_filter);
         if (!filters.isEmpty()) dialog->setNameFilters(filters);
-        if (!m_defaultExtension.empty()) dialog->setDefaultSuffix(ToQString(m_defaultExtension));
-        if (!m_fileName.empty()) dialog->selectFile(ToQString(m_fileName));
+        if (!m_defaultExtension.empty()) dialog->setDefaultSuffix(FileDialogQString(m_defaultExtension));
+        if (!m_fileName.empty()) dialog->selectFile(FileDialogQString(m_fileName));
         const bool accepted = dialog->exec() == QDialog::Accepted;
         if (!dialog) return false;   // gone with its owner: a cancel
         const QStringList chosen = dialog->selectedFiles();

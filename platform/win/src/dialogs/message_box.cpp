@@ -108,7 +108,7 @@ QStyle::StandardPixmap IconOf(UINT type) {
     }
 }
 
-QString ToQString(const std::wstring& text) {
+QString BoxQString(const std::wstring& text) {
     return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -155,7 +155,7 @@ void MessageBoxWindow::MakeControls() {
     QRect textRect(0, 0, kTextWidthCap, 0);
     if (shown) {
         textRect = QFontMetrics(QApplication::font())
-                       .boundingRect(QRect(0, 0, kTextWidthCap, 10000), Qt::TextWordWrap | Qt::AlignLeft, ToQString(m_text));
+                       .boundingRect(QRect(0, 0, kTextWidthCap, 10000), Qt::TextWordWrap | Qt::AlignLeft, BoxQString(m_text));
     }
     const int textLeft = kBoxMargin + (icon ? kIconSize + kIconGap : 0);
     const int textHeight = std::max(textRect.height(), icon ? kIconSize : 0);
