@@ -190,6 +190,9 @@ void CDingDiaoDlg::ShowStep() {
     LoadBackground(m_records.background.stretch);
     RedrawRect(nullptr);
     SetStepFocus();
+    // The buttons of the last step (and the one that lost the focus) repaint themselves
+    // after this; the page is painted once more after them.
+    PostMessage(UM_REDRAW_SHOWN_CONTROLS);
 }
 
 void CDingDiaoDlg::StartRecording() {
@@ -359,6 +362,10 @@ void CDingDiaoDlg::DestroyIntro() {
 LRESULT CDingDiaoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UM_KEY_TEST_INTRO) {
         ShowIntro();
+        return 0;
+    }
+    if (message == UM_REDRAW_SHOWN_CONTROLS) {
+        RedrawRect(nullptr);
         return 0;
     }
     return CLobbyPage::WindowProc(message, wParam, lParam);

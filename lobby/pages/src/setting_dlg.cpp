@@ -183,10 +183,21 @@ void CSettingDlg::RestoreMonitorMute() {
 }
 
 void CSettingDlg::ShowSliders(DeviceTab tab) {
-    m_playbackSlider.ShowWindow(tab == DeviceTab::Speaker ? SW_SHOW : SW_HIDE);
-    m_monitorSlider.ShowWindow(tab == DeviceTab::Speaker ? SW_SHOW : SW_HIDE);
-    m_recordingSlider.ShowWindow(tab == DeviceTab::Microphone ? SW_SHOW : SW_HIDE);
-    m_levelMeter.ShowWindow(tab == DeviceTab::Microphone ? SW_SHOW : SW_HIDE);
+    // The recording and playback sliders share a place: the one going hides first.
+    const bool speaker = tab == DeviceTab::Speaker;
+    const bool microphone = tab == DeviceTab::Microphone;
+    for (CBitmapSlider* slider : {&m_playbackSlider, &m_monitorSlider, &m_recordingSlider, &m_levelMeter}) {
+        const bool shown = slider == &m_playbackSlider || slider == &m_monitorSlider ? speaker : microphone;
+        if (!shown) slider->ShowWindow(SW_HIDE);
+    }
+    if (speaker) {
+        m_playbackSlider.ShowWindow(SW_SHOW);
+        m_monitorSlider.ShowWindow(SW_SHOW);
+    } else if (microphone) {
+        m_recordingSlider.ShowWindow(SW_SHOW);
+        m_levelMeter.ShowWindow(SW_SHOW);
+    }
+    PostMessage(UM_REDRAW_SHOWN_CONTROLS);
 }
 
 void CSettingDlg::SelectTab(DeviceTab tab) {
@@ -250,6 +261,9 @@ LRESULT CSettingDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case UM_SLIDER_MOVED:
     case UM_SLIDER_MOVING:
         OnSliderMoved(int(wParam), int(lParam));
+        return 0;
+    case UM_REDRAW_SHOWN_CONTROLS:
+        RedrawRect(nullptr);
         return 0;
     default: return CLobbyPage::WindowProc(message, wParam, lParam);
     }

@@ -57,7 +57,9 @@ TEST_F(SignDialogTest, LeavingTheEditSendsAChangedSignatureOnceAndKeepsItInTheAc
         m_main->OnButtonClick(lobby::kSignatureLabelId);
         ASSERT_TRUE(sign.EditShown());
         EXPECT_EQ(::GetFocus(), sign.EditControl().GetSafeHwnd());
-        if (step.shown == lobby::kNoSignature) EXPECT_EQ(sign.Text(), L"");
+        if (step.shown == lobby::kNoSignature) {
+            EXPECT_EQ(sign.Text(), L"");
+        }
         sign.EditControl().SetWindowText(step.typed.c_str());
         // Enter and Esc change nothing while the member types.
         for (UINT key : {VK_RETURN, VK_ESCAPE}) {
@@ -70,7 +72,9 @@ TEST_F(SignDialogTest, LeavingTheEditSendsAChangedSignatureOnceAndKeepsItInTheAc
         Settle(20);
         EXPECT_FALSE(sign.EditShown());
         EXPECT_EQ(sign.Text(), step.left);
-        if (step.sent > 0) ASSERT_TRUE(services.WaitFor(6315, step.sent));
+        if (step.sent > 0) {
+            ASSERT_TRUE(services.WaitFor(6315, step.sent));
+        }
         Settle(50);
         EXPECT_EQ(services.server.RequestsFor(6315).size(), step.sent);
     }

@@ -40,6 +40,10 @@ inline constexpr UINT IDB_PERSONAL_CLOSE = 182;
 
 // The voice key test's message to itself: show the introduction movie.
 inline constexpr UINT UM_KEY_TEST_INTRO = 5133;
+// A page's message to itself once its controls came and went: the whole page painted again
+// with the controls now shown. A control hidden over another wipes its place with the page
+// behind it when its own repaint comes, which may be after the other one's.
+inline constexpr UINT UM_REDRAW_SHOWN_CONTROLS = 0x0400 + 0x2F0;
 
 // Registers the templates and the picture resources with the window layer and the kit;
 // calling it again does nothing new.

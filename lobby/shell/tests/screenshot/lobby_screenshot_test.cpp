@@ -37,7 +37,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", s_runtime->Path().c_str(), 1);
         ::setenv("KARVONA_AUDIO", "null", 1);
         s_sound = new karvo::audio::testing::PrivatePulseDaemon;
-        ASSERT_TRUE(s_sound->Start()) << s_sound->Error();
+        ASSERT_TRUE(s_sound->Start(karvo::audio::testing::PrivatePulseDaemon::OneCardEachWay())) << s_sound->Error();
     }
     static void TearDownTestSuite() {
         delete s_sound;
