@@ -9,6 +9,7 @@
 
 #include "karvo/media/filter_graph.h"
 #include "karvo/media/media_window_hooks.h"
+#include "dialogs/dialog_parts.h"
 #include "karvo/text_codec.h"
 #include "kvwin/msgbox.h"
 #include "player/karvona_player_app.h"
@@ -25,7 +26,11 @@ void PrepareQt() {
 }
 
 // The parts of the player that live beside the shell, as they land.
-player::Neighbours RealNeighbours() { return {}; }
+player::Neighbours RealNeighbours() {
+    player::Neighbours parts;
+    player::dialogs::AddDialogParts(parts);
+    return parts;
+}
 
 }  // namespace
 
