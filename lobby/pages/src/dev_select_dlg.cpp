@@ -53,20 +53,7 @@ BOOL CDevSelectAvailable::OnInitDialog() {
     CLobbyPage::OnInitDialog();
     SetWindowText(kDevSelectWindowText);
     BecomeLayeredPopup();
-    const struct {
-        CxSkinButtonKarvo& button;
-        UINT normal;
-        UINT down;
-        int top;
-    } pushButtons[] = {
-        {m_micInButton, IDB_SETTING_MIC_IN, IDB_SETTING_MIC_IN_DOWN, 83},
-        {m_micOutButton, IDB_SETTING_MIC_OUT, IDB_SETTING_MIC_OUT_DOWN, 113},
-        {m_videoButton, IDB_SETTING_VIDEO, IDB_SETTING_VIDEO_DOWN, 143},
-    };
-    for (const auto& push : pushButtons) {
-        push.button.SetSkin(push.normal, push.down, push.down);
-        push.button.MoveWindow(4, push.top, 153, 30);
-    }
+    DevicePagePart::PlaceTabPushButtons(m_micInButton, m_micOutButton, m_videoButton);
     LobbyDevices& devices = m_main.Devices();
     m_part->MakeSoundLists(devices.m_outputMap, FirstOutputRow(), devices.m_inputMap, FirstInputRow());
     m_outputNameAtOpening = devices.m_currentOutputName;

@@ -3,6 +3,7 @@
 #include "kvgdi/graphics.h"
 #include "kvwin/styles.h"
 #include "kvwin/window_api.h"
+#include "lobby/page_resources.h"
 #include "lobby/window_helpers.h"
 #include "lobbykit/lobby_page.h"
 #include "page_layout.h"
@@ -206,6 +207,24 @@ void DevicePagePart::DestroyAll() {
     m_output.reset();
     m_input.reset();
     m_camera.reset();
+}
+
+void DevicePagePart::PlaceTabPushButtons(CxSkinButtonKarvo& micIn, CxSkinButtonKarvo& micOut, CxSkinButtonKarvo& video) {
+    const struct {
+        CxSkinButtonKarvo& button;
+        UINT normal;
+        UINT down;
+        int top;
+    } pushButtons[] = {
+        {micIn, IDB_SETTING_MIC_IN, IDB_SETTING_MIC_IN_DOWN, 83},
+        {micOut, IDB_SETTING_MIC_OUT, IDB_SETTING_MIC_OUT_DOWN, 113},
+        {video, IDB_SETTING_VIDEO, IDB_SETTING_VIDEO_DOWN, 143},
+    };
+    for (const auto& push : pushButtons) {
+        push.button.SetWindowText(L"");
+        push.button.SetSkin(push.normal, push.down, push.down);
+        push.button.MoveWindow(4, push.top, 153, 30);
+    }
 }
 
 }  // namespace lobby

@@ -15,6 +15,7 @@
 #include "lobbykit/my_list_dlg.h"
 
 class CLobbyPage;
+class CxSkinButtonKarvo;
 
 namespace lobby {
 
@@ -54,6 +55,8 @@ public:
     bool SetHover(POINT point);
     // The tab buttons 101 to 103 of the definition: only the shown tab has its down image.
     void SetTabImages(DeviceTab tab);
+    // The pages' own push buttons 1006 to 1008 of the three tabs: their pictures and places.
+    static void PlaceTabPushButtons(CxSkinButtonKarvo& micIn, CxSkinButtonKarvo& micOut, CxSkinButtonKarvo& video);
 
     // The device box and the chosen device's name (or "没发现合适的设备").
     void DrawDeviceBox(kvgdi::Graphics& graphics, DeviceTab tab, bool outputsKnown, bool inputsKnown);

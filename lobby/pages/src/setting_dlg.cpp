@@ -26,7 +26,6 @@ constexpr int kMeterMax = 300;
 constexpr int kWarningString = 4000;
 constexpr int kHelpString = 4001;
 constexpr int kCameraString = 5004;
-constexpr RECT kMicInPlace{4, 83, 157, 113};
 // How far around the help text its hover repaints.
 constexpr int kHelpHoverDx = 40;
 constexpr int kHelpHoverDy = 15;
@@ -94,22 +93,7 @@ BOOL CSettingDlg::OnInitDialog() {
     m_levelMeter.m_maximum = kMeterMax;
     m_levelMeter.SetPos(0);
 
-    const struct {
-        CxSkinButtonKarvo& button;
-        UINT normal;
-        UINT down;
-        int top;
-    } pushButtons[] = {
-        {m_micInButton, IDB_SETTING_MIC_IN, IDB_SETTING_MIC_IN_DOWN, 83},
-        {m_micOutButton, IDB_SETTING_MIC_OUT, IDB_SETTING_MIC_OUT_DOWN, 113},
-        {m_videoButton, IDB_SETTING_VIDEO, IDB_SETTING_VIDEO_DOWN, 143},
-    };
-    for (const auto& push : pushButtons) {
-        push.button.SetWindowText(L"");
-        push.button.SetSkin(push.normal, push.down, push.down);
-        push.button.MoveWindow(kMicInPlace.left, push.top, kMicInPlace.right - kMicInPlace.left,
-                               kMicInPlace.bottom - kMicInPlace.top);
-    }
+    DevicePagePart::PlaceTabPushButtons(m_micInButton, m_micOutButton, m_videoButton);
 
     LobbyDevices& devices = m_main.Devices();
     m_part->MakeSoundLists(devices.m_outputMap, devices.m_currentOutputIndex, devices.m_inputMap,

@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "dialog_templates.h"
 #include "karvo/testing/demo_options.h"
 #include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
@@ -32,11 +31,8 @@
 #include "lobby/main_dlg.h"
 #include "lobby/pages.h"
 #include "lobby/personal_infor_dlg.h"
-#include "lobbykit/lobby_kit.h"
-#include "lobbykit/tray_icon.h"
-#include "uikit/image_res_manager.h"
 #include "uikit/kit_utilities.h"
-#include "uikit/ui_definition.h"
+#include "screenshot/preview_skin.h"
 
 namespace {
 
@@ -126,13 +122,7 @@ int main(int argc, char** argv) {
     }
     const std::wstring folder = karvo::Utf8ToWide(options->skin);
     UIDefinitionTable definitions;
-    lobbykit::InstallLobbyKit(&definitions);
-    RegisterLobbyTrayMenus();
-    lobby::RegisterLobbyTemplates();
-    if (LoadUIDefinitionFile(folder + L"/Data/UIXML/ChsMain.xml", definitions) != 1) return 1;
-    if (CImageResManager::GetInstance()->Load(folder + L"/KarvoSkin.kvsk", folder + L"/Data/UIXML/ImageResMain.xml") != 1) {
-        return 1;
-    }
+    if (!LoadLobbyPreviewSkin(folder, definitions)) return 1;
     // The personal page reads the city dictionary beside its program.
     {
         std::error_code error;

@@ -4,54 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "karvo/audio/testing/pulse_daemon.h"
-#include "karvo/testing/temp_folder.h"
+#include "karvo/suite_palette.h"
+#include "screenshot/screenshot_suite.h"
 #include "support/pixels.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using kvgdi::test::ColorNear;
 
-const QRgb kAccent = qRgb(0x2E, 0xC4, 0xD6);
+const QRgb kAccent = karvo::palette::kAccent;
 
-// Runs the preview of a page under the script; the picture it took after the wait (a
-// sanitizer build on a busy machine takes seconds to show a window).
+// The preview of a page under the script, and the picture it took.
 QImage Screenshot(const std::string& page) {
     const QString out = QStringLiteral(PAGES_SCREENSHOT_FOLDER "/lobby_page_") + QString::fromStdString(page) + ".png";
-    QProcess script;
-    script.start(QStringLiteral(PAGES_SCREENSHOT_SCRIPT),
-                 QStringList{"-o", out, "-w", "10", "--", QStringLiteral(PAGES_PREVIEW), "--skin",
-                             PAGES_PROGRAM_FOLDER, "--page", QString::fromStdString(page), "--seconds", "60"});
-    EXPECT_TRUE(script.waitForFinished(120000)) << "the script did not finish in two minutes";
-    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-    return QImage(out);
+    return RunScreenshotScript(QStringLiteral(PAGES_SCREENSHOT_SCRIPT), out,
+                               {QStringLiteral(PAGES_PREVIEW), "--skin", PAGES_PROGRAM_FOLDER, "--page",
+                                QString::fromStdString(page), "--seconds", "60"});
 }
 
-class PagesScreenshotTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_runtime = new TempFolder;
-        fs::permissions(s_runtime->Path(), fs::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", s_runtime->Path().c_str(), 1);
-        s_sound = new karvo::audio::testing::PrivatePulseDaemon;
-        ASSERT_TRUE(s_sound->Start(karvo::audio::testing::PrivatePulseDaemon::OneCardEachWay())) << s_sound->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_sound;
-        delete s_runtime;
-    }
-    static TempFolder* s_runtime;
-    static karvo::audio::testing::PrivatePulseDaemon* s_sound;
-};
-
-TempFolder* PagesScreenshotTest::s_runtime = nullptr;
-karvo::audio::testing::PrivatePulseDaemon* PagesScreenshotTest::s_sound = nullptr;
+using PagesScreenshotTest = LobbyScreenshotSuite;
 
 TEST_F(PagesScreenshotTest, TheSettingsTabs) {
     const QPoint corner(390, 235);   // 500 x 330, centred
