@@ -95,6 +95,11 @@ CCaptureVideo::CCaptureVideo() {
 }
 
 CCaptureVideo::~CCaptureVideo() {
+    ReleaseGraph();
+    if (m_comStarted) CoUninitialize();
+}
+
+void CCaptureVideo::ReleaseGraph() {
     if (m_control != nullptr) m_control->Stop();
     if (m_videoWindow != nullptr) {
         m_videoWindow->put_Visible(OAFALSE);
@@ -105,7 +110,8 @@ CCaptureVideo::~CCaptureVideo() {
     Release(m_control);
     Release(m_graph);
     Release(m_capture);
-    if (m_comStarted) CoUninitialize();
+    m_running = false;
+    m_owner = nullptr;
 }
 
 HRESULT CCaptureVideo::BindDevice(int deviceIndex) {
@@ -136,6 +142,7 @@ HRESULT CCaptureVideo::BindDevice(int deviceIndex) {
 }
 
 int CCaptureVideo::StartPreview(int deviceIndex, HWND host) {
+    ReleaseGraph();
     HRESULT result = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                       reinterpret_cast<void**>(&m_graph));
     if (SUCCEEDED(result)) {

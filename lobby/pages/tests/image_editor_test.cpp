@@ -149,18 +149,23 @@ protected:
 };
 
 TEST_F(ImageEditorTest, CancellingTheFirstFileClosesAndALaterCancelOrANonPictureKeepsThePicture) {
+    // A pipe named like a picture, with nobody writing: opening it must not hang the page.
+    ASSERT_EQ(::mkfifo(m_folder.File("pipe.png").c_str(), 0600), 0);
     std::unique_ptr<kvgdi::Bitmap> slot;
     TestEditor first(L"0123", &slot);
     first.answers = {L""};
     EXPECT_EQ(first.DoModal(), IDCANCEL);
 
     TestEditor editor(L"0123", &slot);
-    editor.answers = {m_picture, L"", karvo::Utf8ToWide(m_folder.File("notes.jpg"))};
+    editor.answers = {m_picture, L"", karvo::Utf8ToWide(m_folder.File("notes.jpg")),
+                      karvo::Utf8ToWide(m_folder.File("pipe.png")), L"/dev/zero"};
     EXPECT_EQ(Run(editor,
                   [&] {
                       const int scaled = editor.View().ScaledWidth();
                       editor.OnButtonClick(105);   // cancelled
                       editor.OnButtonClick(105);   // not a picture
+                      editor.OnButtonClick(105);   // a pipe
+                      editor.OnButtonClick(105);   // a device
                       EXPECT_EQ(editor.View().ScaledWidth(), scaled);
                       EXPECT_NE(editor.ViewBitmap(), nullptr);
                       editor.OnButtonClick(104);

@@ -24,13 +24,15 @@ public:
     CCaptureVideo& operator=(const CCaptureVideo&) = delete;
 
     // 0: the camera's picture runs in the host; 1: no camera at that index (nothing
-    // shown, no message); a failure result after its message box otherwise.
+    // shown, no message); a failure result after its message box otherwise. A preview
+    // already running is ended first.
     int StartPreview(int deviceIndex, HWND host);
 
     bool Running() const { return m_control != nullptr && m_running; }
 
 private:
     HRESULT BindDevice(int deviceIndex);
+    void ReleaseGraph();
 
     HWND m_owner = nullptr;
     IGraphBuilder* m_graph = nullptr;

@@ -1,6 +1,7 @@
 #include "support/page_services.h"
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "karvo/text_codec.h"
@@ -8,7 +9,6 @@
 #include "karvonet/user_data_interface.h"
 #include "lobby/lobby_app.h"
 #include "support/kvwin_test_support.h"
-#include <fstream>
 
 namespace lobby::test {
 namespace {
