@@ -1,6 +1,7 @@
 // The voice key test's window: its steps, buttons and keys, the bars it draws, the result.
 #include "lobby/ding_diao_dlg.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -427,7 +428,9 @@ void CDingDiaoDlg::DrawContent(kvgdi::Graphics* graphics) {
         const kvgdi::REAL width = kvgdi::REAL(Scaled(int(bar->GetWidth())));
         const kvgdi::REAL height = kvgdi::REAL(Scaled(pictureHeight));
         for (int band = 0; band < 9; ++band) {
-            const kvgdi::REAL level = kvgdi::REAL(m_spectrum[band]) / 255;
+            // The engine's analysis thread stores the levels while the page draws them.
+            auto& stored = const_cast<unsigned char&>(m_spectrum[band]);
+            const kvgdi::REAL level = kvgdi::REAL(std::atomic_ref<unsigned char>(stored).load(std::memory_order_relaxed)) / 255;
             if (level <= 0) continue;
             // The bar stands on the box's foot; the picture is scaled whole, then its top cut.
             graphics->DrawImage(bar,
