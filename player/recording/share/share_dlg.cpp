@@ -86,7 +86,7 @@ LRESULT CShareDlg::OnMouseMoveMessage(WPARAM wParam, LPARAM lParam) {
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     bool over = false;
     for (const RECT& rect : m_clickRects) over = over || ::PtInRect(&rect, point);
-    kvwin::SetWindowCursor(GetSafeHwnd(), over ? kvwin::CursorShape::Hand : kvwin::CursorShape::Arrow);
+    ::SetCursor(::LoadCursor(nullptr, over ? IDC_HAND : IDC_ARROW));
     return CListBase::WindowProc(WM_MOUSEMOVE, wParam, lParam);
 }
 

@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 
-namespace testing_support {
-
 class PeakMemory {
 public:
     // Resets the kernel's high-water mark to the memory resident now.
@@ -47,4 +45,3 @@ private:
     std::optional<size_t> m_start;
 };
 
-}  // namespace testing_support
