@@ -190,16 +190,25 @@ StepOutcome EveningRun::StartPlayer() {
     return checks.Outcome();
 }
 
+// To come: "歌曲分类" on the main menu, the search dialog, a demo song's initials typed
+// ("LZLH" finds 两只老虎); checked by the song list page's window and the service's
+// search request (kind 31) in its log.
 StepOutcome EveningRun::FindSongByInitials() {
     return StepOutcome::NotYetAvailable("issue 39 (the song search pages)");
 }
 
+// To come: the song sung with a voice file standing for the microphone (KARVONA_MIC in
+// Environment()); checked by the lyric window over the video (its band not blank on a
+// screenshot) and the song start in the service's song_starts table.
 StepOutcome EveningRun::SingSong() {
     return StepOutcome::NotYetAvailable("issue 39 (the song search pages) and issue 38 (the singing view in the player)");
 }
 
+// To come: the score window after the song, by its title, and a row in the scores table.
 StepOutcome EveningRun::ShowScore() { return StepOutcome::NotYetAvailable("issue 38 (the singing view's score window)"); }
 
+// To come: the take rendered to a music video and uploaded to the album; checked by the
+// albums and recordings tables and ffprobe on the stored WMV (wmv2 video, wmav2 sound).
 StepOutcome EveningRun::RenderAndUpload() {
     return StepOutcome::NotYetAvailable("issue 41 (rendering and uploading the recording)");
 }
