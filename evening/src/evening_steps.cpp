@@ -19,10 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The suite's accent colour, along the top of its windows, and the middle of the gradient
-// its main buttons wear.
+// The suite's accent colour, along the top of its windows and, in shades, on their main
+// buttons.
 const QColor kAccent(0x2E, 0xC4, 0xD6);
-const QColor kAccentButton(0x20, 0x9C, 0xAB);
 // The windows' sizes as their programs make them.
 constexpr int kMainWidth = 350;
 constexpr int kMainHeight = 597;
@@ -104,9 +103,9 @@ StepOutcome EveningRun::ShowLoginWindow() {
             const std::optional<QImage> screen = Screenshot("evening-1-login");
             if (!screen) return false;
             blank = NotBlank(*screen, AsQRect(login->rect));
-            unpainted = button ? Shows(*screen, QRect(login->rect.x + button->x, login->rect.y + button->y, button->width,
-                                                      button->height),
-                                       kAccentButton, 0.6)
+            unpainted = button ? WearsHue(*screen, QRect(login->rect.x + button->x, login->rect.y + button->y, button->width,
+                                                         button->height),
+                                          kAccent, 0.6)
                                : "the login button is not in the UI definition";
             return blank.empty() && unpainted.empty();
         },

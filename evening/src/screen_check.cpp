@@ -52,4 +52,24 @@ std::string Shows(const QImage& screen, const QRect& area, QColor colour, double
     return reason.str();
 }
 
+std::string WearsHue(const QImage& screen, const QRect& area, QColor colour, double share) {
+    const QRect inside = area.intersected(screen.rect());
+    if (inside.isEmpty()) return "the area " + Where(area) + " is off the screen";
+    const int hue = colour.hsvHue();
+    int near = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor seen = screen.pixelColor(x, y);
+            const int apart = std::abs(seen.hsvHue() - hue);
+            if (seen.hsvHue() >= 0 && std::min(apart, 360 - apart) <= 15 && seen.hsvSaturation() >= 90 && seen.value() >= 80) ++near;
+        }
+    }
+    const double seenShare = double(near) / double(inside.width() * inside.height());
+    if (seenShare >= share) return {};
+    std::ostringstream reason;
+    reason << "the area " << Where(area) << " wears the hue of " << colour.name().toStdString() << " on "
+           << int(seenShare * 100) << "% of it, not " << int(share * 100) << "%";
+    return reason.str();
+}
+
 }  // namespace evening

@@ -19,4 +19,9 @@ std::string NotBlank(const QImage& screen, const QRect& area, int colours = 12, 
 // in each channel; otherwise the reason.
 std::string Shows(const QImage& screen, const QRect& area, QColor colour, double share, int tolerance = 40);
 
+// Empty when at least `share` of the area's pixels are of the colour's hue (within 15
+// degrees), clearly coloured and not dark: a button in any of its lit states (normal, under
+// the pointer, pressed) but not a grey, disabled or unpainted one. Otherwise the reason.
+std::string WearsHue(const QImage& screen, const QRect& area, QColor colour, double share);
+
 }  // namespace evening
