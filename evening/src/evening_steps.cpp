@@ -2,6 +2,7 @@
 // programs has not landed says what it waits for; filling it in is writing its function.
 #include <signal.h>
 
+#include <functional>
 #include <regex>
 
 #include "evening_run.h"
@@ -42,11 +43,29 @@ bool ProtocolWindow(const wchar_t* title) { return ::FindWindow(protocol::kDialo
 
 QRect AsQRect(const ScreenRect& rect) { return QRect(rect.x, rect.y, rect.width, rect.height); }
 
-// Waits for the window to show at its size; none after the time-out.
+bool SameRect(const ScreenRect& a, const ScreenRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Waits for a window to show and settle where the window manager puts it (found twice in
+// a row at one place: a window is mapped before it is placed); none after the time-out.
+std::optional<XWindow> WaitForSettled(const std::function<std::optional<XWindow>()>& find, std::chrono::milliseconds timeout) {
+    std::optional<XWindow> last;
+    std::optional<XWindow> settled;
+    WaitFor(
+        [&] {
+            const std::optional<XWindow> seen = find();
+            if (seen && last && seen->id == last->id && SameRect(seen->rect, last->rect)) settled = seen;
+            last = seen;
+            return settled.has_value();
+        },
+        timeout);
+    return settled;
+}
+
+// The same for the window of this title and size.
 std::optional<XWindow> WaitForShown(const std::string& title, int width, int height, std::chrono::milliseconds timeout) {
-    std::optional<XWindow> found;
-    WaitFor([&] { return (found = ShownWindow(title, width, height)).has_value(); }, timeout);
-    return found;
+    return WaitForSettled([&] { return ShownWindow(title, width, height); }, timeout);
 }
 
 }  // namespace
@@ -226,10 +245,15 @@ StepOutcome EveningRun::QuitPlayer() {
                   10s),
                   "the lobby's panel does not move aside");
     // "退出" on the player's main menu, then OK to the player's question.
-    std::vector<XWindow> menu;
-    checks.Expect(WaitFor([&] { return !(menu = ShownWindows("MainMenu")).empty(); }, 10s), "the player's main menu does not show");
+    const std::optional<XWindow> menu = WaitForSettled(
+        [] {
+            const std::vector<XWindow> shown = ShownWindows("MainMenu");
+            return shown.size() == 1 ? std::optional<XWindow>(shown.front()) : std::nullopt;
+        },
+        10s);
+    checks.Expect(menu.has_value(), "the player's main menu does not show");
     if (!checks.Passed()) return checks.Outcome();
-    checks.Expect(ClickPlayerElement(menu.front(), L"MainMenu", L"107"), "\"退出\" could not be clicked");
+    checks.Expect(ClickPlayerElement(*menu, L"MainMenu", L"107"), "\"退出\" could not be clicked");
     checks.Expect(WaitFor([] { return ProtocolWindow(protocol::kPlayerQuitBoxTitle); }, 20s),
                   "the player does not ask before it quits");
     std::vector<XWindow> question;
@@ -250,9 +274,9 @@ StepOutcome EveningRun::QuitLobby() {
                   "the lobby has not one icon in the notification area");
     // The close button, then the exit choice: the ring of "退出程序", and OK.
     checks.Expect(ClickLobbyElement(*m_mainWindow, L"CKarvoMobileDlg", L"103"), "the close button could not be clicked");
-    std::optional<XWindow> choice;
-    checks.Expect(WaitFor([&] { return (choice = ShownWindowOf(kLobbyProgram, kExitChoiceWidth, kExitChoiceHeight)).has_value(); }, 20s),
-                  "the exit choice does not show");
+    const std::optional<XWindow> choice =
+        WaitForSettled([] { return ShownWindowOf(kLobbyProgram, kExitChoiceWidth, kExitChoiceHeight); }, 20s);
+    checks.Expect(choice.has_value(), "the exit choice does not show");
     if (!checks.Passed()) return checks.Outcome();
     Screenshot("evening-10-exit-choice");
     checks.Expect(ClickLobbyElement(*choice, L"CExitSetupDlg", L"SecondRing") &&
