@@ -14,7 +14,11 @@
 #include "kvwin/msgbox.h"
 #include "player/karvona_player_app.h"
 #include "player/launch_params.h"
+#include "player/login_windows_impl.h"
 #include "player/neighbours/neighbours.h"
+#include "player/player_lobby_link.h"
+#include "player/player_net_results.h"
+#include "uikit/message_box.h"
 
 namespace {
 
@@ -25,9 +29,16 @@ void PrepareQt() {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The kit's boxes (a skin that cannot be read, the account page under maintenance) through
+// the window layer; a box asked for on another thread shows on the GUI thread.
+void ShowKitBox(const std::wstring& text) { ::AfxMessageBox(text.c_str(), MB_OK); }
+
 // The parts of the player that live beside the shell, as they land.
 player::Neighbours RealNeighbours() {
     player::Neighbours parts;
+    parts.lobbyLink = player::NewPlayerLobbyLink();
+    parts.netResults = player::NewPlayerNetResults();
+    parts.loginWindows = player::NewPlayerLoginWindows();
     player::dialogs::AddDialogParts(parts);
     return parts;
 }
@@ -42,6 +53,7 @@ int main(int argc, char** argv) {
     PrepareQt();
     QApplication application(argc, argv);
     kvwin::SetApplicationTitle(L"KarvonaPlayer");
+    uikit::SetKitMessageBox(&ShowKitBox);
     karvo::media::RegisterMediaClasses();
     karvo::media::RegisterMediaWindowHooks();
     player::InstallNeighbours(RealNeighbours());

@@ -20,6 +20,8 @@ class CListBase;
 
 namespace player {
 
+class UploadQueueView;
+
 // A recording of the upload queue as the main dialog sees it.
 struct UploadListEntry {
     std::wstring fileKey;
@@ -102,6 +104,11 @@ public:
 
     // The upload service's events (UploadEventCallback), on a network thread.
     virtual int OnUploadEvent(void* data, int count, int event, int result) = 0;
+    // The upload queue as the album announcement of a finished upload reads and changes it
+    // (player_net_results.h: TheNetResults().SubmitAlbumInfo() announces, and the answer
+    // removes the recording), from network threads and the window thread; it lives as long
+    // as the process. Null: nothing is announced.
+    virtual UploadQueueView* AlbumUploads() { return nullptr; }
 
     // The one mix queue (CMixManager): made at start, deleted at exit once the engine stopped.
     virtual void CreateMixManager() = 0;

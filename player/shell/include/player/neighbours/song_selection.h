@@ -37,10 +37,17 @@ public:
     // The background chooser ("CDlgBKSel") run modally; the application's background mode
     // holds the choice afterwards.
     virtual INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) = 0;
-    // Copies a page of songs into the list page's cache (on a network thread).
+    // The network results (player_net_results.h) call these three on the window thread,
+    // with copies made on the network thread: a page read here is open, and nothing else
+    // writes its cache meanwhile.
+    // Copies a page of songs into the cache of the list page open now (the main dialog's
+    // m_pListPage; rows not empty). UM_LIST_DATA (0, 0) follows it to the page.
     virtual void StoreSongListPage(const std::vector<SongRecord>& rows, CListBase* listPage) = 0;
     // Copies a page of singers into the singer page cache and tells the open singer page.
     virtual void StoreSingerListPage(const std::vector<SingerRecord>& rows, int currentPage) = 0;
+    // A singer list request failed: the open singer page, which asked, is told (not the
+    // top of the menu stack, which may be a song list page by then).
+    virtual void SingerListFailed() {}
 };
 
 // The templates of the pages the menus open.
