@@ -212,14 +212,14 @@ StepOutcome EveningRun::StartPlayer() {
 // ("LZLH" finds 两只老虎); checked by the song list page's window and the service's
 // search request (kind 31) in its log.
 StepOutcome EveningRun::FindSongByInitials() {
-    return StepOutcome::NotYetAvailable("issue 39 (the song search pages)");
+    return StepOutcome::NotYetAvailable("its step in this run: the song search pages (issue 39) have just landed");
 }
 
 // To come: the song sung with a voice file standing for the microphone (KARVONA_MIC in
 // Environment()); checked by the lyric window over the video (its band not blank on a
 // screenshot) and the song start in the service's song_starts table.
 StepOutcome EveningRun::SingSong() {
-    return StepOutcome::NotYetAvailable("issue 39 (the song search pages) and issue 38 (the singing view in the player)");
+    return StepOutcome::NotYetAvailable("the singing view in the player (issue 38) and the song search step");
 }
 
 // To come: the score window after the song, by its title, and a row in the scores table.
@@ -228,7 +228,7 @@ StepOutcome EveningRun::ShowScore() { return StepOutcome::NotYetAvailable("issue
 // To come: the take rendered to a music video and uploaded to the album; checked by the
 // albums and recordings tables and ffprobe on the stored WMV (wmv2 video, wmav2 sound).
 StepOutcome EveningRun::RenderAndUpload() {
-    return StepOutcome::NotYetAvailable("issue 41 (rendering and uploading the recording)");
+    return StepOutcome::NotYetAvailable("a sung take (issue 38); the recording side (issue 41) has landed");
 }
 
 StepOutcome EveningRun::QuitPlayer() {
