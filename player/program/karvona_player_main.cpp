@@ -14,8 +14,14 @@
 #include "kvwin/msgbox.h"
 #include "player/karvona_player_app.h"
 #include "player/launch_params.h"
+#include "player/login_windows_impl.h"
 #include "player/neighbours/neighbours.h"
-#include "selection/rank_album_parts.h"
+#include "player/player_lobby_link.h"
+#include "player/player_net_results.h"
+#include "recording/mp3_encoder.h"
+#include "recording/player_recording.h"
+#include "selection/song_selection_install.h"
+#include "uikit/message_box.h"
 
 namespace {
 
@@ -26,11 +32,19 @@ void PrepareQt() {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The kit's boxes (a skin that cannot be read, the account page under maintenance) through
+// the window layer; a box asked for on another thread shows on the GUI thread.
+void ShowKitBox(const std::wstring& text) { ::AfxMessageBox(text.c_str(), MB_OK); }
+
 // The parts of the player that live beside the shell, as they land.
 player::Neighbours RealNeighbours() {
     player::Neighbours parts;
+    parts.lobbyLink = player::NewPlayerLobbyLink();
+    parts.netResults = player::NewPlayerNetResults();
+    parts.loginWindows = player::NewPlayerLoginWindows();
     player::dialogs::AddDialogParts(parts);
-    player::selection::AddRankAndAlbumParts(parts);
+    parts.recording = NewPlayerRecording();
+    selection::InstallSongSelection(parts);
     return parts;
 }
 
@@ -44,9 +58,11 @@ int main(int argc, char** argv) {
     PrepareQt();
     QApplication application(argc, argv);
     kvwin::SetApplicationTitle(L"KarvonaPlayer");
+    uikit::SetKitMessageBox(&ShowKitBox);
     karvo::media::RegisterMediaClasses();
     karvo::media::RegisterMediaWindowHooks();
     player::InstallNeighbours(RealNeighbours());
+    SetMp3MessageSink([](const wchar_t* text) { ::AfxMessageBox(text, MB_OK); });
 
     CKarvonaPlayerApp app;
     app.SetCommandLine(karvo::Utf8ToWide(launchParams));

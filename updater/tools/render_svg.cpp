@@ -1,5 +1,6 @@
-// Build tool: renders an SVG picture to a PNG of its own size, or of the size given
-// (render_svg IN.svg OUT.png [WIDTH HEIGHT]). Pictures are kept as text in the repository.
+// Build tool: renders an SVG picture to a PNG (or, by the name, a JPEG) of its own size, or
+// of the size given (render_svg IN.svg OUT.png|OUT.jpg [WIDTH HEIGHT]). Pictures are kept
+// as text in the repository.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -10,7 +11,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: render_svg IN.svg OUT.png [WIDTH HEIGHT]\n");
+        std::fprintf(stderr, "usage: render_svg IN.svg OUT.png|OUT.jpg [WIDTH HEIGHT]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");   // text needs the font database, not a display
@@ -32,7 +33,11 @@ int main(int argc, char** argv) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     renderer.render(&painter);
     painter.end();
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    const bool jpeg = out.endsWith(".jpg", Qt::CaseInsensitive) || out.endsWith(".jpeg", Qt::CaseInsensitive);
+    // A JPEG has no alpha: what is transparent becomes black.
+    if (jpeg) image = image.convertToFormat(QImage::Format_RGB32);
+    if (!image.save(out, jpeg ? "JPEG" : "PNG", jpeg ? 92 : -1)) {
         std::fprintf(stderr, "render_svg: cannot write %s\n", argv[2]);
         return 1;
     }

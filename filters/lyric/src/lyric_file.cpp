@@ -4,13 +4,16 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <tinyxml.h>
 
 #include "karvo/lyric/lyrics_data.h"
+#include "karvo/line_ends.h"
 #include "karvo/outside_file.h"
 #include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 #include "lyric_xml.h"
+#include "xml_print.h"
 #include "xml_shape.h"
 
 namespace {
@@ -109,22 +112,6 @@ CLyrics ReadPart(const TiXmlElement& element) {
     return part;
 }
 
-// What reading a file in text mode made of its line ends, which TinyXML's own file
-// reading also does: CR LF and lone CR become LF.
-std::string NormalizeLineEnds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out.push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 // ---- writing values ----
 
 std::string Utf8(const std::wstring& text) { return karvo::WideToUtf8(text); }
@@ -193,28 +180,16 @@ std::string LyricXmlText(const CLyricsData& document) {
     for (const CLyrics& part : document.Parts) root->LinkEndChild(PartElement(part).release());
     xml.LinkEndChild(root.release());
 
-    // TinyXML prints to a stream with LF line ends; the file has always had CR LF.
-    char* printed = nullptr;
-    size_t printedSize = 0;
-    FILE* stream = ::open_memstream(&printed, &printedSize);
-    if (!stream) return {};
-    xml.Print(stream, 0);
-    std::fclose(stream);
-    std::string text;
-    text.reserve(printedSize + printedSize / 16);
-    for (size_t i = 0; i < printedSize; ++i) {
-        if (printed[i] == '\n') text.push_back('\r');
-        text.push_back(printed[i]);
-    }
-    std::free(printed);
-    return text;
+    return PrintedXmlWithCrLf(xml);
 }
 
 bool ReadLyricXml(std::string_view text, CLyricsData& document) {
     // The format nests five deep and has a handful of attributes an element; a song has a
     // few thousand elements.
     if (text.size() > kLyricFileCap || !IsPlainXml(text, XmlShapeLimits{})) return false;
-    const std::string normalized = NormalizeLineEnds(text);
+    // What reading a file in text mode made of its line ends, which TinyXML's own file
+    // reading also does.
+    const std::string normalized = karvo::WithLf(text);
     TiXmlDocument xml;
     // Every byte was checked to be UTF-8, whatever the declaration names.
     xml.Parse(normalized.c_str(), nullptr, TIXML_ENCODING_UTF8);

@@ -44,8 +44,9 @@ void LobbyProgramTest::SetUpTestSuite() {
     s_config = new TempFolder;
     ::setenv("XDG_CONFIG_HOME", s_config->Path().c_str(), 1);
     ::setenv("KARVONA_AUDIO", "null", 1);
+    // One card each way, so the lobby signs in without asking for a choice of devices.
     s_sound = new karvo::audio::testing::PrivatePulseDaemon;
-    ASSERT_TRUE(s_sound->Start()) << s_sound->Error();
+    ASSERT_TRUE(s_sound->Start(karvo::audio::testing::PrivatePulseDaemon::OneCardEachWay())) << s_sound->Error();
     ASSERT_TRUE(kvwin::StartCrossProcessMessaging());
 }
 

@@ -36,7 +36,7 @@
 #include "uikit/kit_utilities.h"
 #include "uikit/ocx_manager.h"
 #include "uikit/ui_config_manager.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 namespace {

@@ -11,7 +11,7 @@
 #include "lobby/player_link.h"
 #include "lobbykit/comm_messagebox.h"
 #include "uikit/kit_utilities.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 

@@ -29,7 +29,7 @@
 #include "lobbykit/lobby_skin_button.h"
 #include "uikit/image_res_manager.h"
 #include "uikit/kit_utilities.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 

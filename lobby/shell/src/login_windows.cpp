@@ -14,7 +14,7 @@
 #include "lobby/login_dlg.h"
 #include "uikit/flash_window.h"
 #include "uikit/kit_utilities.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 namespace {

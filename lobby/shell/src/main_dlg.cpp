@@ -25,7 +25,7 @@
 #include "uikit/image_res_manager.h"
 #include "uikit/kit_utilities.h"
 #include "uikit/skin_button.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 namespace {

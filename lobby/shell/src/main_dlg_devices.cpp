@@ -105,18 +105,10 @@ void CKarvoMobileDlg::SendDeviceChoice(int outputIndex, const std::wstring& outp
     } else {
         return;
     }
-    karvo::copydata::DeviceChoiceRecord record{};
-    record.playMark = 0;
-    record.playIndex = outputIndex;
-    karvo::copydata::PutTextField(record.playName, std::size(record.playName), outputName);
-    record.recMark = 1;
-    record.recIndex = inputIndex;
-    karvo::copydata::PutTextField(record.recName, std::size(record.recName), inputName);
     // Copies first: the arguments may be the current devices themselves.
     const std::wstring output = outputName;
     const std::wstring input = inputName;
-    const COPYDATASTRUCT data{code, sizeof record, &record};
-    SendToPlayer(data);
+    SendDeviceChoiceRecord(code, outputIndex, output, inputIndex, input);
     m_devices.m_currentOutputIndex = outputIndex;
     m_devices.m_currentOutputName = output;
     m_devices.m_currentInputIndex = inputIndex;

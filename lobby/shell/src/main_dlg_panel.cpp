@@ -15,9 +15,10 @@
 #include "lobby/member_notices.h"
 #include "lobby/pages.h"
 #include "lobby/player_link.h"
+#include "lobby/tone_names.h"
 #include "lobbykit/lobby_skin_button.h"
 #include "uikit/kit_utilities.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 
@@ -31,11 +32,6 @@ constexpr kvgdi::ARGB kToneColor = 0xFE1C4056;
 constexpr kvgdi::ARGB kFigureColor = 0xFE3E799E;
 constexpr kvgdi::ARGB kPeriodColor = 0xFE80A3AD;
 constexpr kvgdi::ARGB kMoneyColor = 0xFEFF5400;
-
-const wchar_t* LevelName(int level) {
-    static const wchar_t* const kNames[] = {L"", L"低音", L"中低音", L"中音", L"中高音", L"高音"};
-    return level >= 1 && level <= 5 ? kNames[level] : L"";
-}
 
 std::wstring OrNone(const std::wstring& text) { return text.empty() || text == L"null" ? L"无" : text; }
 
@@ -83,7 +79,7 @@ void CKarvoMobileDlg::DrawContent(kvgdi::Graphics* graphics) {
 
     text(account.nickname.text, m_font20.get(), kNicknameColor, 145, 75, 150, 25);
     if (facts.tone.known != 0) {
-        const std::wstring tone = std::wstring(facts.tone.sex == 1 ? L"男" : L"女") + LevelName(facts.tone.level) + L"(" +
+        const std::wstring tone = std::wstring(facts.tone.sex == 1 ? L"男" : L"女") + ToneLevelName(facts.tone.level) + L"(" +
                                   std::to_wstring(facts.tone.hertz) + L"Hz)";
         text(tone, m_font15.get(), kToneColor, 40, 170);
     }

@@ -22,7 +22,7 @@
 #include "karvo/text_codec.h"
 #include "uikit/kit_utilities.h"
 #include "small_file.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 namespace {

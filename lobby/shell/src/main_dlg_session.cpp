@@ -15,7 +15,7 @@
 #include "lobby/player_link.h"
 #include "lobby/posted_texts.h"
 #include "lobbykit/comm_messagebox.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 namespace {

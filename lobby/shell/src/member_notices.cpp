@@ -15,7 +15,7 @@
 #include "lobby/lobby_state.h"
 #include "lobbykit/ini_files.h"
 #include "uikit/image_res_manager.h"
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 namespace lobby {
 

@@ -65,4 +65,17 @@ int SendToPlayer(const COPYDATASTRUCT& data) {
     return 1;
 }
 
+int SendDeviceChoiceRecord(ULONG_PTR code, int outputIndex, const std::wstring& outputName, int inputIndex,
+                           const std::wstring& inputName) {
+    protocol::DeviceChoiceRecord record{};
+    record.playMark = 0;
+    record.playIndex = outputIndex;
+    protocol::PutTextField(record.playName, std::size(record.playName), outputName);
+    record.recMark = 1;
+    record.recIndex = inputIndex;
+    protocol::PutTextField(record.recName, std::size(record.recName), inputName);
+    const COPYDATASTRUCT data{code, sizeof record, &record};
+    return SendToPlayer(data);
+}
+
 }  // namespace lobby

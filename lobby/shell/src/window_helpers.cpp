@@ -1,4 +1,4 @@
-#include "window_helpers.h"
+#include "lobby/window_helpers.h"
 
 #include "kvwin/messages.h"
 #include "kvwin/shell.h"

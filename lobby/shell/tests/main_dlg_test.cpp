@@ -2,6 +2,9 @@
 // signature label, the player's copy-data messages, and the device changes it reports.
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QTimer>
+
 #include <cstring>
 
 #include "dialog_templates.h"
@@ -11,6 +14,7 @@
 #include "kvwin/devices.h"
 #include "kvwin/messages.h"
 #include "kvwin/queue.h"
+#include "kvwin/window_api.h"
 #include "lobby/lobby_messages.h"
 #include "lobby/lobby_state.h"
 #include "lobby/main_dlg.h"
@@ -244,14 +248,23 @@ TEST_F(MainWindowTest, SoundCardsThatComeAndGoAreReportedOnceTheListsSettle) {
     const std::optional<uint32_t> module = Sound().LoadNullDevice({karvo::audio::testing::NullDevice::Kind::Sink,
                                                                   "karvo_extra", "Extra Speakers", ""});
     ASSERT_TRUE(module.has_value());
+    // Two speakers now: the device page asks, and the member keeps the devices in use.
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [] {
+        if (auto* page = dynamic_cast<CLobbyPage*>(kvwin::Wnd::FromHandle(::FindWindow(nullptr, lobby::kDevSelectTitle)))) {
+            page->OnButtonClick(104);
+        }
+    });
+    confirm.start(20);
     notify(DBT_DEVICEARRIVAL);
     ASSERT_TRUE(waitForMessages(1));
+    confirm.stop();
     EXPECT_EQ(PlayerMessages()[0].code, protocol::COPYDATA_DEVICE_OK);
     protocol::DeviceChoiceRecord record{};
     std::memcpy(&record, PlayerMessages()[0].bytes.data(), sizeof record);
     EXPECT_EQ(record.playIndex, 0);
     EXPECT_EQ(protocol::GetTextField(record.playName, 128), speakers);
-    EXPECT_EQ(m_main->Devices().m_outputMap.size(), 3u);
+    EXPECT_EQ(m_main->Devices().m_outputMap.size(), 2u);
 
     ASSERT_TRUE(Sound().UnloadModule(*module));
     notify(DBT_DEVICEREMOVECOMPLETE);

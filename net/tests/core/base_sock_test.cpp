@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/packet.h"
-#include "support/peak_memory.h"
+#include "karvo/testing/peak_memory.h"
 #include "support/stand_in_server.h"
 
 using namespace testing_support;

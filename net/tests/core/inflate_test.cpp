@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "support/peak_memory.h"
+#include "karvo/testing/peak_memory.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST(InflateBuffer, RefusesOutputBeyondTheCapAndReleasesIt) {
 TEST(InflateBuffer, RefusesAOneGibibyteBombAtTheDefaultCapHoldingNoMoreThanTheCap) {
     const std::string bomb = ZeroStream(1024);
     ASSERT_LT(bomb.size(), 2u << 20);
-    testing_support::PeakMemory peak;
+    PeakMemory peak;
     Inflated result = Inflate(bomb);
     EXPECT_EQ(result.rc, Z_DATA_ERROR);
     EXPECT_TRUE(result.outputNull);

@@ -23,7 +23,8 @@ bool IsKnownFormat(PixelFormat format) {
            format == PixelFormat32bppPARGB;
 }
 
-DecodedPicture DecodeFile(const wchar_t* filename, const PictureLimits& limits, bool icm) {
+DecodedPicture DecodeFile(const wchar_t* filename, const PictureLimits& limits, bool icm,
+                          const DecodeSizeChoice& chooseSize = {}) {
     if (filename == nullptr) return {{}, InvalidParameter};
     // A pipe in a picture's place cannot hold the open; the decoder's caps bound the rest.
     karvo::OutsideFile opened = karvo::OutsideFile::Open(karvo::WideToUtf8(filename), karvo::kAnyFileSize);
@@ -31,7 +32,7 @@ DecodedPicture DecodeFile(const wchar_t* filename, const PictureLimits& limits, 
     QFile file;
     if (!opened.IsOpen() || !file.open(opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {{}, AccessDenied};
-    return DecodePicture(file, limits, icm);
+    return DecodePicture(file, limits, icm, chooseSize);
 }
 
 }  // namespace
@@ -96,6 +97,19 @@ std::unique_ptr<Bitmap> Bitmap::FromFile(const wchar_t* filename, BOOL useEmbedd
 std::unique_ptr<Bitmap> Bitmap::FromFileWithLimits(const wchar_t* filename, const PictureLimits& limits,
                                                    BOOL useEmbeddedColorManagement) {
     DecodedPicture picture = DecodeFile(filename, limits, useEmbeddedColorManagement != 0);
+    return std::unique_ptr<Bitmap>(new Bitmap(std::move(picture.image), PixelFormat32bppARGB, picture.status));
+}
+
+std::unique_ptr<Bitmap> Bitmap::FromFileAtSize(const wchar_t* filename, const PictureLimits& limits,
+                                              const std::function<Size(Size declared)>& chooseSize) {
+    DecodeSizeChoice choice;
+    if (chooseSize) {
+        choice = [&chooseSize](QSize declared) {
+            const Size wanted = chooseSize(Size(declared.width(), declared.height()));
+            return QSize(wanted.Width, wanted.Height);
+        };
+    }
+    DecodedPicture picture = DecodeFile(filename, limits, false, choice);
     return std::unique_ptr<Bitmap>(new Bitmap(std::move(picture.image), PixelFormat32bppARGB, picture.status));
 }
 

@@ -26,7 +26,8 @@ bool FitsLimits(QSize size, const PictureLimits& limits) {
 
 }  // namespace
 
-DecodedPicture DecodePicture(QIODevice& device, const PictureLimits& limits, bool convertToSrgb) {
+DecodedPicture DecodePicture(QIODevice& device, const PictureLimits& limits, bool convertToSrgb,
+                             const DecodeSizeChoice& chooseSize) {
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
@@ -38,6 +39,12 @@ DecodedPicture DecodePicture(QIODevice& device, const PictureLimits& limits, boo
     const QSize declared = reader.size();
     if (!declared.isValid()) return {{}, InvalidParameter};
     if (!FitsLimits(declared, limits)) return {{}, OutOfMemory};
+    if (chooseSize) {
+        const QSize wanted = chooseSize(declared);
+        if (wanted.width() <= 0 || wanted.height() <= 0) return {{}, InvalidParameter};
+        // JPEG decodes straight at a fraction of its size; the others are scaled after.
+        if (wanted != declared) reader.setScaledSize(wanted);
+    }
 
     QImage image;
     if (!reader.read(&image) || image.isNull()) return {{}, InvalidParameter};

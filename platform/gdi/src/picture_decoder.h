@@ -3,6 +3,7 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <functional>
 
 #include "kvgdi/image.h"
 
@@ -13,7 +14,12 @@ struct DecodedPicture {
     Status status = Ok;
 };
 
-// Reads BMP, PNG, JPEG, GIF (first frame) or TIFF (first page), chosen by content.
-DecodedPicture DecodePicture(QIODevice& device, const PictureLimits& limits, bool convertToSrgb);
+// The size to decode at, chosen from the size the picture declares.
+using DecodeSizeChoice = std::function<QSize(QSize declared)>;
+
+// Reads BMP, PNG, JPEG, GIF (first frame) or TIFF (first page), chosen by content; at the
+// chosen size when a choice is given (the caps hold for the declared size).
+DecodedPicture DecodePicture(QIODevice& device, const PictureLimits& limits, bool convertToSrgb,
+                             const DecodeSizeChoice& chooseSize = {});
 
 }  // namespace kvgdi

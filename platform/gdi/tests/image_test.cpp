@@ -180,6 +180,33 @@ TEST(ImageFile, LoadsFromAFileAndTellsAMissingOneApart) {
     EXPECT_EQ(piped, AccessDenied);
 }
 
+TEST(ImageFile, DecodesAtASizeChosenFromTheDeclaredOneWithinTheCaps) {
+    TempDir dir;
+    for (const char* format : {"jpg", "png"}) {
+        SCOPED_TRACE(format);
+        const std::string name = std::string("photo.") + format;
+        QFile file(dir.QtPath(name.c_str()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Encode(RedAtOriginOnGreen(400, 300), format == std::string("jpg") ? "jpeg" : format));
+        file.close();
+        Size seen;
+        auto quarter = [&seen](Size declared) {
+            seen = declared;
+            return Size(declared.Width / 4, declared.Height / 4);
+        };
+        const auto small = Bitmap::FromFileAtSize(dir.Path(name.c_str()).c_str(), PictureLimits{}, quarter);
+        EXPECT_EQ(small->GetLastStatus(), Ok);
+        EXPECT_EQ(seen.Width, 400);
+        EXPECT_EQ(seen.Height, 300);
+        EXPECT_EQ(small->GetWidth(), 100u);
+        EXPECT_EQ(small->GetHeight(), 75u);
+        // The caps are the declared size's: a small decode of a picture over them is refused.
+        PictureLimits tight;
+        tight.maxPixels = 400 * 300 - 1;
+        EXPECT_EQ(Bitmap::FromFileAtSize(dir.Path(name.c_str()).c_str(), tight, quarter)->GetLastStatus(), OutOfMemory);
+    }
+}
+
 TEST(ImageSave, PngKeepsAlphaAndBmpIsThe24BitBottomUpLayoutOfA54ByteHeader) {
     TempDir dir;
     Bitmap bitmap(3, 2);

@@ -70,6 +70,28 @@ TEST(EngineOpen, AProgramFolderReadsItsDataFileWhenPresent) {
     EXPECT_EQ(OpenDataPath(playerPath).result, kNoSoundFont);
 }
 
+// Bytes this process has read through system calls so far.
+long long BytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+TEST(EngineOpen, ADataFileOverItsCapIsRefusedUnread) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "Data");
+    const std::string path = folder.File("Data/Halvern-Lite.dat");
+    std::ofstream(path) << "KarvonaData 1\n";
+    std::filesystem::resize_file(path, 64 << 20);   // sparse: costs no disk
+    long long before = BytesReadByThisProcess();
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(OpenDataPath(path).result, kDataFileMalformed);
+    EXPECT_LT(BytesReadByThisProcess() - before, 1 << 20);
+}
+
 TEST(EngineOpen, TheShippedDataFileParses) {
     std::ifstream in(KARVONA_DATA_FILE);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

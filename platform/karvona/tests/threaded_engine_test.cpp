@@ -3,6 +3,7 @@
 // clock, and the event thread runs the callback under its rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -211,6 +212,65 @@ TEST_F(ThreadedEngine, ALostDeviceRestartedByThePlayerKeepsTheTakeWhole) {
     int64_t frames = static_cast<int64_t>(FileText(wav).size() - 44) / 4;
     // The clock of a paused song reads what was heard, up to a block behind what was rendered.
     EXPECT_NEAR(static_cast<double>(frames), songMs * 44.1, 44.1 * 12);
+}
+
+// The largest song the container takes, every note and syllable in its first millisecond
+// (a tempo of one microsecond a quarter): 240,000 melody notes, 2,000 lines of 64 syllables.
+std::string ClusteredSong() {
+    SongSketch sketch(480);
+    sketch.Tempo(0, 60e6);
+    for (uint32_t n = 0; n < 240000; ++n) sketch.Note(1, 2 * n, 1, 48 + static_cast<int>(n % 36));
+    LyricPartSource part;
+    for (uint32_t line = 0; line < 2000; ++line) {
+        part.lines.emplace_back();
+        for (uint32_t s = 0; s < 64; ++s) part.lines.back().syllables.push_back({3 * (line * 64 + s), 0, "a"});
+    }
+    SongMeta meta;
+    meta.melody1 = 1;
+    return WriteSongKvs(meta, sketch.Smf(), &part, nullptr);
+}
+
+TEST_F(ThreadedEngine, WhatThePlayerPollsAnswersAtOnceWhileAClusteredSongOpens) {
+    std::string song = ClusteredSong();
+    ASSERT_EQ(CheckSongBuffer(song.data(), static_cast<int64_t>(song.size())), 0);
+    std::atomic<bool> opened{false};
+    std::atomic<int> result{1};
+    std::thread opener([&] {
+        result = m_engine.OpenLyricsFromBuffer(song.data(), static_cast<int>(song.size()));
+        opened = true;
+    });
+    // The player's lyric, score and recording views and its queue poll these meanwhile.
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    int polls = 0;
+    auto timed = [&](auto call) {
+        auto start = std::chrono::steady_clock::now();
+        call();
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    };
+    while (!opened.load()) {
+        const void* records = nullptr;
+        int count = 0;
+        timed([&] { m_engine.PlayState(); });
+        timed([&] { m_engine.MidiTime(); });
+        timed([&] { m_engine.LyricTable(0, TableKind::Syllables, &records, &count, 1); });
+        timed([&] { m_engine.MelodyType(0); });
+        timed([&] { m_engine.TopNote(1); });
+        timed([&] { m_engine.SingerLevelShift(3, 1); });
+        timed([&] { m_engine.ScoreRecords(&records, nullptr); });
+        timed([&] { m_engine.Scores().Weighted(); });
+        timed([&] { m_engine.TakeSeconds(); });
+        timed([&] { m_engine.MixSeconds(); });
+        timed([&] { m_engine.MixSaving(); });
+        timed([&] { m_engine.MicAmplitude(); });
+        ++polls;
+        std::this_thread::sleep_for(1ms);
+    }
+    opener.join();
+    ASSERT_EQ(result.load(), 0);
+    EXPECT_LT(slowest, 100ms) << "over " << polls << " rounds of polls";
+    const void* records = nullptr;
+    EXPECT_EQ(m_engine.LyricTable(0, TableKind::Syllables, &records, nullptr, 1), 128000);
+    EXPECT_EQ(m_engine.LyricTable(0, TableKind::Lines, &records, nullptr, 1), 2000);
 }
 
 TEST_F(ThreadedEngine, ShutdownEndsTheThreadsWithinItsBound) {

@@ -63,8 +63,8 @@ TEST(ThreadedScoring, RecordsStayPutWhileTheyAreReadAndTheFlushMakesTheScoresFin
     std::string song = HeldNoteSong(6);
 
     // A reader polls the records as the live curve does: what it saw below the count
-    // never changes under it. (The next song reuses the array, so the player reads on the
-    // thread that starts songs; this reader stops before the next one.)
+    // never changes under it. (It stops before the next song, whose records come in
+    // another array.)
     std::atomic<bool> reading{true};
     std::atomic<int> changed{0}, polls{0};
     std::thread reader([&] {

@@ -1,11 +1,14 @@
 // A stand-in for the lobby on a real display: its window ("Karvona 2012", hidden, as a
 // signed-in lobby's login window is) and the player started from it as the lobby starts
-// it, with the session on standard input. For the screenshot test; no program uses it.
-//   player_lobby_stand_in --player PATH [--seconds N]
+// it, with the session on standard input. Without a player it is the lobby's window alone,
+// for a test that starts the player itself and ends this process as a crash would. For the
+// tests; no program uses it.
+//   player_lobby_stand_in [--player PATH] [--seconds N]
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "karvo/copydata_protocol.h"
@@ -40,8 +43,8 @@ int main(int argc, char** argv) {
         if (option == "--player") player = argv[i + 1];
         if (option == "--seconds") seconds = std::atoi(argv[i + 1]);
     }
-    if (player.empty()) {
-        std::fprintf(stderr, "usage: player_lobby_stand_in --player PATH [--seconds N]\n");
+    if (seconds <= 0) {
+        std::fprintf(stderr, "usage: player_lobby_stand_in [--player PATH] [--seconds N]\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -52,17 +55,20 @@ int main(int argc, char** argv) {
     kvwin::Wnd lobby;
     lobby.CreateEx(0, karvo::copydata::kDialogClass, karvo::copydata::kLobbyWindowTitle, WS_POPUP, 0, 0, 100, 100, nullptr);
 
-    karvo::testing::ChildOptions options;
-    options.arguments = {karvo::copydata::kLaunchParamsStdinArgument};
-    options.environment = {"KARVONA_AUDIO=null"};
-    options.input = kSession;
-    karvo::testing::ChildProcess started(player, options);
+    std::unique_ptr<karvo::testing::ChildProcess> started;
+    if (!player.empty()) {
+        karvo::testing::ChildOptions options;
+        options.arguments = {karvo::copydata::kLaunchParamsStdinArgument};
+        options.environment = {"KARVONA_AUDIO=null"};
+        options.input = kSession;
+        started = std::make_unique<karvo::testing::ChildProcess>(player, options);
+    }
 
     QTimer::singleShot(seconds * 1000, &application, &QApplication::quit);
     const int result = application.exec();
     // The lobby's window goes first: the player then ends by itself.
     lobby.DestroyWindow();
-    started.Ended(10000);
+    if (started) started->Ended(10000);
     kvwin::StopCrossProcessMessaging();
     return result;
 }

@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
 #include <mutex>
 #include <string>
@@ -50,6 +51,11 @@ std::size_t CollectAnswer(char* data, std::size_t size, std::size_t count, void*
     return length;
 }
 
+// Asked by libcurl while the transfer runs; a set flag ends it at once.
+int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 struct CurlHandle {
     CURL* handle = curl_easy_init();
     ~CurlHandle() {
@@ -64,7 +70,7 @@ bool PrepareCurl() {
 
 }  // namespace
 
-int HttpGetText(const std::wstring& url, wchar_t* buffer, std::size_t capacity) {
+int HttpGetText(const std::wstring& url, wchar_t* buffer, std::size_t capacity, const std::atomic<bool>* cancel) {
     if (buffer != nullptr && capacity > 0) buffer[0] = L'\0';
     if (!IsHttpUrl(url)) return kHttpTextFailed;
     if (!PrepareCurl()) return kHttpTextNoInternet;
@@ -85,7 +91,16 @@ int HttpGetText(const std::wstring& url, wchar_t* buffer, std::size_t capacity) 
     curl_easy_setopt(curl.handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, &CollectAnswer);
     curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &answer);
+    if (cancel != nullptr) {
+        curl_easy_setopt(curl.handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl.handle, CURLOPT_XFERINFOFUNCTION, &CheckCancel);
+        curl_easy_setopt(curl.handle, CURLOPT_XFERINFODATA, cancel);
+    }
     if (curl_easy_perform(curl.handle) != CURLE_OK || answer.overCap) return kHttpTextFailed;
+    // An error page is not the page's answer: read as text it would pass for one.
+    long status = 0;
+    curl_easy_getinfo(curl.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) return kHttpTextFailed;
 
     // The whole answer is read, however many pieces it arrives in.
     const std::wstring text = karvo::Utf8ToWide(answer.bytes);

@@ -68,13 +68,20 @@ bool SaveSystemConfigFile(const SystemConfig& record, const std::wstring& path) 
     karvo::ProfileFile profile;
     if (profile.Load(file) != karvo::ProfileFile::LoadResult::Loaded) return false;
     const CMainBKConfig& mainBK = record.uiConfig.m_mainBK;
+    std::wstring picture;
+    std::wstring version;
+    {
+        std::lock_guard<std::mutex> guard(mainBK.Lock());
+        picture = mainBK.m_path;
+        version = mainBK.GetVersion();
+    }
     bool changed = false;
-    if (!mainBK.m_path.empty()) {
-        if (!profile.Set(L"MainBK", L"Path", mainBK.m_path)) return false;
+    if (!picture.empty()) {
+        if (!profile.Set(L"MainBK", L"Path", picture)) return false;
         changed = true;
     }
-    if (!mainBK.GetVersion().empty()) {
-        if (!profile.Set(L"MainBK", L"Ver", mainBK.GetVersion())) return false;
+    if (!version.empty()) {
+        if (!profile.Set(L"MainBK", L"Ver", version)) return false;
         changed = true;
     }
     return !changed || profile.Save(file);

@@ -107,8 +107,9 @@ TEST(HttpGetText, ReadsTheWholePageAsUtf8IntoTheBufferCutToItsCapacity) {
     EXPECT_EQ(std::wstring(small), L"1|登录");   // four characters and the terminator, never more
     EXPECT_EQ(small[5], L'#');
 
-    ASSERT_EQ(HttpGetText(server.Url(), buffer.data(), buffer.size()), kHttpTextRead);   // an error page is a page
-    EXPECT_EQ(std::wstring(buffer.data()), L"missing");
+    // An error page is no answer of the page: read as text it would pass for one.
+    EXPECT_EQ(HttpGetText(server.Url(), buffer.data(), buffer.size()), kHttpTextFailed);
+    EXPECT_EQ(buffer[0], L'\0');
 }
 
 TEST(HttpGetText, ReportsMaintenanceAndStillGivesThePage) {

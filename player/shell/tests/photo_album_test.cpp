@@ -7,6 +7,7 @@
 #include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
 #include "player/karvona_player_app.h"
+#include "player/photo_album_folder.h"
 #include "uikit/kit_utilities.h"
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 class PhotoAlbum : public testing::Test {
 protected:
     void SetUp() override {
-        m_albums = std::filesystem::path(karvo::WideToUtf8(GetExeFolder())) / "Record" / "photoslider";
+        // The folder without its trailing separator.
+        m_albums = std::filesystem::path(karvo::WideToUtf8(GetExeFolder() + kPhotoAlbumFolder)).parent_path();
         std::filesystem::create_directories(m_albums);
     }
     void TearDown() override { std::filesystem::remove_all(m_albums.parent_path()); }

@@ -1,8 +1,15 @@
-#include "graph_parts.h"
+#include "singing/graph_parts.h"
 
+#include <vector>
+
+#include "karvo/filters/lyric_overlay.h"
+#include "karvo/lyric/lyrics_data.h"
 #include "karvo/media/filter_graph.h"
 #include "kvcom/co_create.h"
+#include "kvgdi/font.h"
 #include "singing/graph_settings.h"
+#include "uikit/image_res_manager.h"
+#include "uikit/skin_names.h"
 
 namespace {
 
@@ -74,6 +81,28 @@ void AttachVideoWindow(IVideoWindow* videoWindow, HWND owner, HWND drain) {
     videoWindow->put_Owner(AsOaWindow(owner));
     videoWindow->put_WindowStyle(kVideoWindowStyle);
     videoWindow->put_MessageDrain(AsOaWindow(drain));
+}
+
+HRESULT SetupLyricOverlay(IBaseFilter* filter, const std::wstring& lyricPath, const kvgdi::Font& font) {
+    ILyricOverlay2* overlay = nullptr;
+    if (!filter || FAILED(filter->QueryInterface(IID_ILyricOverlay2, reinterpret_cast<void**>(&overlay))) || !overlay)
+        return S_FALSE;
+    CLyricsData document;
+    document.LoadFile(lyricPath);
+
+    const CImageResManager* store = CImageResManager::GetInstance();
+    const kvgdi::Bitmap* beats = store ? store->GetImage(uikit::kPictureSmallBigBeatBat) : nullptr;
+    overlay->SetBeatImage(beats ? &beats->GetQImage() : nullptr);
+    overlay->SetFont(&font.GetQFont());
+    overlay->SetTitle(document.SongName.c_str(), document.SingerName.c_str());
+    std::vector<ILyrics*> parts;
+    document.GetLyricsList(parts);
+    for (ILyrics* part : parts) overlay->AddLyrics(part);
+    // The filter copies each set; the copy lives until the loop ends.
+    CLyricsData::ColorTable colors = document.Colors;
+    for (auto& [name, color] : colors) overlay->SetLyricColor(name.c_str(), &color);
+    overlay->Release();
+    return S_OK;
 }
 
 }  // namespace singing

@@ -2,20 +2,15 @@
 
 #include <mutex>
 #include <utility>
-#include <vector>
 
-#include "graph_parts.h"
-#include "karvo/filters/lyric_overlay.h"
-#include "karvo/lyric/lyrics_data.h"
 #include "karvo/media/filter_graph.h"
 #include "kvwin/message_map.h"
 #include "kvwin/paint.h"
 #include "kvwin/styles.h"
 #include "kvwin/window_api.h"
+#include "singing/graph_parts.h"
 #include "singing/video_fit.h"
-#include "uikit/image_res_manager.h"
 #include "uikit/ocx_manager.h"
-#include "uikit/skin_names.h"
 
 using singing::AsOaWindow;
 
@@ -109,26 +104,7 @@ void CMediaPlayDlg::PlayFile(const std::wstring& path) {
 }
 
 HRESULT CMediaPlayDlg::SetupLyricFilter(IBaseFilter* filter) {
-    ILyricOverlay2* overlay = nullptr;
-    if (!filter || FAILED(filter->QueryInterface(IID_ILyricOverlay2, reinterpret_cast<void**>(&overlay))) || !overlay)
-        return S_FALSE;
-    // A missing or damaged file leaves the document empty: no lyrics and no title.
-    CLyricsData document;
-    document.LoadFile(m_lyricPath);
-
-    const CImageResManager* store = CImageResManager::GetInstance();
-    const kvgdi::Bitmap* beats = store ? store->GetImage(uikit::kPictureSmallBigBeatBat) : nullptr;
-    overlay->SetBeatImage(beats ? &beats->GetQImage() : nullptr);
-    overlay->SetFont(&m_font->GetQFont());
-    overlay->SetTitle(document.SongName.c_str(), document.SingerName.c_str());
-    std::vector<ILyrics*> parts;
-    document.GetLyricsList(parts);
-    for (ILyrics* part : parts) overlay->AddLyrics(part);
-    // The filter copies each set; the copy lives until the loop ends.
-    CLyricsData::ColorTable colors = document.Colors;
-    for (auto& [name, color] : colors) overlay->SetLyricColor(name.c_str(), &color);
-    overlay->Release();
-    return S_OK;
+    return singing::SetupLyricOverlay(filter, m_lyricPath, *m_font);
 }
 
 // ---- messages ----

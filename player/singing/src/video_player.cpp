@@ -1,6 +1,6 @@
 #include "singing/video_player.h"
 
-#include "graph_parts.h"
+#include "singing/graph_parts.h"
 #include "karvo/filters/slide_show.h"
 #include "karvo/media/filter_graph.h"
 #include "karvo/media/wm_profile.h"

@@ -86,7 +86,7 @@ public:
     // The popups the window owns (null when closed).
     std::unique_ptr<CLobbyPage> m_settingsPage;      // CSettingDlg, window text "SettingDlg"
     std::unique_ptr<CLobbyPage> m_personalPage;      // CPersonalInforDlg
-    std::unique_ptr<CLobbyPage> m_signDialog;        // CSignDialog, a child of this window
+    std::unique_ptr<kvwin::Dialog> m_signDialog;     // CSignDialog, a child of this window
     std::unique_ptr<CLobbyPage> m_tipMoney;          // CTipMoney
     std::unique_ptr<CLobbyPage> m_upgradePrompt;     // CShengjiDlg
     std::unique_ptr<CLobbyPage> m_goldMicNotice;     // CInforGoldMicDlg

@@ -42,4 +42,9 @@ bool PlayerWindowExists();
 // the player's window gets it (1), or 0 when there is no player.
 int SendToPlayer(const COPYDATASTRUCT& data);
 
+// The chosen playback and recording devices to the player under the code (a device lost,
+// or devices back or chosen anew), both halves in one record.
+int SendDeviceChoiceRecord(ULONG_PTR code, int outputIndex, const std::wstring& outputName, int inputIndex,
+                           const std::wstring& inputName);
+
 }  // namespace lobby

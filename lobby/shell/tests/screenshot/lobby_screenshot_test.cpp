@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 
-#include <cstdlib>
 #include <filesystem>
 
-#include "karvo/audio/testing/pulse_daemon.h"
 #include "karvo/testing/temp_folder.h"
+#include "screenshot_suite.h"
 #include "support/pixels.h"
 
 namespace {
@@ -18,37 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using kvgdi::test::ColorNear;
 
-// Runs the program under the script and returns the picture it took, ten seconds after
-// the start (a sanitizer build on a busy machine takes that long to show a window).
 QImage Screenshot(const QString& out, const QStringList& program) {
-    QProcess script;
-    script.start(QStringLiteral(LOBBY_SCREENSHOT_SCRIPT), QStringList{"-o", out, "-w", "10", "--"} + program);
-    EXPECT_TRUE(script.waitForFinished(120000)) << "the script did not finish in two minutes";
-    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-    return QImage(out);
+    return RunScreenshotScript(QStringLiteral(LOBBY_SCREENSHOT_SCRIPT), out, program);
 }
 
-class LobbyScreenshotTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_runtime = new TempFolder;
-        fs::permissions(s_runtime->Path(), fs::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", s_runtime->Path().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", s_runtime->Path().c_str(), 1);
-        ::setenv("KARVONA_AUDIO", "null", 1);
-        s_sound = new karvo::audio::testing::PrivatePulseDaemon;
-        ASSERT_TRUE(s_sound->Start()) << s_sound->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_sound;
-        delete s_runtime;
-    }
-    static TempFolder* s_runtime;
-    static karvo::audio::testing::PrivatePulseDaemon* s_sound;
-};
-
-TempFolder* LobbyScreenshotTest::s_runtime = nullptr;
-karvo::audio::testing::PrivatePulseDaemon* LobbyScreenshotTest::s_sound = nullptr;
+using LobbyScreenshotTest = LobbyScreenshotSuite;
 
 TEST_F(LobbyScreenshotTest, TheLoginWindowWaitsForAMemberInTheMiddleOfTheScreen) {
     // The real program in a folder of its own, with nothing to sign in to.

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "dialog_templates.h"
 #include "karvo/testing/demo_options.h"
 #include "karvo/text_codec.h"
 #include "kvgdi/image.h"
@@ -16,10 +15,7 @@
 #include "lobby/lobby_state.h"
 #include "lobby/main_dlg.h"
 #include "lobby/posted_texts.h"
-#include "lobbykit/lobby_kit.h"
-#include "lobbykit/tray_icon.h"
-#include "uikit/image_res_manager.h"
-#include "uikit/ui_definition.h"
+#include "preview_skin.h"
 
 namespace {
 
@@ -53,13 +49,7 @@ int main(int argc, char** argv) {
     }
     const std::wstring folder = karvo::Utf8ToWide(options->skin);
     UIDefinitionTable definitions;
-    lobbykit::InstallLobbyKit(&definitions);
-    RegisterLobbyTrayMenus();
-    lobby::RegisterLobbyTemplates();
-    if (LoadUIDefinitionFile(folder + L"/Data/UIXML/ChsMain.xml", definitions) != 1) return 1;
-    if (CImageResManager::GetInstance()->Load(folder + L"/KarvoSkin.kvsk", folder + L"/Data/UIXML/ImageResMain.xml") != 1) {
-        return 1;
-    }
+    if (!LoadLobbyPreviewSkin(folder, definitions)) return 1;
     {
         auto lobby = lobby::LockLobby();
         lobby->account = Member(gold);

@@ -19,8 +19,9 @@ karvo::audio::testing::PrivatePulseDaemon* LobbyWindowTest::s_sound = nullptr;
 using uikit::test::SolidPicture;
 
 void LobbyWindowTest::SetUpTestSuite() {
+    // One card each way: with a choice of devices the main window asks the member first.
     s_sound = new karvo::audio::testing::PrivatePulseDaemon;
-    ASSERT_TRUE(s_sound->Start()) << s_sound->Error();
+    ASSERT_TRUE(s_sound->Start(karvo::audio::testing::PrivatePulseDaemon::OneCardEachWay())) << s_sound->Error();
 }
 
 void LobbyWindowTest::TearDownTestSuite() {

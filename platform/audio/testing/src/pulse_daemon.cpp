@@ -74,6 +74,14 @@ std::vector<NullDevice> PrivatePulseDaemon::StandardDevices() {
     };
 }
 
+std::vector<NullDevice> PrivatePulseDaemon::OneCardEachWay() {
+    std::vector<NullDevice> devices;
+    for (const NullDevice& device : StandardDevices()) {
+        if (device.name == kSpeakersSink || device.name == kMicSource) devices.push_back(device);
+    }
+    return devices;
+}
+
 PrivatePulseDaemon::~PrivatePulseDaemon() {
     Stop();
     if (!m_folder.empty()) {

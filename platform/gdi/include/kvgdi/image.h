@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "kvgdi/gdiplus_types.h"
@@ -75,6 +76,10 @@ public:
                                               const PictureLimits& limits = {});
     static std::unique_ptr<Bitmap> FromFileWithLimits(const wchar_t* filename, const PictureLimits& limits,
                                                       BOOL useEmbeddedColorManagement = 0);
+    // Decodes at a size chosen from the size the file declares (which the caps hold for):
+    // a picture shown small is decoded small, and JPEG does that far faster than whole.
+    static std::unique_ptr<Bitmap> FromFileAtSize(const wchar_t* filename, const PictureLimits& limits,
+                                                  const std::function<Size(Size declared)>& chooseSize);
 
     // Pixels are stored premultiplied; GetPixel gives the colour back unpremultiplied.
     Status GetPixel(INT x, INT y, Color* color) const;

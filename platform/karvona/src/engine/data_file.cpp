@@ -1,12 +1,15 @@
 // Reading the data file and choosing the soundfont.
 #include "engine/data_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
-#include <unistd.h>
 
 #include "io/path_text.h"
 
@@ -39,6 +42,29 @@ std::string FirstReadable(const std::vector<std::string>& paths) {
     for (const std::string& path : paths)
         if (Readable(path)) return path;
     return {};
+}
+
+// The file's text when it is a regular file within the cap; nullopt otherwise. The size
+// is checked on the opened file before anything is read, and the read stops past the cap
+// should the file grow meanwhile; a pipe put in its place never blocks the open.
+std::optional<std::string> ReadCappedText(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> text;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kDataFileMaxBytes) {
+        std::string bytes(kDataFileMaxBytes + 1, '\0');
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got <= kDataFileMaxBytes) text = bytes.substr(0, got);
+    }
+    close(fd);
+    return text;
 }
 
 }  // namespace
@@ -99,12 +125,8 @@ OpenedData OpenDataPath(const std::string& utf8Path) {
         opened.soundFont = FirstReadable(DefaultSoundFonts());   // none: the lobby's device-only engine
         return opened;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) text.clear();
-    auto config = text.size() <= kDataFileMaxBytes
-                      ? ParseDataFile(text, std::filesystem::path(file).parent_path().string())
-                      : std::nullopt;
+    std::optional<std::string> text = ReadCappedText(file);
+    auto config = text ? ParseDataFile(*text, std::filesystem::path(file).parent_path().string()) : std::nullopt;
     if (!config) {
         opened.result = kDataFileMalformed;
         return opened;

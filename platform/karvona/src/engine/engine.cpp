@@ -203,8 +203,9 @@ int Engine::KeyStop() {
 
 int Engine::ScoreRecords(const void** records, void* summary) const {
     const ScoreBoard& board = m_analysis.Board();
-    int count = board.Count();
-    if (records != nullptr) *records = board.Records();
+    int count = 0;
+    const ScoreRecord* first = board.Records(count);
+    if (records != nullptr) *records = first;
     if (summary != nullptr) {
         ScoreSummary values = board.Summary();
         values.recordCount = count;
@@ -214,16 +215,25 @@ int Engine::ScoreRecords(const void** records, void* summary) const {
 }
 
 int Engine::OpenLyricsFromBuffer(const void* data, int length) {
-    std::lock_guard<std::mutex> hold(m_apiLock);
-    if (!m_open.load(std::memory_order_relaxed)) return 0;
+    if (!m_open.load(std::memory_order_acquire)) return 0;
+    // The parse and the tables take a while for a large song; callers polling meanwhile
+    // must not wait for them, so no lock is held until the tables are swapped in.
+    const uint64_t ticket = m_lyricsOpens.fetch_add(1, std::memory_order_relaxed) + 1;
+    auto facts = std::make_unique<SongFacts>();
     Song song;
     int result = ParseSong(data, length, song);
-    if (result != kSongIntact) {
-        m_facts.Clear();
-        return result;
+    if (result == kSongIntact) facts->Build(song);
+    std::unique_ptr<const SongFacts> freed;
+    {
+        std::lock_guard<std::mutex> hold(m_factsLock);
+        if (ticket > m_factsTicket) {   // an open that began later and finished first wins
+            m_factsTicket = ticket;
+            freed = std::move(m_oldFacts);
+            m_oldFacts = std::move(m_facts);
+            m_facts = std::move(facts);
+        }
     }
-    m_facts.Build(song);
-    return 0;
+    return result == kSongIntact ? 0 : result;   // what is freed goes here, outside the lock
 }
 
 int Engine::PauseStop() {
@@ -316,28 +326,33 @@ void Engine::OnOutputLost() {
 
 void Engine::SetOutputLatency(int milliseconds) { m_outputLatencyMs.store(std::max(0, milliseconds), std::memory_order_relaxed); }
 
+const SongFacts& Engine::FactsLocked() const {
+    static const SongFacts none;   // before the first song: the neutral answers
+    return m_facts ? *m_facts : none;
+}
+
 int Engine::LyricTable(int part, TableKind kind, const void** records, int* count, int units) {
-    std::lock_guard<std::mutex> hold(m_apiLock);
+    std::lock_guard<std::mutex> hold(m_factsLock);
     int n = 0;
-    const uint8_t* table = m_facts.Table(part, kind, units != 0, n);
+    const uint8_t* table = FactsLocked().Table(part, kind, units != 0, n);
     if (records != nullptr) *records = table;
     if (count != nullptr) *count = n;
     return n;
 }
 
 int Engine::MelodyType(int part) {
-    std::lock_guard<std::mutex> hold(m_apiLock);
-    return m_facts.MelodyType(part);
+    std::lock_guard<std::mutex> hold(m_factsLock);
+    return FactsLocked().MelodyType(part);
 }
 
 int Engine::TopNote(int direction) {
-    std::lock_guard<std::mutex> hold(m_apiLock);
-    return m_facts.TopNote(direction);
+    std::lock_guard<std::mutex> hold(m_factsLock);
+    return FactsLocked().TopNote(direction);
 }
 
 int Engine::SingerLevelShift(int level, int sex) {
-    std::lock_guard<std::mutex> hold(m_apiLock);
-    return m_facts.SingerKeyShift(level, sex);
+    std::lock_guard<std::mutex> hold(m_factsLock);
+    return FactsLocked().SingerKeyShift(level, sex);
 }
 
 }  // namespace karvona

@@ -114,7 +114,7 @@ public:
     int StartRecording();
     int SetRecording(int on);
     int StopRecording();
-    int TakeSeconds();
+    int TakeSeconds() const;
     int MixSave(const std::string& utf8Path);
     int MixSaving() const { return m_saver.Busy() ? 1 : 0; }
     int MixPlay();
@@ -210,6 +210,7 @@ private:
     bool PushCommand(AudioCommand command, uint64_t* sequence = nullptr);
     void CollectStemViews();
     MixSettings CurrentMixSettings() const;
+    const SongFacts& FactsLocked() const;   // under m_factsLock
 
     // audio side helpers
     void TakePendingSong();
@@ -273,7 +274,7 @@ private:
     Analysis m_analysis{m_tap};   // reads the tap on its own thread (threaded mode)
     std::string m_keyWavPath;     // guarded by m_apiLock
     bool m_keyTurnedMicOn = false;  // guarded by m_apiLock
-    TakeControl m_take;           // guarded by m_apiLock
+    TakeControl m_take;           // guarded by m_apiLock, but for Frames()
     uint32_t m_nextTakeId = 0;    // guarded by m_apiLock
 
     // The mix: its settings, the playback's stems (callers' side), the save.
@@ -318,8 +319,14 @@ private:
     std::atomic<bool> m_quitEvents{false};
     karvo::WorkerThread m_eventThread;
 
-    // Lyric tables of the last OpenLyricsFromBuffer; guarded by m_apiLock.
-    SongFacts m_facts;
+    // Lyric tables of the last OpenLyricsFromBuffer, built outside every lock, and those of
+    // the song before: callers copy a table on their own threads, so a song's tables stay
+    // whole while the next song opens and plays, and go when the one after it opens.
+    std::atomic<uint64_t> m_lyricsOpens{0};       // tickets: the newest open wins
+    std::mutex m_factsLock;                       // held only to read or swap the tables
+    std::unique_ptr<const SongFacts> m_facts;     // guarded by m_factsLock
+    std::unique_ptr<const SongFacts> m_oldFacts;  // guarded by m_factsLock
+    uint64_t m_factsTicket = 0;                   // guarded by m_factsLock
 };
 
 }  // namespace karvona

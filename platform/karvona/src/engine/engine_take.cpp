@@ -77,8 +77,8 @@ int Engine::StopRecording() {
     return 0;
 }
 
-int Engine::TakeSeconds() {
-    std::lock_guard<std::mutex> hold(m_apiLock);
+int Engine::TakeSeconds() const {
+    // Polled by the player while a stop or a save may hold the API lock for seconds.
     return static_cast<int>(m_take.Frames() / kSampleRate);
 }
 

@@ -40,20 +40,25 @@ void PutText(std::vector<uint8_t>& table, size_t at, const std::string& utf16) {
     std::memcpy(table.data() + at, utf16.data(), utf16.size());   // the NUL after it is already 0
 }
 
-// The melody note of a syllable: the nearest note starting within the window, else the
-// note sounding when it starts. Notes are in start order; both searches are bounded, so
-// a song of 128,000 syllables over 500,000 notes still builds at once.
+// The melody note of a syllable: the nearest note starting within the window (of notes
+// starting together, the first), else the note sounding when it starts. Notes are in
+// start order. Each search looks at a fixed number of notes after a binary search, since
+// a song may start all of its notes within the same millisecond.
 const MelodyNote* NoteFor(const std::vector<MelodyNote>& notes, int64_t startMicros) {
     constexpr int64_t kWindowMicros = kMelodyMatchWindow * 1000 / 1024;
     constexpr int kSoundingLookBack = 16;
     auto byStart = [](const MelodyNote& n, int64_t t) { return n.startMicros < t; };
-    auto first = std::lower_bound(notes.begin(), notes.end(), startMicros - kWindowMicros, byStart);
+    auto after = std::lower_bound(notes.begin(), notes.end(), startMicros, byStart);   // first at or after
     const MelodyNote* best = nullptr;
-    for (auto it = first; it != notes.end() && it->startMicros <= startMicros + kWindowMicros; ++it)
-        if (best == nullptr || std::llabs(it->startMicros - startMicros) < std::llabs(best->startMicros - startMicros)) best = &*it;
-    if (best != nullptr) return best;
-    auto after = std::upper_bound(notes.begin(), notes.end(), startMicros,
-                                  [](int64_t t, const MelodyNote& n) { return t < n.startMicros; });
+    if (after != notes.begin()) {
+        int64_t before = (after - 1)->startMicros;   // the latest start before: its first note
+        best = &*std::lower_bound(notes.begin(), after, before, byStart);
+    }
+    if (after != notes.end() && (best == nullptr || after->startMicros - startMicros < startMicros - best->startMicros))
+        best = &*after;
+    if (best != nullptr && std::llabs(best->startMicros - startMicros) <= kWindowMicros) return best;
+    after = std::upper_bound(notes.begin(), notes.end(), startMicros,
+                             [](int64_t t, const MelodyNote& n) { return t < n.startMicros; });
     for (int k = 0; k < kSoundingLookBack && after != notes.begin(); ++k) {
         --after;
         if (startMicros < after->endMicros) return &*after;

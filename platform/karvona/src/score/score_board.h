@@ -1,7 +1,10 @@
 // What the analysis publishes for the callers: the 24-byte score records of the song that
 // plays, appended in order (a record is written, then the count is released, so a reader
-// that saw the count sees the records below it whole), and the four scores so far. The
-// array never moves; records below the count stay as they are until the next song.
+// that saw the count sees the records below it whole), and the four scores so far.
+// Callers borrow the records on their own threads (the live curve, the score window of
+// the song just sung while the next one starts), so each song's records go to the other
+// of two arrays: what a reader was handed stays as it was while the next song is scored,
+// and is written over only when the song after that starts.
 #pragma once
 
 #include <atomic>
@@ -35,18 +38,22 @@ class ScoreBoard {
 public:
     static constexpr int kCapacity = 16384;   // 68 minutes of 250 ms records
 
-    ScoreBoard() : m_records(std::make_unique<ScoreRecord[]>(kCapacity)) {}
+    ScoreBoard() {
+        for (auto& records : m_records) records = std::make_unique<ScoreRecord[]>(kCapacity);
+    }
 
     // Writer (the analysis, one at a time).
+    // A new song: its records start from nothing in the other array.
     void Clear() {
-        m_count.store(0, std::memory_order_release);
+        m_published.store(Pack(Generation(m_published.load(std::memory_order_relaxed)) + 1, 0), std::memory_order_release);
         SetScores(0, 0, 0, 0, 0);
     }
     bool Append(const ScoreRecord& record) {
-        int count = m_count.load(std::memory_order_relaxed);
+        uint64_t word = m_published.load(std::memory_order_relaxed);
+        int count = CountOf(word);
         if (count >= kCapacity) return false;
-        m_records[count] = record;
-        m_count.store(count + 1, std::memory_order_release);
+        m_records[Generation(word) % 2][count] = record;
+        m_published.store(Pack(Generation(word), count + 1), std::memory_order_release);
         return true;
     }
     void SetScores(int pitch, int beat, int emotion, int voiced, int keyShift) {
@@ -63,16 +70,26 @@ public:
     int Emotion() const { return m_emotion.load(std::memory_order_relaxed); }
     int Weighted() const { return WeightedOf(Pitch(), Beat(), Emotion()); }
     static int WeightedOf(int pitch, int beat, int emotion) { return (60 * pitch + 25 * beat + 15 * emotion + 50) / 100; }
-    int Count() const { return m_count.load(std::memory_order_acquire); }
-    const ScoreRecord* Records() const { return m_records.get(); }
+    int Count() const { return CountOf(m_published.load(std::memory_order_acquire)); }
+    // The song's records and how many of them are written, read together.
+    const ScoreRecord* Records(int& count) const {
+        uint64_t word = m_published.load(std::memory_order_acquire);
+        count = CountOf(word);
+        return m_records[Generation(word) % 2].get();
+    }
     ScoreSummary Summary() const {
         return ScoreSummary{Pitch(), Beat(), Emotion(), Count(), m_voiced.load(std::memory_order_relaxed),
                             m_keyShift.load(std::memory_order_relaxed), Weighted()};
     }
 
 private:
-    std::unique_ptr<ScoreRecord[]> m_records;
-    std::atomic<int> m_count{0};
+    // The song's generation (which array) and its record count, in one word.
+    static uint64_t Pack(uint32_t generation, int count) { return (static_cast<uint64_t>(generation) << 32) | static_cast<uint32_t>(count); }
+    static uint32_t Generation(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+    static int CountOf(uint64_t word) { return static_cast<int>(static_cast<uint32_t>(word)); }
+
+    std::unique_ptr<ScoreRecord[]> m_records[2];
+    std::atomic<uint64_t> m_published{0};
     std::atomic<int> m_pitch{0}, m_beat{0}, m_emotion{0}, m_voiced{0}, m_keyShift{0};
 };
 

@@ -54,6 +54,7 @@ void TakeControl::StopWriterThread() {
 bool TakeControl::Open(uint32_t takeId, uint32_t serial) {
     StopWriterThread();
     m_writer.reset();
+    m_frames.store(0, std::memory_order_release);
     DeleteFiles();
     m_closed = true;
     m_voicePath = StemPath("voice");
@@ -68,7 +69,7 @@ bool TakeControl::Open(uint32_t takeId, uint32_t serial) {
     m_takeId = takeId;
     m_serial = serial;
     m_closed = false;
-    m_writer = std::make_unique<TakeWriter>(m_ring, m_events, takeId, voiceFd, musicFd);
+    m_writer = std::make_unique<TakeWriter>(m_ring, m_events, takeId, voiceFd, musicFd, m_frames);
     if (m_threaded) {
         m_quitWriter.store(false, std::memory_order_relaxed);
         m_flushWriter.store(false, std::memory_order_relaxed);
@@ -107,7 +108,7 @@ void TakeControl::Pump(bool flush) {
     if (!m_threaded && m_writer != nullptr && !m_closed) m_writer->Pump(flush);
 }
 
-int64_t TakeControl::Frames() const { return m_writer ? m_writer->Frames() : 0; }
+int64_t TakeControl::Frames() const { return m_frames.load(std::memory_order_acquire); }
 
 std::optional<TakeStems> TakeControl::Stems() const {
     if (m_writer == nullptr || !m_closed) return std::nullopt;

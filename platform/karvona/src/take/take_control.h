@@ -1,6 +1,6 @@
 // The callers' side of the take: its stem files in the record folder, its writer, and
 // what the mix reads once it is closed. Only the last take is kept: a new one replaces
-// the files of the one before. All calls run under the engine's API lock.
+// the files of the one before. All calls but Frames run under the engine's API lock.
 #pragma once
 
 #include <atomic>
@@ -50,7 +50,7 @@ public:
     // Stepped engines: the writer's work, on the caller's thread.
     void Pump(bool flush);
 
-    // Frames recorded so far; any thread.
+    // Frames recorded so far; any thread, without the API lock.
     int64_t Frames() const;
     // The closed take; empty while recording or when there is none.
     std::optional<TakeStems> Stems() const;
@@ -71,6 +71,7 @@ private:
     bool m_closed = true;
     std::string m_voicePath, m_musicPath;
     std::unique_ptr<TakeWriter> m_writer;   // used by the writer thread while it runs
+    std::atomic<int64_t> m_frames{0};        // the last take's frames, written by its writer
     std::unique_ptr<karvo::WorkerThread> m_writerThread;   // one per take
     std::atomic<bool> m_quitWriter{false};
     std::atomic<bool> m_flushWriter{false};

@@ -10,8 +10,11 @@
 
 namespace karvona {
 
-TakeWriter::TakeWriter(TakeRing& ring, TakeEventRing& events, uint32_t takeId, int voiceFd, int musicFd)
-    : m_ring(ring), m_events(events), m_takeId(takeId), m_voiceFd(voiceFd), m_musicFd(musicFd) {}
+TakeWriter::TakeWriter(TakeRing& ring, TakeEventRing& events, uint32_t takeId, int voiceFd, int musicFd,
+                       std::atomic<int64_t>& frames)
+    : m_ring(ring), m_events(events), m_takeId(takeId), m_voiceFd(voiceFd), m_musicFd(musicFd), m_frames(frames) {
+    m_frames.store(0, std::memory_order_release);
+}
 
 TakeWriter::~TakeWriter() { Close(); }
 

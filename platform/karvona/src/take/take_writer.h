@@ -16,8 +16,9 @@ namespace karvona {
 
 class TakeWriter {
 public:
-    // Takes ownership of the two open file descriptors.
-    TakeWriter(TakeRing& ring, TakeEventRing& events, uint32_t takeId, int voiceFd, int musicFd);
+    // Takes ownership of the two open file descriptors; counts the frames written in
+    // `frames`, which callers read without waiting for anything.
+    TakeWriter(TakeRing& ring, TakeEventRing& events, uint32_t takeId, int voiceFd, int musicFd, std::atomic<int64_t>& frames);
     ~TakeWriter();
     TakeWriter(const TakeWriter&) = delete;
     TakeWriter& operator=(const TakeWriter&) = delete;
@@ -55,7 +56,7 @@ private:
     bool m_hasPending = false;
     int16_t m_music[kChunkFrames * 2];
     int16_t m_voice[kChunkFrames];
-    std::atomic<int64_t> m_frames{0};
+    std::atomic<int64_t>& m_frames;
     std::atomic<int64_t> m_lost{0};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_done{false};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kvwin/button.h"
+#include "kvwin/combo_box.h"
 #include "kvwin/control_codes.h"
 #include "kvwin/edit.h"
 #include "kvwin/static_control.h"

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "bridge/qt_convert.h"
 #include "core/gui_thread_call.h"
 #include "core/message_pump.h"
 #include "kvwin/messages.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-QString ToQString(const std::wstring& text) { return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())); }
+using kvwin::detail::ToQString;
 
 // "Name|*.a;*.b|" pairs as Qt's "Name (*.a *.b)" filters; Qt reads the patterns from the
 // last parentheses, so a name that has its own keeps them.

@@ -9,6 +9,7 @@
 #include "core/gui_thread_call.h"
 #include "core/thread_context.h"
 #include "kvwin/button.h"
+#include "kvwin/combo_box.h"
 #include "kvwin/edit.h"
 #include "kvwin/modal.h"
 #include "kvwin/queue.h"
@@ -41,6 +42,7 @@ std::unique_ptr<Wnd> MakeControl(const wchar_t* className) {
     if (SameClass(className, L"Button")) return std::make_unique<Button>();
     if (SameClass(className, L"Edit")) return std::make_unique<Edit>();
     if (SameClass(className, L"Static")) return std::make_unique<Static>();
+    if (SameClass(className, L"ComboBox")) return std::make_unique<ComboBox>();
     return std::make_unique<Wnd>();
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bridge/host_lifecycle.h"
+#include "bridge/qt_convert.h"
 #include "core/gui_thread_call.h"
 #include "core/message_pump.h"
 #include "karvo/text_codec.h"
@@ -32,6 +33,8 @@
 #include "kvwin/window_api.h"
 
 namespace {
+
+using kvwin::detail::ToQString;
 
 // Layout in pixels.
 constexpr int kBoxMargin = 16;
@@ -106,10 +109,6 @@ QStyle::StandardPixmap IconOf(UINT type) {
     default:
         return QStyle::SP_MessageBoxInformation;
     }
-}
-
-QString ToQString(const std::wstring& text) {
-    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 class MessageBoxWindow : public kvwin::Dialog {

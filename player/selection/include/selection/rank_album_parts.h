@@ -1,17 +1,18 @@
-// The rank lists, the album page, the background settings and the letter choice as the
-// player reaches them: page makers for the menus and the song class page, the background
-// chooser of a recording, and the keeping of scored songs for the rank lists. The
-// program's main adds them after the song list pages' parts, before the start.
+// The rank lists, the album page and the background settings as the menus and the song
+// class page open them, and the modal background chooser of a recording. The song
+// selection's install (song_selection_install.h) registers them with the song pages.
 #pragma once
 
-#include "player/neighbours/neighbours.h"
+#include "kvwin/types.h"
+
+namespace kvwin {
+class Wnd;
+}
 
 namespace player::selection {
 
-// Registers the page makers and takes over the song selection part: the background
-// chooser and the scored songs are served here, the list page caches by the part that
-// was installed before (when there is one).
-void AddRankAndAlbumParts(Neighbours& parts);
+// Registers the page makers of the rank list, the album page and the background settings.
+void RegisterRankAndAlbumPages();
 
 // The modal background chooser ("CDlgBKSel") under the parent.
 INT_PTR RunBackgroundChooser(kvwin::Wnd* parent);

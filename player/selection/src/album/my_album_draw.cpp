@@ -14,6 +14,9 @@ constexpr const wchar_t* kAlbumFocusPicture = L"MyAlbumDlg\\SelectItem_BK";
 constexpr const wchar_t* kTrackPicture = L"CRecordMixDlg\\IamgeProssBK";
 constexpr const wchar_t* kFillPicture = L"CRecordMixDlg\\IamgePross";
 constexpr float kKitScale = 0.625f;
+// The upload's progress bar in a row: the mix progress pictures stretched to this size.
+constexpr float kTrackWidth = 80.0f;
+constexpr float kTrackHeight = 10.0f;
 
 kvgdi::Bitmap* AlbumPicture(const wchar_t* name) { return CImageResManager::GetInstance()->GetImage(name); }
 
@@ -117,8 +120,8 @@ void CMyAlbumDlg14::DrawTaskRows(kvgdi::Graphics& graphics) {
         kvgdi::Bitmap* track = AlbumPicture(kTrackPicture);
         const int top = m_listTop + i * m_rowHeight;
         const float trackLeft = float(m_timeLeft + m_timeWidth + 80);
-        const float trackWidth = track != nullptr ? float(track->GetWidth()) : 0.0f;
-        const float trackHeight = track != nullptr ? float(track->GetHeight()) : 0.0f;
+        const float trackWidth = track != nullptr ? kTrackWidth : 0.0f;
+        const float trackHeight = track != nullptr ? kTrackHeight : 0.0f;
         const float trackTop = top + (m_rowHeight - trackHeight) / 2;
         if (track != nullptr) graphics.DrawImage(track, trackLeft, trackTop, trackWidth, trackHeight);
         const float fill = UploadFillWidth(trackWidth, record->packets, record->blockTotal);

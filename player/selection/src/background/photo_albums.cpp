@@ -8,6 +8,7 @@
 #include "karvo/text_codec.h"
 #include "kvcom/plugin_module.h"
 #include "player/karvona_player_app.h"
+#include "player/photo_album_folder.h"
 #include "uikit/kit_utilities.h"
 
 namespace player::selection {

@@ -30,13 +30,13 @@
 #include "selection/album/album_uploads.h"
 #include "selection/album/my_album_dlg.h"
 #include "support/kvwin_test_support.h"
-#include "support/selection_fixture.h"
+#include "support/rank_album_fixture.h"
 #include "support/stand_in_server.h"
 
 namespace {
 
 using namespace player::selection;
-using selection_test::SelectionTest;
+using rank_album_test::RankAlbumTest;
 using testing_support::ListHeader;
 using testing_support::ScriptedAnswer;
 using testing_support::StandInServer;
@@ -137,10 +137,10 @@ std::string Field(const std::string& body, const std::string& name) {
     return std::regex_search(body, match, field) ? match[1].str() : "";
 }
 
-class AlbumPage : public SelectionTest {
+class AlbumPage : public RankAlbumTest {
 public:
     void SetUp() override {
-        SelectionTest::SetUp();
+        RankAlbumTest::SetUp();
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
         testing_support::WriteConfig({"KMS", "KIS", "KNS", "KPS", "KUS", "KDS", "SCENEKDS"}, m_server.IP(),
@@ -176,7 +176,7 @@ public:
         InstallAlbumUploads(nullptr);
         ::setenv("PATH", m_path.c_str(), 1);
         std::filesystem::current_path(m_previousFolder);
-        SelectionTest::TearDown();
+        RankAlbumTest::TearDown();
     }
 
     // The page as the main menu opens it.

@@ -18,19 +18,19 @@
 #include "selection/background/bk_of_song_set_dlg.h"
 #include "selection/rank_album_parts.h"
 #include "support/kvwin_test_support.h"
-#include "support/selection_fixture.h"
+#include "support/rank_album_fixture.h"
 
 namespace {
 
-using selection_test::SelectionTest;
+using rank_album_test::RankAlbumTest;
 
 constexpr QRgb kAccent = qRgb(46, 196, 214);
 
-class BackgroundSettings : public SelectionTest {
+class BackgroundSettings : public RankAlbumTest {
 public:
     void TearDown() override {
         ::unsetenv("KARVO_FAKE_CAMERAS");
-        SelectionTest::TearDown();
+        RankAlbumTest::TearDown();
     }
 
     // The page as the advanced functions open it, on the main menu's stack.
@@ -56,7 +56,8 @@ public:
     int MarkPixels(CBKOfSongSetDlg& page, const RECT& rect, int offset, int width) {
         const QImage shown = Shown(page.GetSafeHwnd());
         int count = 0;
-        for (int y = rect.top; y < rect.bottom; ++y)
+        // The focus picture's edge rows are the accent too: only the inside is counted.
+        for (int y = rect.top + 2; y < rect.bottom - 2; ++y)
             for (int x = rect.left + offset; x < rect.left + offset + width; ++x)
                 if (Near(shown.pixel(x, y), kAccent, 25)) ++count;
         return count;

@@ -23,7 +23,7 @@
 #include "player/neighbours/page_makers.h"
 #include "selection/background/photo_albums.h"
 #include "selection/rank/rank_pages.h"
-#include "selection/rank_album_parts.h"
+#include "selection/song_selection_install.h"
 #include "selection/rank_album_templates.h"
 #include "uikit/image_res_manager.h"
 #include "uikit/kit_accelerators.h"
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     RegisterKitAccelerators();
     player::Neighbours parts;
     player::dialogs::AddDialogParts(parts);
-    player::selection::AddRankAndAlbumParts(parts);
+    selection::InstallSongSelection(parts);
     player::InstallNeighbours(std::move(parts));
 
     kvwin::Wnd lobby;

@@ -6,11 +6,11 @@
 #include "kvwin/keys.h"
 #include "kvwin/window_api.h"
 #include "selection/letter/dlg_user_sel.h"
-#include "support/selection_fixture.h"
+#include "support/rank_album_fixture.h"
 
 namespace {
 
-using selection_test::SelectionTest;
+using rank_album_test::RankAlbumTest;
 
 TEST(LetterCells, EveryArrowFromEveryCellStaysInItsRowOrColumn) {
     // Cells 1 to 9 from the top left; after Left, Right, Up and Down.
@@ -29,7 +29,7 @@ TEST(LetterCells, EveryArrowFromEveryCellStaysInItsRowOrColumn) {
     EXPECT_EQ(MoveLetterCell(5, 'A'), 5);
 }
 
-TEST_F(SelectionTest, TheLetterChoiceClosesAtOnceWithThePick) {
+TEST_F(RankAlbumTest, TheLetterChoiceClosesAtOnceWithThePick) {
     const struct {
         const char* name;
         int qtKey;            // 0: a click on the button instead
@@ -66,7 +66,7 @@ TEST_F(SelectionTest, TheLetterChoiceClosesAtOnceWithThePick) {
     }
 }
 
-TEST_F(SelectionTest, TheArrowsMoveTheFocusAndPPicksTheFocusedLetter) {
+TEST_F(RankAlbumTest, TheArrowsMoveTheFocusAndPPicksTheFocusedLetter) {
     CDlgUserSel letters(&Main());
     int focusedId = 0;
     Later([&] {

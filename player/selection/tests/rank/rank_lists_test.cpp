@@ -17,7 +17,7 @@
 #include "selection/rank/rank_store.h"
 #include "selection/rank_album_templates.h"
 #include "support/kvwin_test_support.h"
-#include "support/selection_fixture.h"
+#include "support/rank_album_fixture.h"
 #include "player/neighbours/singing_view.h"
 #include "uikit/kit_context.h"
 #include "uikit/kit_utilities.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-using selection_test::SelectionTest;
+using rank_album_test::RankAlbumTest;
 
 constexpr QRgb kFocusColour = qRgb(46, 196, 214);
 
@@ -38,10 +38,10 @@ RankRecord Performance(const std::wstring& song, const std::wstring& singer, int
     return record;
 }
 
-class RankLists : public SelectionTest {
+class RankLists : public RankAlbumTest {
 public:
     void SetUp() override {
-        SelectionTest::SetUp();
+        RankAlbumTest::SetUp();
         RankRecordList().clear();
         TotalPointsMap().clear();
     }
@@ -49,7 +49,7 @@ public:
         CSongsRankList::SetScorePanel(nullptr);
         RankRecordList().clear();
         TotalPointsMap().clear();
-        SelectionTest::TearDown();
+        RankAlbumTest::TearDown();
     }
 
     static void Performances(int count, const std::wstring& singer = L"amy") {

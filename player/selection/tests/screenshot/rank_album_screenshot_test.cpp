@@ -52,7 +52,9 @@ TEST(RankAlbumScreenshot, ShowsTheRankListAndTheBackgroundSettings) {
     // The mark on the music video only, the switch's mark in its box, the album count,
     // and the open list's focused album with its buttons.
     EXPECT_GT(Count(background, QRect(405, 228, 28, 30), kAccent), 30) << "the music video's mark";
-    EXPECT_EQ(Count(background, QRect(405, 265, 28, 90), kAccent), 0) << "no mark on the other items";
+    // The other three items' mark places, inside the focused fourth item's accent edge.
+    for (const int top : {268, 303, 338})
+        EXPECT_EQ(Count(background, QRect(405, top, 28, 22), kAccent), 0) << "no mark on the item at " << top;
     EXPECT_GT(Count(background, QRect(410, 475, 40, 36), kAccent), 30) << "the switch's mark";
     EXPECT_GT(Count(background, QRect(780, 285, 90, 28), kAccent), 30) << "the album count";
     EXPECT_GT(Count(background, QRect(560, 393, 50, 14), kAccent), 40) << "the album's use button, hovered";

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "karvo/copydata_protocol.h"
+#include "karvo/event.h"
 #include "kvwin/display.h"
+#include "player/account_login.h"
 #include "player/app_sets.h"
 #include "player/audio_settings_apply.h"
+#include "player/neighbours/login_windows.h"
 #include "player/system_config.h"
 #include "uikit/ui_config_manager.h"
 #include "uikit/ui_definition.h"
@@ -64,11 +67,6 @@ public:
     std::wstring m_name;
 };
 
-// The photo albums (".kvpt" files), under the program folder: the album maker writes
-// them, the background settings list and delete them, the album reader reads them.
-inline constexpr const wchar_t* kPhotoAlbumFolder = L"/Record/photoslider/";
-inline constexpr const wchar_t* kPhotoAlbumExtension = L".kvpt";
-
 class CKarvonaPlayerApp {
 public:
     // Becomes the process's application object; sets nothing but the members' defaults.
@@ -94,8 +92,12 @@ public:
     void RestoreMixerState();
     void ShowSplash(HWND parent, int step);
     void HideSplash(int step);
-    // Posts UM_SPLASH_CLOSE to the splash window when there is one.
+    // Posts UM_SPLASH_CLOSE to the splash window, now or as soon as it exists.
     void CloseSplash();
+    // The splash's watch, when the lobby's window it saw went during the start: the start
+    // ends at its next step and the exit runs. True when the exit has put back the mixer and
+    // saved the settings within waitMs.
+    bool EndStartForLostLobby(int waitMs);
     void ChooseFonts();
     std::wstring GetFontName() const { return m_strFontName; }
     std::wstring GetAltFontName() const { return m_strAltFontName; }
@@ -130,6 +132,7 @@ public:
     int m_bLoggedIn = 0;
     std::array<std::wstring, 13> m_serviceAddresses;
     // The player's own account login page.
+    HttpAccountRecord m_httpAccount;
     std::wstring m_strLoginUser;
     std::wstring m_strLoginPassword;
     std::wstring m_strLoginTicket;
@@ -167,6 +170,7 @@ protected:
     bool OpenVolumeControl();
     bool LoadInterfaceDefinitions();
     void RunMainDialog(int cameraIndex);
+    bool StartEndAsked() const { return m_startEndAsked.load(); }
 
     // The play queue's own hooks (made at start, deleted at exit).
     void CreatePlayQueue();
@@ -176,7 +180,9 @@ private:
     std::wstring m_commandLine;
     std::unique_ptr<COcxManager> m_components;
     std::thread m_splashThread;
-    std::atomic<HWND> m_splashWindow{nullptr};
+    player::SplashHandle m_splash;
+    std::atomic<bool> m_startEndAsked{false};
+    karvo::Event m_exitSaved{karvo::Event::Reset::Manual};
 };
 
 // The process's application object (null before it is made and after it went).

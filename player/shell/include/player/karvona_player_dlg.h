@@ -22,6 +22,8 @@
 //                  main_dialog_balance_check.cpp  the balance check a minute into a song
 //   LobbyArea      main_dialog_lobby.cpp      WM_COPYDATA and the account login page,
 //                                             handed to the lobby link and login windows
+//   NetResultsArea main_dialog_net_results.cpp  the network results handed over by the
+//                                             network threads, to the pages open now
 // Parts that are not the shell's (singing view, song selection, recording) and the
 // shell's parts that land later are reached through player/neighbours/.
 #pragma once
@@ -177,6 +179,7 @@ private:
     static Area UploadsArea();
     static Area SongRoadArea();
     static Area LobbyArea();
+    static Area NetResultsArea();
     // Every area's tables, in routing order.
     static const std::vector<Area>& Areas();
 
@@ -247,6 +250,9 @@ private:
     LRESULT OnCopyDataMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowLogin(WPARAM wParam, LPARAM lParam);
     LRESULT OnResetLogin(WPARAM wParam, LPARAM lParam);
+
+    // Network results.
+    LRESULT OnNetResults(WPARAM wParam, LPARAM lParam);
 };
 
 // The main dialog once its window initialised (any thread may read it); null before and

@@ -25,12 +25,18 @@ inline constexpr UINT UM_NET_ERROR = 5151;           // wParam: tip code; lParam
 inline constexpr UINT UM_SHOW_MENU_BUTTONS = 5161;   // wParam: show command of the menu button panel
 inline constexpr UINT UM_START_SONG = 5162;          // wParam: the cached task; lParam 1 when it holds data
 inline constexpr UINT UM_UPLOAD_QUEUE = 5163;        // the next upload may start
+inline constexpr UINT UM_NET_RESULTS = 5170;         // from network threads: results wait in the network results
 
 // Messages the main dialog sends or posts to other windows of the player.
 inline constexpr UINT UM_LIST_DATA = 5152;               // to the list page: lParam 0 stored, 1 failed
 inline constexpr UINT UM_RECHARGE_STATE = 5158;          // to the recharge dialog: wParam 1 when VODCOINS
 inline constexpr UINT UM_RECORD_BALANCE_STATE = 5159;    // to the audition: wParam 1 when a recording may be charged
 inline constexpr UINT UM_RECORD_BALANCE_STATE2 = 5160;
+inline constexpr UINT UM_UPLOAD_PROGRESS = 5155;         // to the album page: the upload rows changed (wParam 0)
+inline constexpr UINT UM_ALBUM_ADDED = 5156;             // to the album page: an announced recording is registered
+inline constexpr UINT UM_ALBUM_DELETED = 5157;           // to the album page: wParam the code
+inline constexpr UINT UM_ALBUM_LIST = 5164;              // to the album page: wParam a std::vector<AlbumMicRecord>
+                                                         // made with new, freed by the page; lParam the code
 inline constexpr UINT UM_CHARGE_NOTICE = 5165;           // to the deduction dialog, sent: wParam the lobby's code,
                                                          // lParam its order as a zero-terminated const wchar_t*
                                                          // (or null), valid during the send

@@ -3,6 +3,7 @@
 // loaded, and stopped when the song ends. Window thread only.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -41,7 +42,7 @@ inline constexpr int kMissonSingGrading = 2;
 // One queued song. The slots' results are ignored by their callers.
 class CBaseMisson {
 public:
-    explicit CBaseMisson(const SongRecord& song) : m_song(song) {}
+    explicit CBaseMisson(const SongRecord& song) : m_song(song), m_serial(NextSerial()) {}
     virtual ~CBaseMisson() = default;
     CBaseMisson(const CBaseMisson&) = delete;
     CBaseMisson& operator=(const CBaseMisson&) = delete;
@@ -57,9 +58,17 @@ public:
     // A new entry of the same kind for the same song; null when memory runs out.
     virtual CBaseMisson* Clone() = 0;
 
+    // The entry's number, never reused in a run: a list that copied the queue finds the
+    // entry again by it, where an address may since belong to another entry.
+    std::uint64_t Serial() const { return m_serial; }
+
     SongRecord m_song;
     int m_nBackgroundMode = kBackgroundNone;   // given when the entry becomes current
     int m_nKeyChoice = 0;                      // 1: the member's own voice key at the start
+
+private:
+    static std::uint64_t NextSerial();
+    const std::uint64_t m_serial;
 };
 
 // The one play queue, made by the application at start and deleted at exit. It owns every
@@ -85,6 +94,8 @@ public:
     // Removes the entry from pending without deleting it (the caller owns it then); 0 when
     // it is not pending.
     int RemovePending(CBaseMisson* entry);
+    // The pending entry of the serial number, or null when it is no longer pending.
+    CBaseMisson* FindPending(std::uint64_t serial) const;
 
     CBaseMisson* GetCurrentMisson() const { return m_pCurrent; }
 

@@ -78,7 +78,7 @@ public:
     CBaseMisson* Clone() override;
 
     // Hands the music video job (video, mixed voice, lyrics into the final video) to the
-    // mix queue and waits for it; 1.
+    // mix queue and waits for it; 1 when the music video was made, else 0.
     int QueueMixJob();
     // Gives the saved recording to the upload queue.
     void SaveRecordInfo();

@@ -2,6 +2,7 @@
 // settings reader, and the choice of a background video for a song. They keep no state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,14 +15,17 @@ void SplitCommaList(const std::wstring& text, std::vector<std::wstring>& parts);
 // Results of HttpGetText.
 inline constexpr int kHttpTextRead = 1;
 inline constexpr int kHttpTextMaintenance = -2;   // read, but the page reports maintenance
-inline constexpr int kHttpTextFailed = -1;        // not an http or https URL, or the request failed
+inline constexpr int kHttpTextFailed = -1;        // not an http or https URL, the request failed, an
+                                                  // answer outside 2xx, or cancelled
 inline constexpr int kHttpTextNoInternet = 0;     // the HTTP functions could not be set up
 
 // GETs the page (http or https only, redirects included) and puts its text, read as UTF-8,
 // into the buffer cut to capacity - 1 characters; the buffer always ends up zero-terminated
 // (empty when nothing was read). A page that carries the maintenance marker shows the
-// maintenance message and gives kHttpTextMaintenance, with its text in the buffer.
-int HttpGetText(const std::wstring& url, wchar_t* buffer, std::size_t capacity);
+// maintenance message and gives kHttpTextMaintenance, with its text in the buffer. A set
+// cancel flag ends a running request within moments.
+int HttpGetText(const std::wstring& url, wchar_t* buffer, std::size_t capacity,
+                const std::atomic<bool>* cancel = nullptr);
 
 // A member's page: the page's address, "?secretkey=" and the member's key, the key
 // percent-encoded so that whatever it holds it stays the one value of the query.

@@ -4,19 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
+// The main background picture. Once the main dialog runs, the scene download changes it
+// from network threads: every text is then read and written under Lock().
 class CMainBKConfig {
 public:
     virtual ~CMainBKConfig() = default;
     void SetVersion(const std::wstring& version) { m_version = version; }
     const std::wstring& GetVersion() const { return m_version; }
+    std::mutex& Lock() const { return m_lock; }
 
     std::wstring m_path;              // the scene picture under "Picture" of the program folder
-    std::wstring m_downloadingName;   // the scene picture being downloaded; memory only
+    std::wstring m_downloadingName;   // the version being downloaded; memory only
 
 private:
     std::wstring m_version;
+    mutable std::mutex m_lock;
 };
 
 class CUIConfig {

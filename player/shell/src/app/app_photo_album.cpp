@@ -12,6 +12,7 @@
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "player/neighbours/neighbours.h"
+#include "player/photo_album_folder.h"
 #include "uikit/kit_context.h"
 #include "uikit/kit_utilities.h"
 

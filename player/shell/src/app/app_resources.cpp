@@ -6,6 +6,7 @@
 #include "kvgdi/font.h"
 #include "kvwin/display.h"
 #include "kvwin/queue.h"
+#include "player/engine_play_state.h"
 #include "player/karvona_player_app.h"
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
@@ -64,13 +65,11 @@ void CKarvonaPlayerApp::ReleaseResources() {
     CImageResManager::DestroyInstance();
     KarvoSetCBFun(nullptr);
     // Only a playing song is stopped here; the main dialog's quit stopped it already.
-    constexpr int kPlaying = 1;
-    constexpr int kStopped = 3;
     constexpr int kPollMs = 100;
     constexpr int kLimitMs = 5000;
-    if (KarvoGetPlayState() == kPlaying) {
+    if (KarvoGetPlayState() == player::kEnginePlaying) {
         KarvoStop();
-        for (int waited = 0; KarvoGetPlayState() != kStopped && waited < kLimitMs; waited += kPollMs)
+        for (int waited = 0; KarvoGetPlayState() != player::kEngineStopped && waited < kLimitMs; waited += kPollMs)
             kvwin::WaitServingSends([] { return false; }, {-1, kPollMs});
     }
     player::TheRecording().DeleteMixManager();
@@ -133,19 +132,15 @@ bool CKarvonaPlayerApp::LoadInterfaceDefinitions() {
 // The splash runs on a thread of its own, reached by posted messages only.
 void CKarvonaPlayerApp::ShowSplash(HWND parent, int step) {
     if (step > kSplashStartStep) return;
-    if (HWND splash = m_splashWindow.load()) {
-        ::PostMessage(splash, UM_SPLASH_PROGRESS, static_cast<WPARAM>(step), 0);
-        return;
-    }
+    if (m_splash.Post(UM_SPLASH_PROGRESS, static_cast<WPARAM>(step), 0)) return;
     if (m_splashThread.joinable()) return;
-    m_splashThread = std::thread([this, parent, step] { player::TheLoginWindows().RunSplash(parent, step, m_splashWindow); });
+    m_splashThread = std::thread([this, parent, step] { player::TheLoginWindows().RunSplash(parent, step, m_splash); });
 }
 
 void CKarvonaPlayerApp::HideSplash(int step) {
     if (step > kSplashStartStep) return;
-    if (HWND splash = m_splashWindow.load()) ::PostMessage(splash, WM_SHOWWINDOW, 0, 0);
+    m_splash.Post(WM_SHOWWINDOW, 0, 0);
 }
 
-void CKarvonaPlayerApp::CloseSplash() {
-    if (HWND splash = m_splashWindow.load()) ::PostMessage(splash, UM_SPLASH_CLOSE, 0, 0);
-}
+// Also before the splash's window exists: the exit waits for the splash's thread.
+void CKarvonaPlayerApp::CloseSplash() { m_splash.Close(UM_SPLASH_CLOSE); }

@@ -66,10 +66,11 @@ BOOL CKarvonaPlayerApp::InitInstance() {
         return FALSE;
     }
 
-    // 3.-7. The screen saver, the platform's services, the splash.
-    if (!StartPlatform()) return FALSE;
+    // 3.-7. The screen saver, the platform's services, the splash. From here on the
+    // splash's watch may end the start (the lobby went): it stops before its next step.
+    if (!StartPlatform() || StartEndAsked()) return FALSE;
     // 8.-9. The audio device choices and the settings file.
-    if (!LoadAudioChoices()) return FALSE;
+    if (!LoadAudioChoices() || StartEndAsked()) return FALSE;
     if (LoadSystemConfig() != 1) {
         player::ShowStartupMessage(L"LoadSysConfigError");
         return FALSE;
@@ -80,18 +81,18 @@ BOOL CKarvonaPlayerApp::InitInstance() {
         return FALSE;
     }
     // 11. Engine, components, mix queue, skin, screen modes.
-    if (LoadResources() == 0) return FALSE;
+    if (StartEndAsked() || LoadResources() == 0 || StartEndAsked()) return FALSE;
     // 12.-14. The network interfaces and the session.
     if (!OpenInterfaces()) return FALSE;
     int cameraIndex = 0;
-    if (!TakeSession(cameraIndex)) return FALSE;
+    if (!TakeSession(cameraIndex) || StartEndAsked()) return FALSE;
     // 15.-20. The volume object, the devices and the audio settings.
-    if (!OpenVolumeControl()) return FALSE;
+    if (!OpenVolumeControl() || StartEndAsked()) return FALSE;
     // 21. The record folder.
     m_strRecordFolder = folder + L"/Temp";
     std::filesystem::create_directory(std::filesystem::path(m_strRecordFolder), error);
     // 22.-24. Display modes, the UI definition, the record video size and the fonts.
-    if (!LoadInterfaceDefinitions()) return FALSE;
+    if (!LoadInterfaceDefinitions() || StartEndAsked()) return FALSE;
     // 25.-26.
     m_bLoggedIn = 1;
     m_displayMode = m_currentDisplayMode;
@@ -143,6 +144,7 @@ int CKarvonaPlayerApp::ExitInstance() {
     if (m_bScreenSaverWasActive) ::SystemParametersInfo(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
     // 8. The settings file and the single-instance lock.
     SaveSystemConfig();
+    m_exitSaved.Set();
     CloseSplash();
     if (m_splashThread.joinable()) m_splashThread.join();
     m_hMutex.reset();
@@ -150,6 +152,11 @@ int CKarvonaPlayerApp::ExitInstance() {
     DeletePlayQueue();
     kvwin::StopCrossProcessMessaging();
     return 0;
+}
+
+bool CKarvonaPlayerApp::EndStartForLostLobby(int waitMs) {
+    m_startEndAsked.store(true);
+    return m_exitSaved.Wait(waitMs);
 }
 
 void EngineEventCallback(int, int) {

@@ -87,7 +87,15 @@ BOOL CKarvonaPlayerDlg::OnInitDialog() {
     SetWindowText(kMainDialogTitle);
     CKarvonaPlayerApp* app = GetPlayerApp();
 
-    if (app != nullptr && !app->m_settings.uiConfig.m_mainBK.m_path.empty()) SendMessage(UM_MAIN_BACKGROUND);
+    if (app != nullptr) {
+        bool pictureSet = false;
+        {
+            const CMainBKConfig& mainBK = app->m_settings.uiConfig.m_mainBK;
+            std::lock_guard<std::mutex> guard(mainBK.Lock());
+            pictureSet = !mainBK.m_path.empty();
+        }
+        if (pictureSet) SendMessage(UM_MAIN_BACKGROUND);
+    }
     OnSceneCheck();
     SetTimer(TIMER_SCENE_CHECK, kSceneCheckPeriodMs);
 
@@ -172,7 +180,7 @@ CKarvonaPlayerDlg::Area CKarvonaPlayerDlg::FrameArea() {
 const std::vector<CKarvonaPlayerDlg::Area>& CKarvonaPlayerDlg::Areas() {
     static const std::vector<Area> areas = {
         FrameArea(), LayoutArea(), CommandsArea(), NoticesArea(), QuitArea(),
-        MediaArea(), UploadsArea(), SongRoadArea(), LobbyArea(),
+        MediaArea(), UploadsArea(), SongRoadArea(), LobbyArea(), NetResultsArea(),
     };
     return areas;
 }

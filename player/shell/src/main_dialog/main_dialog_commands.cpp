@@ -6,6 +6,7 @@
 #include "kvwin/queue.h"
 #include "kvwin/window_api.h"
 #include "player/karvona_player_app.h"
+#include "player/engine_play_state.h"
 #include "player/karvona_player_dlg.h"
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
@@ -13,9 +14,6 @@
 #include "uikit/list_base.h"
 
 namespace {
-
-constexpr int kPlaying = 1;
-constexpr int kStopped = 3;
 
 bool TopVisible(player::Menus& menus, int stack) {
     CListBase* top = menus.TopPage(stack);
@@ -83,7 +81,7 @@ void CKarvonaPlayerDlg::OnStopSongCommand(UINT) {
 
 // The advanced functions and the voice key test, only while nothing plays.
 void CKarvonaPlayerDlg::OnAdvancedCommand(UINT) {
-    if (KarvoGetPlayState() != kStopped) return;
+    if (KarvoGetPlayState() != player::kEngineStopped) return;
     player::Menus& menus = player::TheMenus();
     menus.ShowMainMenu();
     menus.OpenPage(player::TheSidePanels().NewSeniorFun(L"CSeniorFun"), player::kSeniorFunTemplate, this,
@@ -142,6 +140,6 @@ void CKarvonaPlayerDlg::ShowMenuForButton() {
     player::Menus& menus = player::TheMenus();
     const int stack = ActiveStack(menus);
     if (stack >= 0 && TopVisible(menus, stack)) return;
-    if (KarvoGetPlayState() == kPlaying) menus.OpenSingMenu(CurrentEntryIsRecording());
+    if (KarvoGetPlayState() == player::kEnginePlaying) menus.OpenSingMenu(CurrentEntryIsRecording());
     else menus.ShowMainMenu();
 }

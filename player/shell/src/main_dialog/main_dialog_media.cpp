@@ -56,7 +56,12 @@ LRESULT CKarvonaPlayerDlg::OnDeviceChange(WPARAM wParam, LPARAM lParam) {
 LRESULT CKarvonaPlayerDlg::OnMainBackground(WPARAM, LPARAM) {
     CKarvonaPlayerApp* app = GetPlayerApp();
     if (app == nullptr) return 0;
-    const std::wstring& relative = app->m_settings.uiConfig.m_mainBK.m_path;
+    const CMainBKConfig& mainBK = app->m_settings.uiConfig.m_mainBK;
+    std::wstring relative;
+    {
+        std::lock_guard<std::mutex> guard(mainBK.Lock());
+        relative = mainBK.m_path;
+    }
     if (relative.empty() || !StaysUnderProgramFolder(relative)) return 0;
     std::unique_ptr<kvgdi::Bitmap> picture;
     if (LoadImageFile(ProgramPath(relative), picture) == 0) return 0;

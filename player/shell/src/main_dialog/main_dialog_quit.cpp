@@ -9,6 +9,7 @@
 #include "kvwin/queue.h"
 #include "kvwin/window_api.h"
 #include "player/karvona_player_app.h"
+#include "player/engine_play_state.h"
 #include "player/karvona_player_dlg.h"
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr const wchar_t* kQuitQuestion = L"Karvona Player正在运行，确定要退出吗";
-constexpr int kPlaying = 1;
-constexpr int kStopped = 3;
 constexpr int kEnginePollMs = 100;
 // The engine stops within a few milliseconds; a stop that never comes does not hold the exit.
 constexpr int kEngineStopLimitMs = 5000;
@@ -78,9 +77,9 @@ LRESULT CKarvonaPlayerDlg::OnQuit(WPARAM wParam, LPARAM) {
 // The engine's callback goes first, so no song end reaches a dialog that is going.
 void CKarvonaPlayerDlg::StopEngine() {
     KarvoSetCBFun(nullptr);
-    if (KarvoGetPlayState() != kPlaying) return;
+    if (KarvoGetPlayState() != player::kEnginePlaying) return;
     KarvoStop();
-    for (int waited = 0; KarvoGetPlayState() != kStopped && waited < kEngineStopLimitMs; waited += kEnginePollMs)
+    for (int waited = 0; KarvoGetPlayState() != player::kEngineStopped && waited < kEngineStopLimitMs; waited += kEnginePollMs)
         kvwin::WaitServingSends([] { return false; }, {-1, kEnginePollMs});
 }
 

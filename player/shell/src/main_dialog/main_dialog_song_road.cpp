@@ -8,6 +8,7 @@
 #include "kvwin/queue.h"
 #include "play_queue/entry_support.h"
 #include "player/audio_config.h"
+#include "player/engine_play_state.h"
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "player/lobby_messages.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int kStatePlaying = 1;
-constexpr int kStatePaused = 2;
 // Failed starts of one song in a row before the member is asked whether to go on.
 constexpr int kFetchAttemptsBeforeQuestion = 30;
 constexpr const wchar_t* kRetryQuestionWindow = L"CDlgOkCancel";
@@ -180,11 +179,11 @@ void CKarvonaPlayerDlg::ApplyUserKey(int keyChoice, int level, int sex) {
 LRESULT CKarvonaPlayerDlg::OnPauseResume(WPARAM, LPARAM) {
     const int state = KarvoGetPlayState();
     IMediaControl* background = m_pVideoPlayer ? m_pVideoPlayer->MediaControl() : nullptr;
-    if (state == kStatePlaying) {
+    if (state == player::kEnginePlaying) {
         KarvoPauseStop();
         if (background != nullptr) background->Pause();
         if (m_pRecordTimer) m_pRecordTimer->Pause();
-    } else if (state == kStatePaused) {
+    } else if (state == player::kEnginePaused) {
         KarvoPausePlay();
         if (background != nullptr) background->Run();
         if (m_pRecordTimer) m_pRecordTimer->Resume();
@@ -194,7 +193,7 @@ LRESULT CKarvonaPlayerDlg::OnPauseResume(WPARAM, LPARAM) {
 
 LRESULT CKarvonaPlayerDlg::OnStopSong(WPARAM, LPARAM) {
     const int state = KarvoGetPlayState();
-    if (state != kStatePlaying && state != kStatePaused) return 0;
+    if (state != player::kEnginePlaying && state != player::kEnginePaused) return 0;
     KillTimer(TIMER_BALANCE_CHECK);
     KillTimer(TIMER_SONG_FILE_POLL);
     KarvoStop();

@@ -18,11 +18,12 @@ class NoNetResults : public NetResults {
 public:
     int OnNetResult(void*, int, int, int) override { return 0; }
     void SubmitAlbumInfo() override {}
+    void DeliverPosted(CKarvonaPlayerDlg&) override {}
 };
 
 class NoLoginWindows : public LoginWindows {
 public:
-    void RunSplash(HWND, int, std::atomic<HWND>&) override {}
+    void RunSplash(HWND, int, SplashHandle&) override {}
     void OnShowLogin(CKarvonaPlayerDlg&) override {}
     void OnResetLogin(CKarvonaPlayerDlg&) override {}
 };

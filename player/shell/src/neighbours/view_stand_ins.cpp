@@ -36,7 +36,7 @@ public:
     int OnUploadEvent(void*, int, int, int) override { return 0; }
     void CreateMixManager() override {}
     void DeleteMixManager() override {}
-    void RenderMusicVideo(kvwin::Wnd*, const MixJobPaths&) override {}
+    bool RenderMusicVideo(kvwin::Wnd*, const MixJobPaths&) override { return false; }
     std::unique_ptr<RecordClock> NewRecordClock() override { return nullptr; }
     std::unique_ptr<Audition> NewAudition(const std::wstring&, kvwin::Wnd*) override { return nullptr; }
     INT_PTR RunMixProgress(kvwin::Wnd*, int, const std::wstring&) override { return IDCANCEL; }

@@ -1,5 +1,6 @@
 // The play queue's sequences: pending, current and played entries.
 #include <algorithm>
+#include <atomic>
 
 #include "kvwin/queue.h"
 #include "player/karvona_player_dlg.h"
@@ -63,6 +64,19 @@ int CMissonManager::GetPendingRange(int first, int last, std::vector<CBaseMisson
 
 int CMissonManager::GetPlayedRange(int first, int last, std::vector<CBaseMisson*>& out) const {
     return CopyRange(m_played, first, last, out);
+}
+
+CBaseMisson* CMissonManager::FindPending(std::uint64_t serial) const {
+    for (CBaseMisson* entry : m_pending) {
+        if (entry->Serial() == serial) return entry;
+    }
+    return nullptr;
+}
+
+std::uint64_t CBaseMisson::NextSerial() {
+    // Entries are made on the window thread only; the counter is atomic all the same.
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 int CMissonManager::RemovePending(CBaseMisson* entry) {

@@ -109,7 +109,8 @@ void CMissonRec::RunAudition(CKarvonaPlayerDlg& dialog) {
 void CMissonRec::SaveRecording(CKarvonaPlayerDlg& dialog) {
     WriteMix(dialog, m_strWavePath, m_nTotalTime, kMixTitle);
     m_chNameLetter = L'A';
-    QueueMixJob();
+    // Without its music video there is nothing to charge for or to upload.
+    if (QueueMixJob() == 0) return;
     m_pChargeDlg = player::TheChargeDialogs().NewDeduction(&dialog);
     INT_PTR answer = IDCANCEL;
     if (m_pChargeDlg) {
@@ -137,12 +138,13 @@ void CMissonRec::DiscardRecording() {
 
 int CMissonRec::QueueMixJob() {
     m_mixJob = player::MixJobPaths{m_strVideoPath, m_strWavePath, m_strLyricPath, m_strMusicVideoPath};
+    bool made = false;
     {
         player::entry::AcceleratorsOff keysOff;
-        player::TheRecording().RenderMusicVideo(GetMainDialog(), *m_mixJob);
+        made = player::TheRecording().RenderMusicVideo(GetMainDialog(), *m_mixJob);
     }
     m_mixJob.reset();
-    return 1;
+    return made ? 1 : 0;
 }
 
 void CMissonRec::SaveRecordInfo() {

@@ -56,17 +56,8 @@ protected:
     }
 
     void SetUp() override {
-        m_app.ChooseFonts();
-        ASSERT_EQ(LoadUIDefinitionFile(karvo::Utf8ToWide(PLAYER_PROGRAM_FOLDER "/Data/UIXML/Chs.xml"), m_app.m_texts), 1);
-        uikit::SetUIDefinitionTable(&m_app.m_texts);
-        RegisterKitAccelerators();
-        ASSERT_TRUE(m_lobby.CreateEx(0, L"#32770", L"Karvona 2012", WS_POPUP, 0, 0, 100, 100, nullptr));
-        m_lobby.SetHandler([this](UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
-            if (message != WM_COPYDATA) return false;
-            m_lobbyCodes.push_back(reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData);
-            *result = TRUE;
-            return true;
-        });
+        ASSERT_TRUE(dialogtest::PrepareSkin(m_app));
+        ASSERT_TRUE(dialogtest::OpenLobbyWindow(m_lobby, m_lobbyCodes));
         m_dialog = std::make_unique<ObservedDialog>();
         ASSERT_TRUE(m_dialog->Create(kMainDialogTemplate, nullptr));
         ASSERT_TRUE(PumpUntil([&] { return m_dialog->IsWindowEnabled(); }));

@@ -1,8 +1,14 @@
 #include "neighbour_doubles.h"
 
+#include "karvo/text_codec.h"
 #include "kvwin/styles.h"
+#include "kvwin/window_api.h"
+#include "player/karvona_player_app.h"
 #include "player/neighbours/page_makers.h"
+#include "uikit/kit_accelerators.h"
+#include "uikit/kit_context.h"
 #include "uikit/list_base.h"
+#include "uikit/ui_definition.h"
 
 namespace dialogtest {
 
@@ -113,5 +119,46 @@ void InstallDoubles() {
 }
 
 LyricWindowDouble* LastLyricWindow() { return g_lastLyricWindow; }
+
+testing::AssertionResult PrepareSkin(CKarvonaPlayerApp& app) {
+    app.ChooseFonts();
+    if (LoadUIDefinitionFile(karvo::Utf8ToWide(PLAYER_PROGRAM_FOLDER "/Data/UIXML/Chs.xml"), app.m_texts) != 1)
+        return testing::AssertionFailure() << "the skin's texts are not there";
+    uikit::SetUIDefinitionTable(&app.m_texts);
+    RegisterKitAccelerators();
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult OpenLobbyWindow(kvwin::test::RecordingWnd& lobby, std::vector<ULONG_PTR>& codes) {
+    if (!lobby.CreateEx(0, L"#32770", L"Karvona 2012", WS_POPUP, 0, 0, 100, 100, nullptr))
+        return testing::AssertionFailure() << "no window for the lobby";
+    lobby.SetHandler([&codes](UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+        if (message != WM_COPYDATA) return false;
+        codes.push_back(reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData);
+        *result = TRUE;
+        return true;
+    });
+    return testing::AssertionSuccess();
+}
+
+BoxAnswerer::BoxAnswerer(std::wstring caption) : m_caption(std::move(caption)) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const HWND box = ::FindWindow(L"#32770", m_caption.c_str());
+        // Pressed already: it goes once it takes the press.
+        if (box == nullptr || box == m_answered) return;
+        m_answered = box;
+        wchar_t text[256] = {};
+        ::GetWindowText(::GetWindow(box, GW_CHILD), text, 256);
+        m_texts.push_back(text);
+        ::PostMessage(box, WM_COMMAND, IDOK, 0);
+    });
+    m_timer.start(10);
+}
+
+std::vector<std::wstring> BoxAnswerer::Texts() {
+    std::vector<std::wstring> texts;
+    texts.swap(m_texts);
+    return texts;
+}
 
 }  // namespace dialogtest

@@ -5,8 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
 #include "kvwin/wnd.h"
 #include "player/neighbours/neighbours.h"
+#include "support/kvwin_test_support.h"
+
+class CKarvonaPlayerApp;
 
 namespace dialogtest {
 
@@ -64,6 +71,29 @@ public:
     kvwin::Wnd m_window;
     std::wstring m_text;
     int m_displayMs = 0;
+};
+
+// The program folder's skin texts and fonts for the application, and the kit's keys, as
+// the player's start gives them to its windows.
+testing::AssertionResult PrepareSkin(CKarvonaPlayerApp& app);
+
+// A window of the test titled as the lobby's: the code of each copy-data it takes is added
+// to codes, and it answers TRUE.
+testing::AssertionResult OpenLobbyWindow(kvwin::test::RecordingWnd& lobby, std::vector<ULONG_PTR>& codes);
+
+// The player's boxes with the caption, answered with OK as they come; their texts are kept.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(std::wstring caption);
+    // The texts of the boxes answered since the last call.
+    std::vector<std::wstring> Texts();
+    bool Answered() const { return !m_texts.empty(); }
+
+private:
+    std::wstring m_caption;
+    QTimer m_timer;
+    HWND m_answered = nullptr;
+    std::vector<std::wstring> m_texts;
 };
 
 // Installs the doubles (once per test program); the last lyric window made is kept here.

@@ -171,7 +171,8 @@ TEST_F(SongRoadTest, ARecordingCutsItsBackgroundVideoAtItsLength) {
 
 // Saving: the engine writes the mix at the wave path, the music video job is queued, the
 // charge is confirmed and taken off the player's copy of the account, and the recording
-// goes to the upload queue.
+// goes to the upload queue. A music video that could not be made charges nothing and
+// queues nothing.
 TEST_F(SongRoadTest, SavingARecordingMixesChargesAndQueuesItsUpload) {
     struct Case {
         const char* name;
@@ -180,12 +181,14 @@ TEST_F(SongRoadTest, SavingARecordingMixesChargesAndQueuesItsUpload) {
         INT_PTR confirmed;
         int freeAfter;
         const wchar_t* balanceAfter;
+        bool made = true;
     };
     const Case cases[] = {
         {"a free recording is used first", 2, L"12.50", IDOK, 1, L"12.50"},
         {"the balance pays", 0, L"12.50", IDOK, 0, L"11.50"},
         {"a whole balance", 0, L"12.00", IDOK, 0, L"11.00"},
         {"a charge not confirmed", 0, L"12.00", IDCANCEL, 0, L"12.00"},
+        {"a music video not made", 0, L"12.00", IDOK, 0, L"12.00", false},
     };
     KarvoSetTempo(100);
     m_songs->Serve(L"sv", HeldNoteSong(4));
@@ -198,6 +201,7 @@ TEST_F(SongRoadTest, SavingARecordingMixesChargesAndQueuesItsUpload) {
         Fakes().chosenBackground = kBackgroundCamera;
         Fakes().auditionResult = 1;
         Fakes().deductionAnswer = c.confirmed;
+        Fakes().musicVideoMade = c.made;
         m_app->m_accountState.freeRecordingsLeft = c.freeRecordings;
         karvo::copydata::PutTextField(m_app->m_accountState.balance, std::size(m_app->m_accountState.balance), c.balance);
         const std::int64_t before = std::time(nullptr);
@@ -218,7 +222,7 @@ TEST_F(SongRoadTest, SavingARecordingMixesChargesAndQueuesItsUpload) {
         EXPECT_EQ(karvo::copydata::GetTextField(m_app->m_accountState.balance, std::size(m_app->m_accountState.balance)),
                   c.balanceAfter);
 
-        if (c.confirmed == IDCANCEL) {
+        if (c.confirmed == IDCANCEL || !c.made) {
             EXPECT_TRUE(Fakes().savedRecordings.empty());
             continue;
         }

@@ -138,7 +138,10 @@ public:
     int OnUploadEvent(void*, int, int, int) override { return 0; }
     void CreateMixManager() override {}
     void DeleteMixManager() override {}
-    void RenderMusicVideo(kvwin::Wnd*, const player::MixJobPaths& job) override { g_state.mixJobs.push_back(job); }
+    bool RenderMusicVideo(kvwin::Wnd*, const player::MixJobPaths& job) override {
+        g_state.mixJobs.push_back(job);
+        return g_state.musicVideoMade;
+    }
     std::unique_ptr<player::RecordClock> NewRecordClock() override { return nullptr; }
     std::unique_ptr<player::Audition> NewAudition(const std::wstring& video, kvwin::Wnd*) override {
         Call("audition.New " + Narrow(video));

@@ -50,6 +50,7 @@ struct FakeState {
     INT_PTR rechargeAnswer = IDCANCEL;
     INT_PTR deductionAnswer = IDOK;
     int auditionResult = 0;          // 1 save, 2 ring tone, else discard
+    bool musicVideoMade = true;      // the render of a saved recording succeeds
     int chosenBackground = 0;        // the background chooser's choice
     bool rechargeSawItself = false;  // the recharge dialog ran while the main dialog held it
 

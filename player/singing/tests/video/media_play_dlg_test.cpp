@@ -7,7 +7,7 @@
 #include <map>
 
 #include "karvo/media/null_renderer.h"
-#include "graph_parts.h"
+#include "singing/graph_parts.h"
 #include "karvo/lyric/lyrics_data.h"
 #include "kvgdi/font.h"
 #include "singing/media_play_dlg.h"

@@ -15,13 +15,11 @@
 #include "kvgdi/font.h"
 #include "kvgdi/string_format.h"
 #include "kvwin/tooltip.h"
+#include "player/main_dialog_messages.h"
 
-// The album page's messages, by the player's numbers.
+// The album page's messages, by the player's numbers (the upload and album messages are
+// the main dialog's, main_dialog_messages.h).
 inline constexpr UINT UM_PAGE_SHOW = 1124;
-inline constexpr UINT UM_UPLOAD_PROGRESS = 5155;
-inline constexpr UINT UM_ALBUM_ADDED = 5156;
-inline constexpr UINT UM_ALBUM_DELETED = 5157;   // wParam: the result code
-inline constexpr UINT UM_ALBUM_LIST = 5164;      // wParam: a new std::vector<AlbumMicRecord>, the page's now
 
 class CMyAlbumDlg14 : public CNamedPage {
 public:

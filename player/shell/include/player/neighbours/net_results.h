@@ -4,6 +4,8 @@
 // every result.
 #pragma once
 
+class CKarvonaPlayerDlg;
+
 namespace player {
 
 class NetResults {
@@ -12,6 +14,9 @@ public:
     // On a network worker thread; the data is valid only during the call.
     virtual int OnNetResult(void* data, int count, int event, int result) = 0;
     virtual void SubmitAlbumInfo() = 0;
+    // The main dialog's UM_NET_RESULTS: what the worker threads handed over goes to the
+    // pages open now.
+    virtual void DeliverPosted(CKarvonaPlayerDlg& dialog) = 0;
 };
 
 }  // namespace player

@@ -20,6 +20,8 @@ class CListBase;
 
 namespace player {
 
+class UploadQueueView;
+
 // A recording of the upload queue as the main dialog sees it.
 struct UploadListEntry {
     std::wstring fileKey;
@@ -97,11 +99,16 @@ public:
     virtual void MarkQueued(const std::wstring& fileKey) = 0;
     // The first recording marked queued.
     virtual std::optional<UploadListEntry> FirstQueued() = 0;
-    // Stores a copy of the saved recording under its key in both record maps.
+    // Stores a copy of the saved recording under its key in the record list.
     virtual void SaveRecordInfo(const RecordingInfo& info) = 0;
 
     // The upload service's events (UploadEventCallback), on a network thread.
     virtual int OnUploadEvent(void* data, int count, int event, int result) = 0;
+    // The upload queue as the album announcement of a finished upload reads and changes it
+    // (player_net_results.h: TheNetResults().SubmitAlbumInfo() announces, and the answer
+    // removes the recording), from network threads and the window thread; it lives as long
+    // as the process. Null: nothing is announced.
+    virtual UploadQueueView* AlbumUploads() { return nullptr; }
 
     // The one mix queue (CMixManager): made at start, deleted at exit once the engine stopped.
     virtual void CreateMixManager() = 0;
@@ -109,8 +116,9 @@ public:
     // Queues the job and starts the worker when none runs; runs the progress dialog of
     // the music video (CRecordMixDlg), then stops the worker, waits for it without limit
     // while answering the sends to this thread (kvwin::JoinServingSends, so the lobby is
-    // answered during a render) and clears the jobs.
-    virtual void RenderMusicVideo(kvwin::Wnd* parent, const MixJobPaths& job) = 0;
+    // answered during a render) and clears the jobs. True when the music video was made;
+    // a job that failed leaves no output file.
+    virtual bool RenderMusicVideo(kvwin::Wnd* parent, const MixJobPaths& job) = 0;
 
     // Null when the recording side makes none; the shell then does without.
     virtual std::unique_ptr<RecordClock> NewRecordClock() = 0;

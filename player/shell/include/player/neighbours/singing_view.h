@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kvwin/messages.h"
 #include "kvwin/types.h"
 
 namespace kvwin {
@@ -113,6 +114,10 @@ public:
     // destroys it.
     virtual INT_PTR RunScoreWindow(kvwin::Wnd* parent, const ScoreResult& result) = 0;
     virtual std::unique_ptr<KeyChoicePanel> NewKeyChoice(kvwin::Wnd* parent) = 0;
+    // The score panel (CWndScoreStatic, "CScoreDetailWnd") of the song just sung, run
+    // modally: its records, summary and note range (lowNote, highNote) are the result's.
+    // Without a score panel nothing is shown.
+    virtual INT_PTR RunScoreDetail(kvwin::Wnd* /*parent*/, const ScoreResult& /*scores*/) { return IDCANCEL; }
 };
 
 // The dialog templates the shell creates the singing view's pages with (page_makers.h;

@@ -33,6 +33,8 @@ public:
     // than a wave device name), a headset and a line input with Chinese descriptions,
     // and a microphone. The first sink and the first source are the defaults.
     static std::vector<NullDevice> StandardDevices();
+    // The speakers and the microphone alone: a machine that offers no choice of devices.
+    static std::vector<NullDevice> OneCardEachWay();
 
     PrivatePulseDaemon() = default;
     ~PrivatePulseDaemon();

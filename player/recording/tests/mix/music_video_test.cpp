@@ -1,0 +1,331 @@
+// The music video of a saved recording on real parts: a barcode clip cut or repeated to
+// the recording's length by copying its compressed frames, then the mix job's graph (the
+// WAV, the cut video, the lyric blend module of the program folder, the WMV writer) run
+// by the mix queue's worker. The files are read back by the ffmpeg programs.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+
+#include "cut_wmv_video.h"
+#include "karvo/filters/lyric_overlay.h"
+#include "karvo/lyric/lyrics_data.h"
+#include "karvo/media/filter_graph.h"
+#include "karvo/media/testing/decoded_file.h"
+#include "karvo/media/testing/fixture_writer.h"
+#include "karvo/testing/temp_folder.h"
+#include "karvo/text_codec.h"
+#include "kvcom/plugin_module.h"
+#include "kvgdi/font.h"
+#include "mix_manager.h"
+#include "recording/player_recording.h"
+#include "source/clips.h"
+#include "support/put_whole.h"
+#include "uikit/image_res_manager.h"
+#include "uikit/ocx_manager.h"
+#include "uikit/skin_names.h"
+#include "wav_wmv_mix.h"
+#include "writer/ffprobe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using media_test::Seconds;
+
+constexpr REFERENCE_TIME kFrame = 500000;   // 20 frames a second
+constexpr REFERENCE_TIME kSecond = 10000000;
+constexpr const wchar_t* kCaptionFont = L"微软雅黑";
+
+// A barcode clip of the frames given, 640 x 480, without sound; written once per program.
+std::string BarcodeClip(int frames) {
+    media_test::ClipSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.frameDuration = kFrame;
+    spec.frames = frames;
+    return media_test::Clip(spec);
+}
+
+std::vector<int> Barcodes(const karvo::media::testing::DecodedFile& file) {
+    std::vector<int> codes;
+    for (const auto& frame : file.frames) codes.push_back(frame.barcode);
+    return codes;
+}
+
+std::vector<int> Codes(int from, int to) {
+    std::vector<int> codes;
+    for (int i = from; i <= to; ++i) codes.push_back(i);
+    return codes;
+}
+
+std::vector<int> Joined(std::initializer_list<std::vector<int>> runs) {
+    std::vector<int> all;
+    for (const auto& run : runs) all.insert(all.end(), run.begin(), run.end());
+    return all;
+}
+
+TEST(CutWmvVideo, RepeatsAShortSourceAndStopsALongOneAtTheEndTime) {
+    struct Case {
+        const char* name;
+        int sourceFrames;
+        REFERENCE_TIME end;
+        std::vector<int> barcodes;
+    };
+    const Case cases[] = {
+        // Each copy starts right after the last frame of the one before; the frame at
+        // exactly 25 s is still within the end time.
+        {"10 s to 25 s", 200, 25 * kSecond, Joined({Codes(0, 199), Codes(0, 199), Codes(0, 100)})},
+        {"a longer source stops at the end time", 600, 25 * kSecond, Codes(0, 500)},
+        {"an end before the first frame copies nothing", 200, -1, {}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = folder.File("cut.wmv");
+        EXPECT_EQ(CutWmvVideo(media_test::Wide(BarcodeClip(c.sourceFrames)), media_test::Wide(cut), c.end), S_OK);
+        const auto file = karvo::media::testing::DecodeWmv(cut);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(Barcodes(*file), c.barcodes);
+        for (size_t i = 0; i < file->frames.size(); ++i)
+            ASSERT_EQ(file->frames[i].start, static_cast<REFERENCE_TIME>(i) * kFrame) << "frame " << i;
+        if (!file->frames.empty()) {
+            EXPECT_EQ(file->videoCodec, "wmv2");
+        }
+    }
+}
+
+// A source of one frame moves each copy on by no more than that frame's own length: the
+// copy still ends, within the end time.
+TEST(CutWmvVideo, AOneFrameSourceEnds) {
+    TempFolder folder;
+    const std::string cut = folder.File("cut.wmv");
+    EXPECT_EQ(CutWmvVideo(media_test::Wide(BarcodeClip(1)), media_test::Wide(cut), 10 * kFrame), S_OK);
+    const auto file = karvo::media::testing::DecodeWmv(cut);
+    ASSERT_TRUE(file);
+    ASSERT_GE(file->frames.size(), 11u);
+    REFERENCE_TIME last = -1;
+    for (const auto& frame : file->frames) {
+        EXPECT_EQ(frame.barcode, 0);
+        EXPECT_GT(frame.start, last);
+        last = frame.start;
+    }
+    EXPECT_LE(last, 10 * kFrame);
+}
+
+TEST(CutWmvVideo, AMissingSourceFailsAndWritesNothing) {
+    TempFolder folder;
+    EXPECT_TRUE(FAILED(CutWmvVideo(media_test::Wide(folder.File("none.wmv")), media_test::Wide(folder.File("cut.wmv")),
+                                   kSecond)));
+    EXPECT_FALSE(fs::exists(folder.File("cut.wmv")));
+}
+
+// The program folder as the mix finds it: the recordings' profile and a component list
+// naming the lyric blend module beside the test (or none).
+class MusicVideo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        karvo::media::RegisterMediaClasses();
+        recording_test::PutWhole(ProgramRecordFolder() / "album_1_chs_VGA.prx",
+                                 FileText(std::string(KARVO_MEDIA_PROFILES) + "/album_1_chs_VGA.prx"));
+    }
+    static fs::path ProgramRecordFolder() { return fs::path(kvcom::ProgramFolder()) / "Record"; }
+
+    void SetUp() override {
+        QImage beats(80, 20, QImage::Format_ARGB32_Premultiplied);
+        beats.fill(0xFF00C000);
+        CImageResManager::GetInstance()->SetImage(uikit::kPictureSmallBigBeatBat, std::make_unique<kvgdi::Bitmap>(beats));
+        WriteLyricFile();
+    }
+
+    void UseComponents(bool lyricModule) {
+        std::ofstream list(m_folder.File("ocx.xml"));
+        list << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OCX>\n";
+        if (lyricModule)
+            list << "  <ITEM NAME=\"LyricBlendFilter\" PATH=\"LyricBlendFilter.so\" GUIID=\""
+                 << kvcom::GuidToString(CLSID_LyricBlendFilter) << "\"/>\n";
+        list << "</OCX>\n";
+        list.close();
+        ASSERT_EQ(m_components.Load(karvo::Utf8ToWide(m_folder.File("ocx.xml"))), 1);
+    }
+
+    // A title and one line in each row, sung from 1 s to 3 s.
+    void WriteLyricFile() {
+        CLyricsData document;
+        document.SongName = L"Song";
+        document.SingerName = L"Singer";
+        CLyrics part;
+        part.ColorType = L"Mail";
+        part.Channels.resize(2);
+        for (int row = 0; row < 2; ++row) {
+            CLyricTrack line;
+            line.Txt = row == 0 ? L"Upper" : L"Lower";
+            line.TmBegin = 500 * 1024;
+            line.TmEnd = 3500 * 1024;
+            line.ScanTracks.emplace_back(1000 * 1024, 3000 * 1024, line.Txt);
+            part.Channels[static_cast<size_t>(row)].Tracks.push_back(line);
+        }
+        part.PlayCounts = {CPlayCount(0, 0, 4), CPlayCount(0, 60000 * 1024, 0)};
+        document.Parts.push_back(part);
+        ASSERT_TRUE(document.SaveFile(Wide("take.lyr")));
+    }
+
+    // The recording: its WAV of the seconds given and its video cut to that length.
+    void MakeTake(double seconds) {
+        media_test::WriteWav(m_folder.File("take.wav"), 44100, 2, static_cast<int>(seconds * 44100));
+        ASSERT_EQ(CutWmvVideo(media_test::Wide(BarcodeClip(200)), Wide("take.wmv"),
+                              static_cast<REFERENCE_TIME>(seconds * kSecond)),
+                  S_OK);
+    }
+
+    std::unique_ptr<WavWmvMix> Job(const char* audio = "take.wav") {
+        return std::make_unique<WavWmvMix>(Wide("take.wmv"), Wide(audio), Wide("take.lyr"), Wide("End.wmv"), 0, kCaptionFont);
+    }
+
+    // Queues the job and waits for it as the save road does.
+    double Render(std::unique_ptr<WavWmvMix> job) {
+        IMix* watched = job.get();
+        CMixManager manager;
+        EXPECT_TRUE(manager.Queue(std::move(job)));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!watched->HasEnded() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(watched->HasEnded()) << "the job did not end within a minute";
+        manager.StopWorker();
+        return watched->GetProgress();
+    }
+
+    std::wstring Wide(const char* name) const { return karvo::Utf8ToWide(m_folder.File(name)); }
+
+    TempFolder m_folder;
+    COcxManager m_components;
+};
+
+// Pixels of a frame of the file that differ strongly from the same frame of the cut video
+// (both decoded by the ffmpeg program), counted in bands of rows.
+struct Ink {
+    int title = 0;
+    int rows = 0;
+    int elsewhere = 0;
+};
+
+std::optional<QImage> Frame(const std::string& path, int index) {
+    const auto rgb = media_test::RunTool({"ffmpeg", "-v", "error", "-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")",
+                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    if (!rgb || rgb->size() != 640u * 480 * 3) return std::nullopt;
+    QImage image(640, 480, QImage::Format_RGB888);
+    for (int y = 0; y < 480; ++y) std::memcpy(image.scanLine(y), rgb->data() + static_cast<size_t>(y) * 1920, 1920);
+    return image;
+}
+
+Ink InkOf(const QImage& made, const QImage& clip, int rowHeight) {
+    const int titleTop = 240 - rowHeight, titleBottom = 240 + rowHeight;
+    const int lyricsTop = 480 - 2 * rowHeight - 20;
+    Ink ink;
+    for (int y = 0; y < 480; ++y) {
+        const uchar* a = made.constScanLine(y);
+        const uchar* b = clip.constScanLine(y);
+        for (int x = 0; x < 640 * 3; x += 3) {
+            int difference = 0;
+            for (int c = 0; c < 3; ++c) difference = std::max(difference, std::abs(a[x + c] - b[x + c]));
+            if (difference < 96) continue;
+            if (y >= titleTop && y < titleBottom) {
+                ++ink.title;
+            } else if (y >= lyricsTop) {
+                ++ink.rows;
+            } else {
+                ++ink.elsewhere;
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_F(MusicVideo, TheTakesVideoSoundAndLyricsMakeOneWmvOfTheSoundsLength) {
+    struct Case {
+        const char* name;
+        bool lyricModule;
+    };
+    for (const Case& c : {Case{"through the lyric module", true}, Case{"without the module", false}}) {
+        SCOPED_TRACE(c.name);
+        UseComponents(c.lyricModule);
+        MakeTake(4.0);
+        EXPECT_EQ(Render(Job()), 100.0);
+
+        const std::string made = m_folder.File("End.wmv");
+        auto video = media_test::Probe(made, "v");
+        EXPECT_EQ(video["codec_name"], "wmv2");
+        EXPECT_EQ(video["width"], "640");
+        EXPECT_EQ(video["height"], "480");
+        EXPECT_EQ(video["nb_read_frames"], "81");
+        auto audio = media_test::Probe(made, "a");
+        EXPECT_EQ(audio["codec_name"], "wmav2");
+        EXPECT_NEAR(Seconds(audio, "duration"), 4.0, 0.047);
+        const auto file = karvo::media::testing::DecodeWmv(made);
+        ASSERT_TRUE(file);
+        // Every frame of the cut, in order (the frame at 4 s included).
+        EXPECT_EQ(Barcodes(*file), Codes(0, 80));
+
+        const kvgdi::Font font(kCaptionFont, 30.0f, kvgdi::FontStyleRegular, kvgdi::UnitPixel);
+        const int rowHeight = static_cast<int>(font.GetHeight(96.0f) * 1.2f);
+        Ink total;
+        for (int index : {10, 40}) {   // 0.5 s: the title; 2 s: the line being sung
+            const auto madeFrame = Frame(made, index);
+            const auto clipFrame = Frame(m_folder.File("take.wmv"), index);
+            ASSERT_TRUE(madeFrame && clipFrame);
+            const Ink ink = InkOf(*madeFrame, *clipFrame, rowHeight);
+            EXPECT_LT(ink.elsewhere, 50) << "frame " << index << " has ink outside the title and rows";
+            total.title += ink.title;
+            total.rows += index == 40 ? ink.rows : 0;
+        }
+        if (c.lyricModule) {
+            EXPECT_GT(total.title, 200) << "no title drawn";
+            EXPECT_GT(total.rows, 200) << "no lyrics drawn at the sung line";
+        } else {
+            EXPECT_LT(total.title + total.rows, 50);
+        }
+    }
+}
+
+TEST_F(MusicVideo, ATakeUnderASecondStillEnds) {
+    UseComponents(true);
+    MakeTake(0.5);
+    EXPECT_EQ(Render(Job()), 100.0);
+    EXPECT_NEAR(Seconds(media_test::Probe(m_folder.File("End.wmv"), "a"), "duration"), 0.5, 0.047);
+}
+
+// A failed job ends below 100, and the recording side's render leaves no file of it.
+TEST_F(MusicVideo, AJobThatFailsEndsBelowAHundredAndLeavesNothing) {
+    UseComponents(true);
+    MakeTake(2.0);
+    EXPECT_EQ(Render(Job("missing.wav")), 0.0);
+
+    // The writer cannot finish its file: its folder is gone by the time it writes.
+    auto recording = NewPlayerRecording();
+    recording->CreateMixManager();
+    player::MixJobPaths job{Wide("take.wmv"), Wide("missing.wav"), Wide("take.lyr"), Wide("End.wmv")};
+    std::ofstream(m_folder.File("End.wmv")) << "an old file";
+    EXPECT_FALSE(recording->RenderMusicVideo(nullptr, job));
+    EXPECT_FALSE(fs::exists(m_folder.File("End.wmv")));
+
+    job.output = karvo::Utf8ToWide(m_folder.File("gone/End.wmv"));
+    job.audio = Wide("take.wav");
+    EXPECT_FALSE(recording->RenderMusicVideo(nullptr, job));
+    EXPECT_FALSE(fs::exists(m_folder.File("gone/End.wmv")));
+
+    // A video without pictures leaves the writer's video input unfed: the job still ends.
+    ASSERT_TRUE(media_test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=2", "-c:a", "wmav2",
+                                     "-f", "asf", m_folder.File("sound.wmv")}));
+    job.output = Wide("End.wmv");
+    job.video = Wide("sound.wmv");
+    const auto started = std::chrono::steady_clock::now();
+    recording->RenderMusicVideo(nullptr, job);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+
+    job.video = Wide("take.wmv");
+    EXPECT_TRUE(recording->RenderMusicVideo(nullptr, job));
+    EXPECT_TRUE(fs::exists(m_folder.File("End.wmv")));
+    recording->DeleteMixManager();
+}
+
+}  // namespace
