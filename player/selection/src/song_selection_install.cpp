@@ -6,6 +6,7 @@
 #include "kvwin/control_codes.h"
 #include "player/karvona_player_app.h"
 #include "player/neighbours/page_makers.h"
+#include "selection/album/recording_parts.h"
 #include "selection/letter/dlg_user_sel.h"
 #include "selection/queue_list_page.h"
 #include "selection/rank/rank_store.h"
@@ -77,6 +78,7 @@ void InstallSongSelection(player::Neighbours& parts) {
     player::RegisterPageMaker(player::kPageSongList, MakeSongListPage);
     player::RegisterPageMaker(player::kPageQueue, MakeQueuePage);
     player::selection::RegisterRankAndAlbumPages();
+    player::selection::InstallRecordingParts();
 }
 
 }  // namespace selection

@@ -1,10 +1,14 @@
 // The album page against the main service's stand-in on loopback: the album page request,
 // the reply's header, the page cache, the page number the tabs share, deleting an entry
 // with its reply and tip, hostile replies, the recording page opened through a stand-in
-// browser; and the upload tasks' rows: their progress, waiting mark and buttons.
+// browser; and the upload tasks' rows: their progress, waiting mark and buttons, on a
+// stand-in queue and on the real upload queue.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <QGuiApplication>
+#include <QStyleHints>
 
 #include <atomic>
 #include <chrono>
@@ -18,7 +22,9 @@
 #include "dialogs/menus.h"
 #include "dialogs/multi_dlg_list.h"
 #include "karvo/testing/temp_folder.h"
+#include "karvo/text_codec.h"
 #include "karvonet/main_interface.h"
+#include "karvonet/upload_interface.h"
 #include "kvwin/keys.h"
 #include "kvwin/qt_access.h"
 #include "kvwin/queue.h"
@@ -26,9 +32,11 @@
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
 #include "player/neighbours/page_makers.h"
+#include "recording/upload_manager.h"
 #include "selection/album/album_rows.h"
 #include "selection/album/album_uploads.h"
 #include "selection/album/my_album_dlg.h"
+#include "selection/album/recording_parts.h"
 #include "support/kvwin_test_support.h"
 #include "support/rank_album_fixture.h"
 #include "support/stand_in_server.h"
@@ -444,6 +452,91 @@ TEST_F(AlbumPage, TaskRowsShowProgressAndActOnTheirButtons) {
     EXPECT_EQ(m_uploads->calls, (std::vector<std::wstring>{L"save", L"cancel", L"idle", L"save", L"delete c"}));
     Settle();
     EXPECT_EQ(page.RowsDrawn(), 2);
+}
+
+// What the real queue asks of the upload service.
+class TransferCalls : public CUploadInterface {
+public:
+    void SetCallBackFunc(NetCallback) override {}
+    void SetSessionID(const std::string&) override {}
+    int CreateUpLoadLongLink() override { return -1; }
+    void CloseUpLoadLongLink() override {}
+    int RequestUploadID(const wchar_t*, const wchar_t*, const wchar_t* key) override {
+        requested.push_back(key);
+        return 0;
+    }
+    int SongFileUpload(int uploadId, const std::string& path) override {
+        transfers.emplace_back(uploadId, path);
+        return 0;
+    }
+    int SaveBreakInfo() override { return 0; }
+    int SetBreakInfoFile(const std::string&) override { return 0; }
+    void DeleteBreakInfo(int) override {}
+    int PauseUpload() override { return ++pauses; }
+    int CancelUpload() override { return ++cancels; }
+
+    std::vector<std::wstring> requested;
+    std::vector<std::pair<int, std::string>> transfers;
+    int pauses = 0;
+    int cancels = 0;
+};
+
+TEST_F(AlbumPage, TaskRowsWorkTheRealUploadQueue) {
+    const TempFolder folder;
+    const std::filesystem::path listFile = folder.Path() / "1001_File.xml";
+    TransferCalls transfer;
+    UploadManagerSetup setup;
+    setup.recordListPath = [&] { return karvo::Utf8ToWide(listFile.string()); };
+    setup.recordFolder = [&] { return karvo::Utf8ToWide(folder.Path().string()); };
+    setup.uploadInterface = [&]() -> CUploadInterface* { return &transfer; };
+    setup.mainWindow = [] { return HWND(nullptr); };
+    setup.submitAlbumInfo = [] {};
+    setup.messageBox = [](const wchar_t*) {};
+    CUploadManager queue(setup);
+    const auto add = [&](const wchar_t* key, int uploadId, bool uploading) {
+        UploadRecord record;
+        record.FileKey = key;
+        record.SongName = std::wstring(L"歌") + key;
+        record.FilePath = karvo::Utf8ToWide((folder.Path() / (karvo::WideToUtf8(key) + ".wmv")).string());
+        std::ofstream(karvo::WideToUtf8(record.FilePath)) << "video";
+        record.FileuploadID = uploadId;
+        record.FileBlockTotal = 40;
+        queue.PutRecord(record);
+        if (uploading) queue.MarkUploading(key);
+        return record.FilePath;
+    };
+    add(L"a", 0, false);
+    const std::wstring second = add(L"b", 17, false);
+    const std::wstring third = add(L"c", 9, true);
+    InstallAlbumUploads(NewQueueUploads([&]() -> CUploadManager& { return queue; }, [&] { return &transfer; }));
+
+    CMyAlbumDlg14& page = Open();
+    ASSERT_EQ(page.RowsDrawn(), 3);
+    // A waiting record without an id asks the service for one, and the queue is busy.
+    ClickRow(page, 0, 480);
+    EXPECT_EQ(transfer.requested, (std::vector<std::wstring>{L"a"}));
+    EXPECT_TRUE(queue.IsBusy());
+    // While the queue is busy no file is sent; once idle the record's file goes under its id.
+    ClickRow(page, 1, 480);
+    EXPECT_TRUE(transfer.transfers.empty());
+    queue.SetBusy(0);
+    // A second click at the same place within the double-click time would be a double click.
+    Settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    ClickRow(page, 1, 480);
+    EXPECT_EQ(transfer.transfers, (std::vector<std::pair<int, std::string>>{{17, karvo::WideToUtf8(second)}}));
+    EXPECT_EQ(transfer.pauses, 3);
+    // Deleting the uploading record cancels the transfer, then its file and record go and
+    // the list file keeps the other two.
+    queue.SetBusy(0);
+    ClickRow(page, 2, 520);
+    Settle();
+    EXPECT_EQ(transfer.cancels, 1);
+    EXPECT_EQ(queue.Keys(), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_FALSE(std::filesystem::exists(karvo::WideToUtf8(third)));
+    EXPECT_EQ(page.RowsDrawn(), 2);
+    CUploadManager reread(setup);
+    reread.LoadRecordList();
+    EXPECT_EQ(reread.Keys(), (std::vector<std::wstring>{L"a", L"b"}));
 }
 
 }  // namespace
