@@ -14,6 +14,7 @@
 #include "player/karvona_player_app.h"
 #include "player/launch_params.h"
 #include "player/neighbours/neighbours.h"
+#include "singing/singing_view.h"
 
 namespace {
 
@@ -25,7 +26,11 @@ void PrepareQt() {
 }
 
 // The parts of the player that live beside the shell, as they land.
-player::Neighbours RealNeighbours() { return {}; }
+player::Neighbours RealNeighbours() {
+    player::Neighbours neighbours;
+    neighbours.singingView = singing::NewSingingView();
+    return neighbours;
+}
 
 }  // namespace
 

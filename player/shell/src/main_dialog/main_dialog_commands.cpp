@@ -71,7 +71,10 @@ CKarvonaPlayerDlg::Area CKarvonaPlayerDlg::CommandsArea() {
 void CKarvonaPlayerDlg::OnTuningCommand(UINT) {
     player::TheMenus().ShowSingMenu();
     CKarvonaPlayerApp* app = GetPlayerApp();
-    CListBase* console = player::TheSingingView().NewTuningConsole(app ? app->GetDefaultAudioConfig() : nullptr);
+    // The settings of the current device choice, else the default choice's.
+    AudioConfig* config = app ? app->GetCurrentAudioConfig() : nullptr;
+    if (config == nullptr && app != nullptr) config = app->GetDefaultAudioConfig();
+    CListBase* console = player::TheSingingView().NewTuningConsole(config);
     OpenOnMainStack(console, player::kTuningConsoleTemplate, this, karvo::copydata::kTuningConsoleTitle);
 }
 
