@@ -10,6 +10,7 @@
 #include "kvgdi/string_format.h"
 #include "singing/score_records.h"
 #include "uikit/image_res_manager.h"
+#include "uikit/kit_context.h"
 #include "uikit/skin_names.h"
 #include "uikit/ui_numbers.h"
 
@@ -121,7 +122,9 @@ void DrawScoreTexts(kvgdi::Graphics& graphics, const std::vector<ScoreTextDef>& 
             grades.Draw(graphics, grade, row.left + kGradePictureOffset, row.top);
             if (grade == 0 && style.hideUngradedLabel) continue;
         }
-        const kvgdi::Font font(row.fontFamily.c_str(), static_cast<float>(row.fontSize), kvgdi::FontStyleRegular,
+        // A row that names no family draws in the application's rather than not at all.
+        const std::wstring& family = row.fontFamily.empty() ? uikit::GetApplicationFontName() : row.fontFamily;
+        const kvgdi::Font font(family.c_str(), static_cast<float>(row.fontSize), kvgdi::FontStyleRegular,
                                kvgdi::UnitPixel);
         const kvgdi::SolidBrush labelBrush{kvgdi::Color(row.color)};
         const kvgdi::PointF at(static_cast<float>(row.left), static_cast<float>(row.top));
