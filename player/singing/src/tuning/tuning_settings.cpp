@@ -369,8 +369,10 @@ void CTuningDlg::OnButtonClick(int id) {
                 MicSetEchoLevel(preset->ECHO);
             }
         }
-        // The reset switches the boost on; the lobby is not told.
+        // The reset switches the boost on; the lobby is not told. A card that cannot say its
+        // boost keeps the switch as it was set.
         if (QueriedInterface<IMicBoostCtrl> boost{VolumeObject(), IID_IMicBoostCtrl}) boost->SetRecMicBoost(1);
+        m_config->m_nMicBoost = 1;
         RefreshFromSettings();
         Save();
         return;
