@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "karvo/audio/testing/alsa_test_devices.h"
 #include "karvo/audio/testing/pulse_daemon.h"
@@ -19,13 +18,13 @@
 #include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
 #include "karvona/karvona.h"
-#include "kvwin/cross_process.h"
 #include "kvwin/keys.h"
 #include "kvwin/queue.h"
 #include "kvwin/window_api.h"
 #include "player/audio_config.h"
 #include "support/kvwin_test_support.h"
 #include "support/neighbour_doubles.h"
+#include "support/peer_messaging.h"
 #include "support/singing_window_fixture.h"
 
 namespace {
@@ -43,16 +42,6 @@ const char* const kConsoleWindow = R"(<CTuningDlg>
     <BUTTON RESID="105" LEFT="448" TOP="462" WIDTH="176" HEIGHT="56"/>
   </CTuningDlg>)";
 
-// The process's runtime folder, private, for the messages between programs.
-void StartMessaging() {
-    static TempFolder runtime;
-    static const bool started = [] {
-        ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-        return kvwin::StartCrossProcessMessaging();
-    }();
-    ASSERT_TRUE(started);
-}
-
 void OpenEngine() {
     static const bool opened = [] {
         static TempFolder folder;
@@ -63,29 +52,6 @@ void OpenEngine() {
     ASSERT_TRUE(opened);
 }
 
-// The lobby's settings page in a process of its own: what it got, line by line.
-class SettingsPagePeer {
-public:
-    SettingsPagePeer() : m_log(m_folder.File("copydata.log")), m_peer(SINGING_COPYDATA_PEER, {"window", "any", "SettingDlg", m_log}) {
-        kvwin::test::PumpUntil([] { return ::FindWindow(nullptr, L"SettingDlg") != nullptr; }, 10000);
-    }
-    ~SettingsPagePeer() {
-        if (const HWND page = ::FindWindow(nullptr, L"SettingDlg")) ::PostMessage(page, WM_CLOSE, 0, 0);
-        m_peer.Ended(5000);
-    }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::istringstream text(FileText(m_log));
-        for (std::string line; std::getline(text, line);) lines.push_back(line);
-        return lines;
-    }
-
-private:
-    TempFolder m_folder;
-    std::string m_log;
-    karvo::testing::ChildProcess m_peer;
-};
-
 class TuningConsole : public singing::test::SingingWindowTest {
 protected:
     void SetUp() override {
@@ -94,7 +60,7 @@ protected:
         audio_test::ResetFakeCards();
         SingingWindowTest::SetUp();
         singing::test::UseTestNeighbours();
-        StartMessaging();
+        ASSERT_TRUE(singing::test::StartPrivateMessaging());
         OpenEngine();
         std::vector<audio_test::NullDevice> devices = audio_test::PrivatePulseDaemon::StandardDevices();
         devices[0].properties = "alsa.card=0";
@@ -228,8 +194,8 @@ TEST_F(TuningConsole, ShowsTheTempoAndKeyTipsAndStepsTheMasterVolumeByItsCommand
 }
 
 TEST_F(TuningConsole, KeepsTheBoostSwitchInStepWithTheLobbysSettingsPage) {
-    SettingsPagePeer page;
-    ASSERT_NE(::FindWindow(nullptr, L"SettingDlg"), nullptr);
+    singing::test::PeerWindow page("any", "SettingDlg");
+    ASSERT_TRUE(page.Found());
     ASSERT_EQ(Boost(), 0);
     CTuningDlg* console = Open();
     EXPECT_TRUE(console->GetDlgItem(CTuningDlg::kBoostButton)->IsWindowEnabled()) << "the card has a boost";
@@ -258,7 +224,7 @@ TEST_F(TuningConsole, KeepsTheBoostSwitchInStepWithTheLobbysSettingsPage) {
 }
 
 TEST_F(TuningConsole, TheResetSwitchesTheBoostOnAndTellsNobody) {
-    SettingsPagePeer page;
+    singing::test::PeerWindow page("any", "SettingDlg");
     ASSERT_EQ(Boost(), 0);
     CTuningDlg* console = Open();
     m_config.FindItem(kItemTempo)->Cur = 120;
