@@ -82,6 +82,13 @@ void CSingCurvedLine::LoadImages(int mode) {
         m_resultBackground = store->GetImage(uikit::kPictureCurveResultBackground);
         const SIZE main = MainClientSize(GetParent());
         m_layout = LayoutForResult(m_layout, main.cx, main.cy, m_resultBackground != nullptr);
+        // The samples stay inside the window: a curve narrower than the main dialog's share
+        // (the score window's) would run its last samples off its right edge.
+        if (GetSafeHwnd() != nullptr) {
+            RECT client{};
+            GetClientRect(&client);
+            m_layout.xRange = std::min(m_layout.xRange, static_cast<int>(client.right) - m_layout.xStart);
+        }
     }
     m_memoryStale = true;
 }
