@@ -1,9 +1,6 @@
 // What the console's changes do: its columns and room rows built from the settings, each
 // step applied to the engine or the card and saved, the room modes, the reset and the
 // microphone boost switch that the lobby's settings page keeps in step.
-#include <cmath>
-#include <cstdint>
-
 #include "../view/player_context.h"
 #include "karvo/components/vol_control.h"
 #include "karvo/copydata_protocol.h"
@@ -387,8 +384,9 @@ void CTuningDlg::OnButtonClick(int id) {
         }
         ShowBoostPictures();
         if (const HWND settings = ::FindWindow(nullptr, karvo::copydata::kLobbySettingsTitle)) {
-            std::int32_t flag = m_config->m_nMicBoost;
-            COPYDATASTRUCT data{karvo::copydata::COPYDATA_MIC_BOOST, sizeof flag, &flag};
+            // The switch as a little-endian int32; the page reads its first byte.
+            unsigned char flag[4] = {static_cast<unsigned char>(m_config->m_nMicBoost != 0 ? 1 : 0), 0, 0, 0};
+            COPYDATASTRUCT data{karvo::copydata::COPYDATA_MIC_BOOST, sizeof flag, flag};
             ::SendMessage(settings, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
         }
         return;
