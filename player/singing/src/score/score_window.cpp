@@ -284,7 +284,8 @@ void CScoreWnd::OnTimer(UINT_PTR id) {
         return;
     case TIMER_REPLAY: {
         const int centiseconds = GetRecMixPlayTime100();
-        if (centiseconds >= m_replayLength * 100 - 10) StartReplay();
+        // A take of no length has no end to loop at.
+        if (m_replayLength > 0 && centiseconds >= m_replayLength * 100 - 10) StartReplay();
         m_replayTime = ReplayLyricTime(centiseconds);
         if (m_pCurve) m_pCurve->FollowReplay(m_replayTime);
         return;

@@ -168,6 +168,21 @@ TEST_F(TuningConsole, APressOnABarSetsItsHeightAndAStepButtonOneStep) {
     EXPECT_NEAR(static_cast<double>(recording), m_config.FindItem(kItemMicRecord)->Cur, 700);
 }
 
+TEST_F(TuningConsole, ASettingWithoutARangeIsLeftAlone) {
+    // A settings file whose accompaniment has no range: no share of it can be shown or set.
+    Item* accompaniment = m_config.FindItem(kItemAccompany);
+    accompaniment->Min = 60;
+    accompaniment->Max = 60;
+    accompaniment->Cur = 60;
+    CTuningDlg* console = Open();
+    EXPECT_EQ(console->Column(1)->m_value, 0.0f);
+    EXPECT_FLOAT_EQ(console->Column(1)->m_step, 0.1f);
+    console->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(100, 186));
+    Key(*console, VK_UP);
+    EXPECT_EQ(accompaniment->Cur, 60);
+    EXPECT_NEAR(console->Column(1)->m_value, 51.0 / 153 + 0.1, 1e-5) << "the bar moves; the setting does not";
+}
+
 TEST_F(TuningConsole, ShowsTheTempoAndKeyTipsAndStepsTheMasterVolumeByItsCommand) {
     CTuningDlg* console = Open();
     for (int right = 0; right < 5; ++right) Key(*console, VK_RIGHT);
