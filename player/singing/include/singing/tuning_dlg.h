@@ -66,6 +66,7 @@ protected:
 private:
     void BuildColumns();
     void BuildRoomRows();
+    void ReadMasterVolume();
     void RefreshFromSettings();
     void ReadBoostSwitch();
     void ShowBoostPictures();

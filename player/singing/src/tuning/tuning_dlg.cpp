@@ -85,6 +85,8 @@ BOOL CTuningDlg::OnInitDialog() {
     m_focus = 0;
     m_previousFocus = 0;
     if (CColumn* first = Column(0)) first->m_hover = 1;
+    // The master volume is what the card has when the console opens.
+    ReadMasterVolume();
     RefreshFromSettings();
     return TRUE;
 }

@@ -203,14 +203,15 @@ void CTuningDlg::ShowEcho(int level, int depth) {
     }
 }
 
+void CTuningDlg::ReadMasterVolume() {
+    IVolControl* volume = VolumeObject();
+    Item* item = ColumnItem(0);
+    ULONG master = 0;
+    if (volume != nullptr && item != nullptr && SUCCEEDED(volume->GetMixerVol(&master)) && item->Holds(master))
+        item->Cur = static_cast<int>(master);
+}
+
 void CTuningDlg::RefreshFromSettings() {
-    // The master volume is what the card has now.
-    if (IVolControl* volume = VolumeObject()) {
-        ULONG master = 0;
-        Item* item = ColumnItem(0);
-        if (item != nullptr && SUCCEEDED(volume->GetMixerVol(&master)) && item->Holds(master))
-            item->Cur = static_cast<int>(master);
-    }
     for (int index = 0; index <= 6; ++index) ShowItem(index);
     ShowEcho(MicSetEchoLevel(-1), MicSetEchoDeep(-1));
     const EffectPreset* current = m_config != nullptr ? m_config->CurrentPreset() : nullptr;
