@@ -9,6 +9,7 @@
 
 #include "karvo/media/filter_graph.h"
 #include "karvo/media/media_window_hooks.h"
+#include "dialogs/dialog_parts.h"
 #include "karvo/text_codec.h"
 #include "kvwin/msgbox.h"
 #include "player/karvona_player_app.h"
@@ -27,9 +28,10 @@ void PrepareQt() {
 
 // The parts of the player that live beside the shell, as they land.
 player::Neighbours RealNeighbours() {
-    player::Neighbours neighbours;
-    neighbours.singingView = singing::NewSingingView();
-    return neighbours;
+    player::Neighbours parts;
+    player::dialogs::AddDialogParts(parts);
+    singing::AddSingingView(parts);
+    return parts;
 }
 
 }  // namespace

@@ -35,6 +35,19 @@ inline constexpr const wchar_t* kPictureKeyTestBars[] = {
     L"DingDiao\\PP5", L"DingDiao\\PP6", L"DingDiao\\PP7", L"DingDiao\\PP8",
 };
 inline constexpr const wchar_t* kPictureKeyChoiceAvatar = L"DingDiao\\TouXiang10";
+// The menus: their panel and items, and the menu button over the main dialog.
+inline constexpr const wchar_t* kPictureMenuBackground = L"Menu\\BK";
+inline constexpr const wchar_t* kPictureMenuHeader = L"Menu\\Header";
+inline constexpr const wchar_t* kPictureMenuItemNormal = L"MenuItem\\Normal";
+inline constexpr const wchar_t* kPictureMenuItemOver = L"MenuItem\\Over";
+inline constexpr const wchar_t* kPictureMenuItemDown = L"MenuItem\\Down";
+inline constexpr const wchar_t* kPictureMenuItemDisabled = L"MenuItem\\Disable";
+inline constexpr const wchar_t* kPictureMenuButtonNormal = L"MenuShowCtl_Normal";
+inline constexpr const wchar_t* kPictureMenuButtonHover = L"MenuShowCtl_Hover";
+// The question asked when song data cannot be fetched, and the charge tip's check box.
+inline constexpr const wchar_t* kPictureNetTip = L"DlgNet\\ImageTip";
+inline constexpr const wchar_t* kPictureChargeBox = L"SelectYes_Frame";
+inline constexpr const wchar_t* kPictureChargeMark = L"SelectYes";
 
 // The score window, the score panel and the pitch curve: the grade pictures, the curve's
 // backgrounds and end stars, the voice delay slider and the replay buttons.
@@ -84,7 +97,10 @@ inline constexpr const wchar_t* kSkinPictureNames[] = {
     kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,   kPictureBigBeatBat,
     kPictureSmallBigBeatBat, kPictureKeyTestBars[0], kPictureKeyTestBars[1],      kPictureKeyTestBars[2],
     kPictureKeyTestBars[3], kPictureKeyTestBars[4],  kPictureKeyTestBars[5],      kPictureKeyTestBars[6],
-    kPictureKeyTestBars[7], kPictureKeyTestBars[8],  kPictureKeyChoiceAvatar,
+    kPictureKeyTestBars[7], kPictureKeyTestBars[8],  kPictureKeyChoiceAvatar,     kPictureMenuBackground,
+    kPictureMenuHeader,     kPictureMenuItemNormal,  kPictureMenuItemOver,        kPictureMenuItemDown,
+    kPictureMenuItemDisabled, kPictureMenuButtonNormal, kPictureMenuButtonHover,  kPictureNetTip,
+    kPictureChargeBox,      kPictureChargeMark,
     kPictureGradeSun, kPictureGradeMoon, kPictureCurveLiveBackground, kPictureCurveResultBackground,
     kPictureCurvePitchStar, kPictureCurveVolumeStar, kPictureDelayChannel, kPictureDelayChannelHot,
     kPictureDelayThumb, kPictureDelayThumbHot, kPictureSelectedRow, kPictureRoomHover, kPictureRoomSelected,
@@ -107,6 +123,27 @@ inline constexpr const wchar_t* kWindowMainDialog = L"CKarvonaPlayerDlg";   // t
 inline constexpr const wchar_t* kWindowRecordMode = L"RECORD_MODE";         // VIDEO_SIZE, read at start
 inline constexpr const wchar_t* kWindowKitGallery = L"KitGallery";          // the kit's sample window
 
+// The menus, their panels and the player's small dialogs.
+inline constexpr const wchar_t* kWindowMainMenu = L"MainMenu";
+inline constexpr const wchar_t* kWindowSingMenu = L"CMenuSingCtrlDlgC";
+inline constexpr const wchar_t* kWindowRecordingSingMenu = L"CMenuSingCtrlDlgD";
+inline constexpr const wchar_t* kWindowAdvanced = L"CSeniorFun";
+inline constexpr const wchar_t* kWindowAdvancedFromMenu = L"CSeniorFunB";
+inline constexpr const wchar_t* kWindowMenuButton = L"CMenuCtlBtn";
+inline constexpr const wchar_t* kWindowOkCancel = L"CDlgOkCancel";
+inline constexpr const wchar_t* kWindowTip = L"CInfoDlg";
+inline constexpr const wchar_t* kWindowNotice = L"CNextInfoDlg";
+inline constexpr const wchar_t* kWindowBottomNotice = L"CNextKeyInfoDlg";
+inline constexpr const wchar_t* kWindowSongChoice = L"CListRSSelectDlg";
+inline constexpr const wchar_t* kWindowSongBookChoice = L"CListRSSelectDlgFavor";
+inline constexpr const wchar_t* kWindowQueueChoice = L"CMOrderedSelectDlg";
+inline constexpr const wchar_t* kWindowRingToneDone = L"CDlgWav2Mp3Over_RING";
+inline constexpr const wchar_t* kWindowCategoryHelp1 = L"CMessageHelpDlg1";
+inline constexpr const wchar_t* kWindowCategoryHelp2 = L"CMessageHelpDlg2";
+inline constexpr const wchar_t* kWindowChargeTips = L"CChargeTips";
+inline constexpr const wchar_t* kWindowRecharge = L"CRechargeDlg";
+inline constexpr const wchar_t* kWindowRecordingCharge = L"CDeductionDlgOkCancel";
+
 // The singing view's windows: the score window (whose score rows the panel reads too),
 // the score panel, the tuning console, the voice key test and the key choice.
 inline constexpr const wchar_t* kWindowScore = L"CScoreWnd";
@@ -115,9 +152,34 @@ inline constexpr const wchar_t* kWindowTuningConsole = L"CTuningDlg";
 inline constexpr const wchar_t* kWindowVoiceKeyTest = L"CDingDiaoDlg";
 inline constexpr const wchar_t* kWindowKeyChoice = L"CDDChoice";
 
-inline constexpr const wchar_t* kSkinWindowNames[] = {kWindowMainDialog,    kWindowRecordMode,    kWindowKitGallery,
-                                                      kWindowScore,         kWindowScorePanel,    kWindowTuningConsole,
-                                                      kWindowVoiceKeyTest,  kWindowKeyChoice};
+inline constexpr const wchar_t* kSkinWindowNames[] = {
+    kWindowMainDialog,     kWindowRecordMode,        kWindowKitGallery,      kWindowMainMenu,
+    kWindowSingMenu,       kWindowRecordingSingMenu, kWindowAdvanced,        kWindowAdvancedFromMenu,
+    kWindowMenuButton,     kWindowOkCancel,          kWindowTip,             kWindowNotice,
+    kWindowBottomNotice,   kWindowSongChoice,        kWindowSongBookChoice,  kWindowQueueChoice,
+    kWindowRingToneDone,   kWindowCategoryHelp1,     kWindowCategoryHelp2,   kWindowChargeTips,
+    kWindowRecharge,       kWindowRecordingCharge,   kWindowScore,           kWindowScorePanel,
+    kWindowTuningConsole,  kWindowVoiceKeyTest,      kWindowKeyChoice,
+};
+
+// Text items (by their RESID text) and buttons the code reads of a window.
+struct SkinItem {
+    const wchar_t* window;
+    const wchar_t* item;
+};
+inline constexpr SkinItem kSkinTextItems[] = {
+    {kWindowOkCancel, L"5024"},        {kWindowTip, L"1024"},           {kWindowTip, L"5000"},
+    {kWindowTip, L"5009"},             {kWindowTip, L"5010"},           {kWindowTip, L"5011"},
+    {kWindowTip, L"5013"},             {kWindowNotice, L"1024"},        {kWindowBottomNotice, L"1024"},
+    {kWindowSongChoice, L"TitleTxt"},  {kWindowSongBookChoice, L"TitleTxt"}, {kWindowQueueChoice, L"TitleTxt"},
+    {kWindowChargeTips, L"5003"},      {kWindowChargeTips, L"5004"},    {kWindowChargeTips, L"5005"},
+    {kWindowChargeTips, L"5006"},      {kWindowRecharge, L"5003"},      {kWindowRecharge, L"5004"},
+    {kWindowRecharge, L"5005"},        {kWindowRecordingCharge, L"5024"}, {kWindowRecordingCharge, L"5025"},
+    {kWindowScore, L"RectSilder"},     {kWindowScorePanel, L"RectCurvedLine"}, {kWindowKeyChoice, L"5000"},
+    {kWindowVoiceKeyTest, L"5000"},    {kWindowVoiceKeyTest, L"5020"},  {kWindowVoiceKeyTest, L"5021"},
+    {kWindowVoiceKeyTest, L"5030"},    {kWindowVoiceKeyTest, L"5031"},  {kWindowVoiceKeyTest, L"5042"},
+    {kWindowVoiceKeyTest, L"5043"},    {kWindowVoiceKeyTest, L"5044"},
+};
 
 // The skin's files, relative to the program folder.
 inline constexpr const wchar_t* kSkinPackageFile = L"KarvoSkin.kvsk";

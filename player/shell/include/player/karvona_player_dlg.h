@@ -18,8 +18,8 @@
 //   MediaArea      main_dialog_media.cpp      background video events, device changes, the
 //                                             main background picture
 //   UploadsArea    main_dialog_uploads.cpp    the upload queue and the recording clock
-//   SongRoadArea   main_dialog_song_road.cpp  next song, song data, start, pause, stop, end,
-//                                             the balance check (the play queue's issue)
+//   SongRoadArea   main_dialog_song_road.cpp  next song, song data, start, pause, stop, end;
+//                  main_dialog_balance_check.cpp  the balance check a minute into a song
 //   LobbyArea      main_dialog_lobby.cpp      WM_COPYDATA and the account login page,
 //                                             handed to the lobby link and login windows
 // Parts that are not the shell's (singing view, song selection, recording) and the
@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "karvo/copydata_protocol.h"
 #include "kvwin/devices.h"
 #include "kvwin/message_map.h"
 #include "kvwin/static_control.h"
@@ -100,6 +101,11 @@ public:
     void ShowRecordTimer();
     // The song road's entry point for the entries' Prepare: 1.
     int RequestSongData(const std::wstring& songId);
+    // The key of a starting song: the member's own (key choice not 0, from the voice key's
+    // level and sex) or the song's, told in the bottom notice and kept in the "KEY" setting.
+    void ApplyUserKey(int keyChoice, int level, int sex);
+    // The lobby's answer to COPYDATA_STATE_FLAGS: each flag 1 when its value is not 0.
+    void SetAccountFlags(const karvo::copydata::StateFlagsRecord& flags);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -231,6 +237,9 @@ private:
     LRESULT OnStartSong(WPARAM wParam, LPARAM lParam);
     void OnSongFilePoll();
     void OnBalanceCheck();
+    void ChargeSong();
+    // Runs the recharge dialog: the song is charged and resumed, or stopped.
+    void RunRecharge();
     // Whether the play queue's current entry records (its kind 1).
     bool CurrentEntryIsRecording() const;
 

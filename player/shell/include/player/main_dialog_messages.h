@@ -31,7 +31,9 @@ inline constexpr UINT UM_LIST_DATA = 5152;               // to the list page: lP
 inline constexpr UINT UM_RECHARGE_STATE = 5158;          // to the recharge dialog: wParam 1 when VODCOINS
 inline constexpr UINT UM_RECORD_BALANCE_STATE = 5159;    // to the audition: wParam 1 when a recording may be charged
 inline constexpr UINT UM_RECORD_BALANCE_STATE2 = 5160;
-inline constexpr UINT UM_CHARGE_NOTICE = 5165;           // to the deduction dialog: wParam code, lParam text
+inline constexpr UINT UM_CHARGE_NOTICE = 5165;           // to the deduction dialog, sent: wParam the lobby's code,
+                                                         // lParam its order as a zero-terminated const wchar_t*
+                                                         // (or null), valid during the send
 inline constexpr UINT UM_SPLASH_PROGRESS = 5136;         // to the splash: wParam the start step
 inline constexpr UINT UM_SPLASH_CLOSE = 1279;            // to the splash: end
 

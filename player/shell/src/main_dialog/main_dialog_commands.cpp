@@ -9,6 +9,7 @@
 #include "player/karvona_player_dlg.h"
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
+#include "player/neighbours/page_makers.h"
 #include "uikit/list_base.h"
 
 namespace {
@@ -26,18 +27,6 @@ int ActiveStack(player::Menus& menus) {
     const int state = menus.MenuState();
     return state == player::kMenuStateSing ? player::kSingMenuStack
                                            : (state == player::kMenuStateMain ? player::kMainMenuStack : -1);
-}
-
-// Creates a page the menus open under the main dialog and pushes it on the main stack.
-void OpenOnMainStack(CListBase* page, UINT templateId, kvwin::Wnd* parent, const wchar_t* title = nullptr) {
-    if (page == nullptr) return;
-    player::Menus& menus = player::TheMenus();
-    page->Create(templateId, parent);
-    page->ShowWindow(SW_SHOW);
-    page->SetActiveWindow();
-    if (title != nullptr) page->SetWindowText(title);
-    menus.SetMenuState(player::kMenuStateMain);
-    menus.Push(page, player::kMainMenuStack);
 }
 
 }  // namespace
@@ -69,13 +58,17 @@ CKarvonaPlayerDlg::Area CKarvonaPlayerDlg::CommandsArea() {
 }
 
 void CKarvonaPlayerDlg::OnTuningCommand(UINT) {
-    player::TheMenus().ShowSingMenu();
+    player::Menus& menus = player::TheMenus();
+    menus.ShowSingMenu();
     CKarvonaPlayerApp* app = GetPlayerApp();
+    player::PageRequest request;
+    request.parent = this;
+    request.windowName = player::kPageTuningConsole;
     // The settings of the current device choice, else the default choice's.
-    AudioConfig* config = app ? app->GetCurrentAudioConfig() : nullptr;
-    if (config == nullptr && app != nullptr) config = app->GetDefaultAudioConfig();
-    CListBase* console = player::TheSingingView().NewTuningConsole(config);
-    OpenOnMainStack(console, player::kTuningConsoleTemplate, this, karvo::copydata::kTuningConsoleTitle);
+    request.audioConfig = app ? app->GetCurrentAudioConfig() : nullptr;
+    if (request.audioConfig == nullptr && app != nullptr) request.audioConfig = app->GetDefaultAudioConfig();
+    menus.OpenPage(player::MakePage(player::kPageTuningConsole, request), player::kTuningConsoleTemplate, this,
+                   player::kMainMenuStack, player::kMenuStateMain, karvo::copydata::kTuningConsoleTitle);
 }
 
 void CKarvonaPlayerDlg::OnPressFocusedCommand(UINT) {
@@ -93,9 +86,15 @@ void CKarvonaPlayerDlg::OnStopSongCommand(UINT) {
 // The advanced functions and the voice key test, only while nothing plays.
 void CKarvonaPlayerDlg::OnAdvancedCommand(UINT) {
     if (KarvoGetPlayState() != kStopped) return;
-    player::TheMenus().ShowMainMenu();
-    OpenOnMainStack(player::TheSidePanels().NewSeniorFun(L"CSeniorFun"), player::kSeniorFunTemplate, this);
-    OpenOnMainStack(player::TheSingingView().NewVoiceKeyTest(), player::kVoiceKeyTestTemplate, this);
+    player::Menus& menus = player::TheMenus();
+    menus.ShowMainMenu();
+    menus.OpenPage(player::TheSidePanels().NewSeniorFun(L"CSeniorFun"), player::kSeniorFunTemplate, this,
+                   player::kMainMenuStack, player::kMenuStateMain);
+    player::PageRequest request;
+    request.parent = this;
+    request.windowName = player::kPageVoiceKeyTest;
+    menus.OpenPage(player::MakePage(player::kPageVoiceKeyTest, request), player::kVoiceKeyTestTemplate, this,
+                   player::kMainMenuStack, player::kMenuStateMain);
 }
 
 void CKarvonaPlayerDlg::OnToggleMenusCommand(UINT) {

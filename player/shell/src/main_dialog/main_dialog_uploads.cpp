@@ -55,5 +55,6 @@ void CKarvonaPlayerDlg::ShowRecordTimer() {
         }
     }
     m_pRecordTimer->Start();
-    m_pRecordTimer->Page().ShowWindow(SW_SHOW);
+    m_pRecordTimer->Page().ShowWindow(SW_SHOWNOACTIVATE);
+    PlaceNoticesAndClock();
 }

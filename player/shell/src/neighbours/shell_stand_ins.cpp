@@ -2,6 +2,8 @@
 // results, the login windows, the menus and the dialogs.
 #include "stand_ins.h"
 
+#include "uikit/list_base.h"
+
 namespace player::stand_in {
 
 namespace {
@@ -9,7 +11,6 @@ namespace {
 class NoLobbyLink : public LobbyLink {
 public:
     LRESULT OnCopyData(CKarvonaPlayerDlg&, HWND, const COPYDATASTRUCT&) override { return 0; }
-    int NotifyLobbyOfSong(int, WPARAM) override { return 1; }
     void ApplyDeviceRecord(const karvo::copydata::DeviceChoiceRecord&) override {}
 };
 
@@ -26,7 +27,7 @@ public:
     void OnResetLogin(CKarvonaPlayerDlg&) override {}
 };
 
-// Two stacks that stay empty; only the menu state is kept.
+// Two stacks that stay empty (a page given to them is deleted); only the menu state is kept.
 class NoMenus : public Menus {
 public:
     void ShowMainMenu() override { SetMenuState(kMenuStateMain); }
@@ -38,12 +39,16 @@ public:
     CListBase* TopPage(int) override { return nullptr; }
     void HideTop(int) override {}
     void ShowTop(int) override {}
-    void Push(CListBase*, int) override {}
+    void Push(CListBase* page, int) override { delete page; }
     void Clear(int) override {}
     int MenuState() override { return m_state; }
     void SetMenuState(int state) override { m_state = state; }
     HWND FocusPage() override { return nullptr; }
     void OpenSingMenu(bool) override { SetMenuState(kMenuStateSing); }
+    CListBase* NewSingMenuPage(bool) override { return nullptr; }
+    void PushSingMenuPage(CListBase*) override {}
+    void PopTop(int) override {}
+    void OpenPage(CListBase* page, UINT, kvwin::Wnd*, int, int, const wchar_t*) override { delete page; }
 
 private:
     int m_state = kMenuStateMain;

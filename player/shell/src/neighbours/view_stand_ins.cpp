@@ -11,22 +11,11 @@ public:
     std::unique_ptr<VideoPlayer> NewVideoPlayer() override { return nullptr; }
     std::unique_ptr<PitchCurve> NewPitchCurve() override { return nullptr; }
     INT_PTR RunScoreWindow(kvwin::Wnd*, const ScoreResult&) override { return IDCANCEL; }
-    CListBase* NewTuningConsole(AudioConfig*) override { return nullptr; }
-    CListBase* NewVoiceKeyTest() override { return nullptr; }
     std::unique_ptr<KeyChoicePanel> NewKeyChoice(kvwin::Wnd*) override { return nullptr; }
 };
 
 class NoSongSelection : public SongSelection {
 public:
-    CListBase* NewSongClassifyPage(kvwin::Wnd*) override { return nullptr; }
-    CListBase* NewSongListPage(kvwin::Wnd*, const std::wstring&, int) override { return nullptr; }
-    CListBase* NewQueuePage(kvwin::Wnd*, const std::wstring&, const std::wstring&, int,
-                            const std::vector<CBaseMisson*>&) override {
-        return nullptr;
-    }
-    CListBase* NewAlbumPage(kvwin::Wnd*) override { return nullptr; }
-    CListBase* NewBackgroundSettings(kvwin::Wnd*) override { return nullptr; }
-    void ShowDownloadTip(CListBase*) override {}
     INT_PTR RunBackgroundChooser(kvwin::Wnd*) override { return IDCANCEL; }
     void StoreSongListPage(const std::vector<SongRecord>&, CListBase*) override {}
     void StoreSingerListPage(const std::vector<SingerRecord>&, int) override {}

@@ -1,6 +1,8 @@
 #include "neighbour_doubles.h"
 
 #include "kvwin/styles.h"
+#include "player/neighbours/page_makers.h"
+#include "uikit/list_base.h"
 
 namespace dialogtest {
 
@@ -20,14 +22,6 @@ public:
     std::unique_ptr<player::VideoPlayer> NewVideoPlayer() override { return nullptr; }
     std::unique_ptr<player::PitchCurve> NewPitchCurve() override { return nullptr; }
     INT_PTR RunScoreWindow(kvwin::Wnd*, const player::ScoreResult&) override { return IDCANCEL; }
-    CListBase* NewTuningConsole(AudioConfig*) override {
-        Calls().push_back("NewTuningConsole");
-        return nullptr;
-    }
-    CListBase* NewVoiceKeyTest() override {
-        Calls().push_back("NewVoiceKeyTest");
-        return nullptr;
-    }
     std::unique_ptr<player::KeyChoicePanel> NewKeyChoice(kvwin::Wnd*) override { return nullptr; }
 };
 
@@ -48,6 +42,10 @@ public:
     void SetMenuState(int) override {}
     HWND FocusPage() override { return nullptr; }
     void OpenSingMenu(bool) override { Calls().push_back("OpenSingMenu"); }
+    CListBase* NewSingMenuPage(bool) override { return nullptr; }
+    void PushSingMenuPage(CListBase*) override {}
+    void PopTop(int) override {}
+    void OpenPage(CListBase* page, UINT, kvwin::Wnd*, int, int, const wchar_t*) override { delete page; }
 };
 
 class MessageDialogsDouble : public player::MessageDialogs {
@@ -100,6 +98,15 @@ void InstallDoubles() {
         doubles.messageDialogs = std::make_unique<MessageDialogsDouble>();
         doubles.sidePanels = std::make_unique<SidePanelsDouble>();
         player::InstallNeighbours(std::move(doubles));
+        // The singing view's pages the dialog's keys open.
+        player::RegisterPageMaker(player::kPageTuningConsole, [](const player::PageRequest&) -> CListBase* {
+            Calls().push_back("NewTuningConsole");
+            return nullptr;
+        });
+        player::RegisterPageMaker(player::kPageVoiceKeyTest, [](const player::PageRequest&) -> CListBase* {
+            Calls().push_back("NewVoiceKeyTest");
+            return nullptr;
+        });
         return true;
     }();
     (void)installed;

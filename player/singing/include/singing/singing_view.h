@@ -1,15 +1,15 @@
-// The singing view as the player's shell reaches it (player/neighbours/singing_view.h):
-// the lyric window, the background video player, the live pitch curve, the score window,
-// the tuning console, the voice key test and the key choice. The program's main installs
-// it before the start.
+// The singing view as the player's shell reaches it: the neighbour class
+// (player/neighbours/singing_view.h: the lyric window, the background video player, the
+// live pitch curve, the score window and the key choice) and the makers of its two pages,
+// the tuning console and the voice key test (player/neighbours/page_makers.h). The
+// program's main adds it before the start.
 #pragma once
 
-#include <memory>
-
-#include "player/neighbours/singing_view.h"
+#include "player/neighbours/neighbours.h"
 
 namespace singing {
 
-std::unique_ptr<player::SingingView> NewSingingView();
+// Puts the singing view into the parts to install and registers its page makers.
+void AddSingingView(player::Neighbours& parts);
 
 }  // namespace singing

@@ -6,6 +6,7 @@
 
 #include "kvgdi/font.h"
 #include "player/karvona_player_app.h"
+#include "player/neighbours/page_makers.h"
 #include "player_context.h"
 #include "singing/dd_choice.h"
 #include "singing/ding_diao_dlg.h"
@@ -109,14 +110,6 @@ public:
         return window.DoModal();
     }
 
-    CListBase* NewTuningConsole(AudioConfig* config) override {
-        auto* console = new CTuningDlg;
-        console->SetAudioConfig(config);
-        return console;
-    }
-
-    CListBase* NewVoiceKeyTest() override { return new CDingDiaoDlg; }
-
     std::unique_ptr<player::KeyChoicePanel> NewKeyChoice(kvwin::Wnd* parent) override {
         static const ToneState kNoTone;
         const CKarvonaPlayerApp* app = GetPlayerApp();
@@ -126,6 +119,15 @@ public:
 
 }  // namespace
 
-std::unique_ptr<player::SingingView> NewSingingView() { return std::make_unique<SingingViewPart>(); }
+void AddSingingView(player::Neighbours& parts) {
+    parts.singingView = std::make_unique<SingingViewPart>();
+    player::RegisterPageMaker(player::kPageTuningConsole, [](const player::PageRequest& request) -> CListBase* {
+        auto* console = new CTuningDlg;
+        console->SetAudioConfig(request.audioConfig);
+        return console;
+    });
+    player::RegisterPageMaker(player::kPageVoiceKeyTest,
+                              [](const player::PageRequest&) -> CListBase* { return new CDingDiaoDlg; });
+}
 
 }  // namespace singing

@@ -13,6 +13,7 @@
 #include "karvo/text_codec.h"
 #include "kvwin/keys.h"
 #include "kvwin/window_api.h"
+#include "player/neighbours/page_makers.h"
 #include "support/engine_voice.h"
 #include "support/kvwin_test_support.h"
 #include "support/neighbour_doubles.h"
@@ -48,13 +49,20 @@ protected:
         Define(WizardWindow());
     }
     void TearDown() override {
-        while (MainStack().Top() != nullptr) MainStack().PopTop();
+        MainStack().Clear();
         SingingWindowTest::TearDown();
     }
 
-    // Opened as the openers do: made, created, shown, pushed on the main menu's stack.
+    // Opened as the openers do: made by its registered maker, created, shown, pushed on the
+    // main menu's stack.
     CDingDiaoDlg* Open() {
-        auto* wizard = new CDingDiaoDlg;
+        player::PageRequest request;
+        request.windowName = player::kPageVoiceKeyTest;
+        auto* wizard = dynamic_cast<CDingDiaoDlg*>(player::MakePage(player::kPageVoiceKeyTest, request));
+        if (wizard == nullptr) {
+            ADD_FAILURE() << "no maker makes the voice key test";
+            return nullptr;
+        }
         EXPECT_TRUE(wizard->Create(CDingDiaoDlg::IDD, nullptr));
         wizard->ShowWindow(SW_SHOW);
         MainStack().Push(wizard);
@@ -117,9 +125,10 @@ TEST_F(VoiceKeyTest, StepsForwardByItsButtonsAndBackByEscAndBack) {
     EXPECT_TRUE(Shown(*wizard, CDingDiaoDlg::kCloseButton));
     EXPECT_FALSE(Shown(*wizard, CDingDiaoDlg::kStopButton));
     for (int step = 4; step > 1; --step) Key(*wizard, VK_ESCAPE);
-    ASSERT_EQ(MainStack().Size(), 1u);
+    ASSERT_EQ(MainStack().Pages().size(), 1u);
     Key(*wizard, VK_ESCAPE);
-    EXPECT_EQ(MainStack().Size(), 0u) << "Esc on the introduction closes the test";
+    EXPECT_TRUE(kvwin::test::PumpUntil([] { return MainStack().Pages().empty(); }, 3000))
+        << "Esc on the introduction closes the test";
 }
 
 TEST_F(VoiceKeyTest, AMansScaleToG4IsKey25MiddleVoiceAt392HzAndGoesToTheLobby) {

@@ -1,29 +1,15 @@
-// The shell's parts the singing view calls, as the tests need them: two page stacks that
-// destroy and delete their pages as the menus' stacks do, and the tips recorded.
+// The shell's parts the singing view calls, as its tests have them: the player's real
+// menus with their page stacks (a page popped while its own code runs goes once that code
+// has returned), and the tips recorded in place of the tip window.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "player/neighbours/neighbours.h"
-#include "uikit/kit_context.h"
+#include "dialogs/multi_dlg_list.h"
 
 namespace singing::test {
-
-class TestPageStack : public uikit::PageStack {
-public:
-    CListBase* Top() const override;
-    void HideTop() override;
-    // Destroys and deletes the top page.
-    void PopTop() override;
-    void ShowTop() override;
-    void Push(CListBase* page);
-    std::size_t Size() const { return m_pages.size(); }
-
-private:
-    std::vector<CListBase*> m_pages;
-};
 
 struct Tip {
     int itemId;
@@ -32,16 +18,16 @@ struct Tip {
     std::uint32_t argb;
 };
 
-// What the doubles saw, for the test that runs now.
+// The tips shown in the test that runs now.
 struct NeighbourLog {
     std::vector<Tip> tips;
-    int mainMenuShown = 0;
 };
 
-// Installs the doubles once for the process and sets the kit's menu stacks to theirs;
+// Installs the parts once for the process, empties both stacks, points the kit at them and
 // clears the log. Call from each test's SetUp after the kit's.
 void UseTestNeighbours();
 NeighbourLog& Seen();
-TestPageStack& MainStack();
+// The main menu's stack, on which the tests open their pages.
+MultiDlgList& MainStack();
 
 }  // namespace singing::test

@@ -22,6 +22,7 @@
 #include "kvwin/queue.h"
 #include "kvwin/window_api.h"
 #include "player/audio_config.h"
+#include "player/neighbours/page_makers.h"
 #include "support/kvwin_test_support.h"
 #include "support/neighbour_doubles.h"
 #include "support/peer_messaging.h"
@@ -73,16 +74,23 @@ protected:
         m_config.SetBuiltInDefaults();
     }
     void TearDown() override {
-        while (MainStack().Top() != nullptr) MainStack().PopTop();
+        MainStack().Clear();
         m_app.m_pVolControl = nullptr;
         if (m_volume) m_volume->Release();
         SingingWindowTest::TearDown();
     }
 
-    // Opened as the openers do: made, given the settings, created, titled, pushed.
+    // Opened as the openers do: made by its registered maker with the settings, created,
+    // titled, pushed.
     CTuningDlg* Open() {
-        auto* console = new CTuningDlg;
-        console->SetAudioConfig(&m_config);
+        player::PageRequest request;
+        request.windowName = player::kPageTuningConsole;
+        request.audioConfig = &m_config;
+        auto* console = dynamic_cast<CTuningDlg*>(player::MakePage(player::kPageTuningConsole, request));
+        if (console == nullptr) {
+            ADD_FAILURE() << "no maker makes the tuning console";
+            return nullptr;
+        }
         EXPECT_TRUE(console->Create(CTuningDlg::IDD, nullptr));
         console->ShowWindow(SW_SHOW);
         console->SetWindowText(L"TiaoYinTai");
@@ -280,9 +288,9 @@ TEST_F(TuningConsole, ClosesItselfInsideItsOwnHandlers) {
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         CTuningDlg* console = Open();
-        ASSERT_EQ(MainStack().Size(), 1u);
+        ASSERT_EQ(MainStack().Pages().size(), 1u);
         way.close(*console);
-        EXPECT_TRUE(kvwin::test::PumpUntil([] { return MainStack().Size() == 0; }, 3000));
+        EXPECT_TRUE(kvwin::test::PumpUntil([] { return MainStack().Pages().empty(); }, 3000));
         kvwin::test::PumpFor(50);
     }
 }

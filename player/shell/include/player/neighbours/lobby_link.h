@@ -2,7 +2,8 @@
 // calls: the main dialog's copy-data messages, the song texts sent to the lobby, and a
 // device choice from the lobby. The lobby link implements this class and the program's
 // main installs it (neighbours.h); until then a stand-in takes no message and sends
-// nothing. The sending itself is SendCopyDataToLobby (player/lobby_messages.h).
+// nothing. The sending itself is SendCopyDataToLobby (player/lobby_messages.h); the song
+// texts are NotifyLobbyOfSong (player/song_road.h).
 #pragma once
 
 #include "karvo/copydata_protocol.h"
@@ -12,18 +13,11 @@ class CKarvonaPlayerDlg;
 
 namespace player {
 
-// Kinds of NotifyLobbyOfSong: the copy-data code it sends.
-inline constexpr int kNotifyChargeSong = 1;
-inline constexpr int kNotifyChargeRecording = 2;
-inline constexpr int kNotifySongStarted = 5;
-
 class LobbyLink {
 public:
     virtual ~LobbyLink() = default;
     // The main dialog's WM_COPYDATA; the result is the message's.
     virtual LRESULT OnCopyData(CKarvonaPlayerDlg& dialog, HWND from, const COPYDATASTRUCT& data) = 0;
-    // Sends the current entry's song (and for kind 2 its charge text) to the lobby; 1.
-    virtual int NotifyLobbyOfSong(int kind, WPARAM wParam) = 0;
     virtual void ApplyDeviceRecord(const karvo::copydata::DeviceChoiceRecord& record) = 0;
 };
 

@@ -5,6 +5,9 @@
 
 #include "kvwin/types.h"
 
+namespace kvwin {
+class Wnd;
+}
 class CListBase;
 
 namespace player {
@@ -43,6 +46,20 @@ public:
     // A new sing menu (the recording's when recording), shown, pushed on the sing stack,
     // menu state 1.
     virtual void OpenSingMenu(bool recording) = 0;
+    // A new sing menu (CMenuSingPlay1 when recording, else CMenuSingPlay), created hidden
+    // under the main dialog and not pushed; null when none can be made.
+    virtual CListBase* NewSingMenuPage(bool recording) = 0;
+    // Puts the page on top of the sing stack without showing it; nothing for null.
+    virtual void PushSingMenuPage(CListBase* page) = 0;
+
+    // Destroys and deletes the top page (at once, or once its handler returns when it
+    // runs one); the caller shows the new top.
+    virtual void PopTop(int stack) = 0;
+    // Opens a page made by its maker: created with the template under the parent, shown,
+    // made the active window, titled when a title is given, the menu state set, pushed
+    // on the stack. Nothing for null.
+    virtual void OpenPage(CListBase* page, UINT templateId, kvwin::Wnd* parent, int stack, int state,
+                          const wchar_t* title = nullptr) = 0;
 };
 
 }  // namespace player

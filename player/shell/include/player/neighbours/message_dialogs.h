@@ -31,6 +31,8 @@ public:
     virtual void RestartHideTimer() = 0;
     // The height of its window record.
     virtual int RecordHeight() const = 0;
+    // The colour (ARGB) of the outline around its text; a notice without one ignores it.
+    virtual void SetOutlineColour(std::uint32_t /*argb*/) {}
 };
 
 inline constexpr int kNoticeTextItem = 1024;

@@ -97,6 +97,7 @@ public:
     virtual void MarkQueued(const std::wstring& fileKey) = 0;
     // The first recording marked queued.
     virtual std::optional<UploadListEntry> FirstQueued() = 0;
+    // Stores a copy of the saved recording under its key in both record maps.
     virtual void SaveRecordInfo(const RecordingInfo& info) = 0;
 
     // The upload service's events (UploadEventCallback), on a network thread.
@@ -106,8 +107,9 @@ public:
     virtual void CreateMixManager() = 0;
     virtual void DeleteMixManager() = 0;
     // Queues the job and starts the worker when none runs; runs the progress dialog of
-    // the music video (CRecordMixDlg), then stops the worker (waiting for it) and clears
-    // the jobs.
+    // the music video (CRecordMixDlg), then stops the worker, waits for it without limit
+    // while answering the sends to this thread (kvwin::JoinServingSends, so the lobby is
+    // answered during a render) and clears the jobs.
     virtual void RenderMusicVideo(kvwin::Wnd* parent, const MixJobPaths& job) = 0;
 
     // Null when the recording side makes none; the shell then does without.

@@ -1,7 +1,8 @@
 // What the player's shell uses of the singing view (lyric window, background video,
-// pitch curve, score window, tuning console, voice key test and key choice). The singing
-// view implements this class and the program's main installs it (neighbours.h); until
-// then a stand-in makes no windows and gives no answers.
+// pitch curve, score window and key choice). The singing view implements this class and
+// the program's main installs it (neighbours.h); until then a stand-in makes no windows
+// and gives no answers. Its pages, the tuning console and the voice key test, are
+// registered as page makers (page_makers.h).
 #pragma once
 
 #include <memory>
@@ -12,8 +13,6 @@
 namespace kvwin {
 class Wnd;
 }
-class AudioConfig;
-class CListBase;
 struct IMediaControl;
 struct IMediaEventEx;
 struct IMediaSeeking;
@@ -113,16 +112,11 @@ public:
     // Makes the score window ("CScoreWnd") under the parent, runs it modally and
     // destroys it.
     virtual INT_PTR RunScoreWindow(kvwin::Wnd* parent, const ScoreResult& result) = 0;
-    // The tuning console (CTuningDlg) working on the settings (null: ignored), not yet
-    // created; the caller creates it with template 299.
-    virtual CListBase* NewTuningConsole(AudioConfig* config) = 0;
-    // The voice key test (CDingDiaoDlg), not yet created; template 146.
-    virtual CListBase* NewVoiceKeyTest() = 0;
     virtual std::unique_ptr<KeyChoicePanel> NewKeyChoice(kvwin::Wnd* parent) = 0;
 };
 
-// The dialog templates the shell creates the pages with (the console is titled
-// karvo::copydata::kTuningConsoleTitle once created).
+// The dialog templates the shell creates the singing view's pages with (page_makers.h;
+// the console is titled karvo::copydata::kTuningConsoleTitle once created).
 inline constexpr UINT kTuningConsoleTemplate = 299;
 inline constexpr UINT kVoiceKeyTestTemplate = 146;
 

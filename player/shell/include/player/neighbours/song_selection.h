@@ -1,7 +1,7 @@
-// What the player's shell uses of the song selection pages: the pages its menus open, the
-// background chooser of a recording, and the page caches the network results fill. The
-// song selection implements this class and the program's main installs it (neighbours.h);
-// until then a stand-in makes no pages and stores nothing.
+// What the player's shell uses of the song selection pages: the background chooser of a
+// recording, and the page caches the network results fill. The song selection implements
+// this class and the program's main installs it (neighbours.h); until then a stand-in
+// stores nothing. The pages the menus open are registered as page makers (page_makers.h).
 #pragma once
 
 #include <string>
@@ -13,7 +13,6 @@ namespace kvwin {
 class Wnd;
 }
 class CListBase;
-class CBaseMisson;
 class SongRecord;
 
 namespace player {
@@ -35,16 +34,6 @@ inline constexpr int kQueueListPending = 2;
 class SongSelection {
 public:
     virtual ~SongSelection() = default;
-    // Pages made but not created; the caller creates each with its template and pushes
-    // it. Null when the song selection cannot make one.
-    virtual CListBase* NewSongClassifyPage(kvwin::Wnd* parent) = 0;                          // template 153
-    virtual CListBase* NewSongListPage(kvwin::Wnd* parent, const std::wstring& titleImage, int listMode) = 0;   // 154
-    virtual CListBase* NewQueuePage(kvwin::Wnd* parent, const std::wstring& windowName, const std::wstring& titleImage,
-                                    int listKind, const std::vector<CBaseMisson*>& entries) = 0;   // 156
-    virtual CListBase* NewAlbumPage(kvwin::Wnd* parent) = 0;                                 // 307
-    virtual CListBase* NewBackgroundSettings(kvwin::Wnd* parent) = 0;                        // 1110
-    // Shows a song list page's download tip ("DownLoadTip") while its first page is asked for.
-    virtual void ShowDownloadTip(CListBase* songListPage) = 0;
     // The background chooser ("CDlgBKSel") run modally; the application's background mode
     // holds the choice afterwards.
     virtual INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) = 0;
@@ -54,6 +43,7 @@ public:
     virtual void StoreSingerListPage(const std::vector<SingerRecord>& rows, int currentPage) = 0;
 };
 
+// The templates of the pages the menus open.
 inline constexpr UINT kSongClassifyTemplate = 153;
 inline constexpr UINT kSongListTemplate = 154;
 inline constexpr UINT kQueuePageTemplate = 156;
