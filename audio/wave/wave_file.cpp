@@ -1,12 +1,13 @@
 #include "wave_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "karvo/outside_file.h"
 
 namespace karvo::wave {
 
@@ -131,15 +132,10 @@ LoadedWave ReadWave(ByteSource& source, size_t dataCap) {
 }
 
 std::optional<LoadedWave> ReadWaveFile(const std::string& path, size_t dataCap) {
-    // Not blocking, so that a pipe's name cannot hold the caller until a writer comes.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return std::nullopt;
-    }
-    FileSource source(fd);
+    // The wave's own caps bound what is read, so the file may have any size.
+    karvo::OutsideFile file = karvo::OutsideFile::Open(path, karvo::kAnyFileSize);
+    if (!file.IsOpen()) return std::nullopt;
+    FileSource source(file.Release());
     return ReadWave(source, dataCap);
 }
 

@@ -21,8 +21,9 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 bool IsPlainFileName(std::wstring_view name);
 bool IsPlainFileName(std::string_view name);
 
-// The file's bytes; empty when it cannot be opened or read, is a folder, or holds more
-// than cap bytes (a plain file that says so is refused before anything is read).
+// The file's bytes (karvo/outside_file.h); empty when it cannot be opened or read, is not
+// a regular file, or holds more than cap bytes (a file that says so is refused before
+// anything is read).
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t cap);
 
 // Replaces the file by the bytes, whole or not at all, keeping its permissions

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <libxml/parser.h>
@@ -19,6 +21,8 @@ namespace {
 // Outside text may neither reach the network nor substitute entities; libxml2's own
 // error reports are silenced because a failure prints our one line instead.
 constexpr int kReadOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// The library's XML files hold what came in replies, whose bodies are at most 64 MiB.
+constexpr size_t kXmlFileCap = 64 * 1024 * 1024;
 
 // libxml2 must be initialised once before documents are used from several threads.
 void EnsureXmlReady() {
@@ -67,10 +71,9 @@ XmlDoc XmlDoc::Create() {
 }
 
 XmlDoc XmlDoc::LoadFile(const std::string& path) {
-    EnsureXmlReady();
-    xmlDoc* doc = RefuseDocumentTypes(xmlReadFile(path.c_str(), nullptr, kReadOptions));
-    if (doc == nullptr) PrintFailure("Failed to load XML file");
-    return XmlDoc(doc);
+    // Read as the library reads every local file: a pipe in its place never holds it.
+    const std::optional<std::string> text = ReadWholeFile(path, kXmlFileCap);
+    return text ? LoadMemory(text->data(), text->size()) : LoadMemory(nullptr, 0);
 }
 
 XmlDoc XmlDoc::LoadMemory(const char* text, size_t length) {

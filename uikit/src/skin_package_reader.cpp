@@ -3,13 +3,12 @@
 // end or past the caller's buffer.
 #include "uikit/skin_package_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "karvo/outside_file.h"
 #include "karvo/text_codec.h"
 
 namespace {
@@ -32,16 +31,14 @@ std::uint32_t LittleEndian32(const unsigned char* bytes) {
            (std::uint32_t(bytes[3]) << 24);
 }
 
-int OpenRegularFile(const std::string& path, std::uint64_t* size) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    *size = static_cast<std::uint64_t>(info.st_size);
-    return fd;
+// Entry offsets are 32 bits and an entry is at most 10 MiB with its length field: a
+// package larger than that is no skin of ours.
+constexpr std::uint64_t kPackageByteCap = (std::uint64_t{1} << 32) + (10u << 20) + 4;
+
+int OpenRegularFile(const std::string& path, std::uint64_t cap, std::uint64_t* size) {
+    karvo::OutsideFile file = karvo::OutsideFile::Open(path, cap);
+    *size = file.SizeAtOpen();
+    return file.Release();
 }
 
 }  // namespace
@@ -67,10 +64,11 @@ bool SkinPackageReader::Open(const std::wstring& packagePath) {
     m_index.clear();
     const std::string package = karvo::WideToUtf8(packagePath);
     std::uint64_t packageSize = 0;
-    const int packageFd = OpenRegularFile(package, &packageSize);
+    const int packageFd = OpenRegularFile(package, kPackageByteCap, &packageSize);
     if (packageFd < 0) return false;
     std::uint64_t indexSize = 0;
-    const int indexFd = OpenRegularFile(package + ".sini", &indexSize);
+    // At most the cap's records and a partial one, which is passed over.
+    const int indexFd = OpenRegularFile(package + ".sini", (kIndexRecordCap + 1) * kIndexRecordSize - 1, &indexSize);
     if (indexFd < 0) {
         close(packageFd);
         return false;

@@ -7,10 +7,11 @@
 #include <libxml/tree.h>
 
 #include <climits>
-#include <fstream>
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "karvo/outside_file.h"
 #include "karvo/text_codec.h"
 #include "uikit/ui_numbers.h"
 
@@ -132,16 +133,10 @@ XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
 }
 
 XmlDocument XmlDocument::LoadFile(const std::wstring& path) {
-    std::ifstream file(karvo::WideToUtf8(path), std::ios::binary);
-    if (!file) return XmlDocument();
-    // Sized before it is read: a file past the cap (or one with no size, as a pipe) is refused.
-    file.seekg(0, std::ios::end);
-    const std::streamoff length = file.tellg();
-    if (length <= 0 || static_cast<unsigned long long>(length) > kXmlFileCap) return XmlDocument();
-    file.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    file.read(bytes.data(), length);
-    return XmlDocument(ParseBytes(bytes.data(), static_cast<std::size_t>(file.gcount())));
+    // Nothing but a regular file within the cap is read, and a pipe never holds the reader.
+    const std::optional<std::string> bytes = karvo::ReadOutsideFile(karvo::WideToUtf8(path), kXmlFileCap);
+    if (!bytes || bytes->empty()) return XmlDocument();
+    return XmlDocument(ParseBytes(bytes->data(), bytes->size()));
 }
 
 XmlDocument XmlDocument::LoadMemory(std::string_view text) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "karvo/testing/fifo_reader.h"
 #include "karvo/text_codec.h"
 #include "support/kit_fixtures.h"
 #include "support/temp_dir.h"
@@ -106,6 +108,21 @@ TEST_F(SkinPackage, FailsToOpenWithoutBothFilesOrWithAnIndexLargerThanAnySkins) 
     EXPECT_FALSE(reader.Open(Package()));
     EXPECT_EQ(Read(reader, "a"), "");
     EXPECT_FALSE(reader.Open(m_folder.Path("")));   // a folder is not a package
+}
+
+TEST_F(SkinPackage, APipeInPlaceOfEitherFileFailsTheOpenAtOnce) {
+    SkinPackageReader reader;
+    bool opened = true;
+    WriteFile(Index(), Record("a", 0));
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(karvo::WideToUtf8(Package()), [&] { opened = reader.Open(Package()); }));
+    EXPECT_FALSE(opened);
+
+    std::filesystem::remove(karvo::WideToUtf8(Package()));
+    std::filesystem::remove(karvo::WideToUtf8(Index()));
+    WriteFile(Package(), Entry("a"));
+    opened = true;
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(karvo::WideToUtf8(Index()), [&] { opened = reader.Open(Package()); }));
+    EXPECT_FALSE(opened);
 }
 
 TEST_F(SkinPackage, WriterRefusesNamesTheIndexCannotHold) {

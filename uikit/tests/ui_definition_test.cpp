@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "karvo/testing/fifo_reader.h"
+#include "karvo/text_codec.h"
 #include "support/kit_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -77,6 +79,13 @@ TEST(UIDefinitionFile, LoadsFromAFileAndRefusesOneLargerThanTheCap) {
     uikit::test::WriteFile(folder.Path("huge.xml"), huge);
     UIDefinitionTable refused;
     EXPECT_EQ(LoadUIDefinitionFile(folder.Path("huge.xml"), refused), 0);
+
+    // A pipe in the file's place is refused at once, not waited on.
+    int piped = -1;
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(karvo::WideToUtf8(folder.Path("pipe.xml")), [&] {
+        piped = LoadUIDefinitionFile(folder.Path("pipe.xml"), refused);
+    }));
+    EXPECT_EQ(piped, 0);
 }
 
 }  // namespace

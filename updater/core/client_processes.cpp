@@ -10,8 +10,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/file_names.h"
-
 // This C library's header declares the process descriptor calls without C linkage.
 extern "C" {
 #include <sys/pidfd.h>
@@ -30,24 +28,33 @@ bool IsProcessId(const std::string& name) {
     return true;
 }
 
-// The executable's file name of a process of this user; empty for others' processes.
-std::string OwnExecutableName(const std::filesystem::path& processFolder) {
+// Whether the process (of this user) runs the program: the same file, or the file that
+// stood at its path when the process started and has been replaced or removed since.
+bool RunsProgram(const std::filesystem::path& processFolder, const struct stat& program,
+                 const std::string& programPath) {
     struct stat info {};
-    if (::stat(processFolder.c_str(), &info) != 0 || info.st_uid != ::geteuid()) return {};
+    if (::stat(processFolder.c_str(), &info) != 0 || info.st_uid != ::geteuid()) return false;
+    const std::filesystem::path exe = processFolder / "exe";
+    struct stat running {};
+    if (::stat(exe.c_str(), &running) == 0 && running.st_dev == program.st_dev && running.st_ino == program.st_ino)
+        return true;
     std::error_code error;
-    std::string target = std::filesystem::read_symlink(processFolder / "exe", error).string();
-    if (error) return {};
-    if (target.size() > kDeletedMark.size() && target.ends_with(kDeletedMark))
-        target.resize(target.size() - kDeletedMark.size());
-    return std::filesystem::path(target).filename().string();
+    std::string target = std::filesystem::read_symlink(exe, error).string();
+    return !error && target.size() > kDeletedMark.size() && target.ends_with(kDeletedMark) &&
+           target.substr(0, target.size() - kDeletedMark.size()) == programPath;
 }
 
 }  // namespace
 
-int KillClientProcesses(const std::string& lowerName) {
-    if (lowerName.empty()) return 0;
-    int ended = 0;
+int KillClientProcesses(const std::filesystem::path& program) {
+    if (program.empty()) return 0;
+    // The kernel names executables by their full path without links.
     std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(program, error);
+    if (error) return 0;
+    struct stat file {};
+    if (::stat(canonical.c_str(), &file) != 0) file = {};   // only a replaced or removed one can still run
+    int ended = 0;
     for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
         if (!IsProcessId(name)) continue;
@@ -56,8 +63,7 @@ int KillClientProcesses(const std::string& lowerName) {
         // Held from before the check, so the signal reaches the process that was checked or none.
         int process = ::pidfd_open(pid, 0);
         if (process < 0) continue;
-        if (LowerAscii(OwnExecutableName(it->path())) == lowerName &&
-            ::pidfd_send_signal(process, SIGKILL, nullptr, 0) == 0)
+        if (RunsProgram(it->path(), file, canonical.string()) && ::pidfd_send_signal(process, SIGKILL, nullptr, 0) == 0)
             ++ended;
         ::close(process);
     }

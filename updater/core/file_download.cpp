@@ -41,14 +41,29 @@ int OpenLocalFile(const std::filesystem::path& file, int32_t size, int64_t& offs
 
 class LocalFileSink : public HttpReplySink {
 public:
-    LocalFileSink(int handle, int64_t left, DownloadRecord& record, const std::function<void(int64_t)>& showProgress)
-        : m_handle(handle), m_left(left), m_record(record), m_showProgress(showProgress) {}
+    // A resume asks for the bytes from the local file's length on; the reply must be
+    // exactly the rest of the file.
+    LocalFileSink(int handle, int64_t left, bool resuming, DownloadRecord& record,
+                  const std::function<void(int64_t)>& showProgress)
+        : m_handle(handle), m_left(left), m_resuming(resuming), m_record(record), m_showProgress(showProgress) {}
 
     bool OnStatus(long status) override { return status == 200; }
+
+    bool OnLength(int64_t bytes) override {
+        m_lengthKnown = true;
+        // A service that ignores the offset sends the whole file; any other length is not
+        // the rest of ours either.
+        if (m_resuming && bytes != m_left) m_resumeRefused = true;
+        return !m_resumeRefused;
+    }
 
     bool OnBody(std::string_view bytes) override {
         if (m_record.active.load() != 1) {
             m_stopped = true;
+            return false;
+        }
+        if (m_resuming && static_cast<int64_t>(bytes.size()) > m_left) {
+            m_resumeRefused = true;   // more than the rest: not where our file stops
             return false;
         }
         std::string_view take = bytes.substr(0, static_cast<size_t>(std::min<int64_t>(m_left, int64_t(bytes.size()))));
@@ -63,20 +78,26 @@ public:
             m_left -= n;
         }
         if (m_showProgress) m_showProgress(m_left);
-        return m_left > 0;   // bytes past the file's size are not ours
+        // Bytes past the file's size are not ours; a resume whose length was not announced
+        // reads on, to tell the rest from a longer reply.
+        return m_left > 0 || (m_resuming && !m_lengthKnown);
     }
 
     int64_t Left() const { return m_left; }
     bool Stopped() const { return m_stopped; }
     bool WriteFailed() const { return m_writeFailed; }
+    bool ResumeRefused() const { return m_resumeRefused; }
 
 private:
     int m_handle;
     int64_t m_left;
+    const bool m_resuming;
     DownloadRecord& m_record;
     const std::function<void(int64_t)>& m_showProgress;
+    bool m_lengthKnown = false;
     bool m_stopped = false;
     bool m_writeFailed = false;
+    bool m_resumeRefused = false;
 };
 
 }  // namespace
@@ -98,16 +119,25 @@ DownloadOutcome DownloadFile(const UpdaterPaths& paths, DownloadRecord& record, 
         return DownloadOutcome::NoConfig;
     }
 
-    LocalFileSink sink(handle, record.size - offset, record, showProgress);
     HttpGetOptions options;
     options.connectTimeoutMs = kFileConnectTimeoutMs;
     options.connectAttempts = kFileConnectAttempts;
     options.cancelled = [&] { return ending.load() || record.active.load() != 1; };
-    HttpResult result = HttpGet(DownloadAddress(config->downloadPrefix, record.fileName, offset), options, sink);
+    std::optional<LocalFileSink> sink;
+    HttpResult result;
+    for (;;) {
+        sink.emplace(handle, record.size - offset, offset > 0, record, showProgress);
+        result = HttpGet(DownloadAddress(config->downloadPrefix, record.fileName, offset), options, *sink);
+        if (!sink->ResumeRefused() || sink->Stopped()) break;
+        // The reply does not continue our file: it starts over from the first byte.
+        if (::ftruncate(handle, 0) != 0) break;
+        offset = 0;
+    }
     bool closed = ::close(handle) == 0;
 
-    if (sink.Stopped() || result.outcome == HttpOutcome::Cancelled) return DownloadOutcome::Stopped;
-    bool whole = closed && !sink.WriteFailed() && sink.Left() == 0 && result.status == 200 &&
+    if (sink->Stopped() || result.outcome == HttpOutcome::Cancelled) return DownloadOutcome::Stopped;
+    bool whole = closed && !sink->WriteFailed() && !sink->ResumeRefused() && sink->Left() == 0 &&
+                 result.status == 200 &&
                  (result.outcome == HttpOutcome::Complete || result.outcome == HttpOutcome::StoppedBySink);
     if (!whole) return DownloadOutcome::Failed;
     WriteVersionRecord(paths, record.name, record.version, kRecordDownloaded);

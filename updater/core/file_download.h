@@ -21,7 +21,9 @@ enum class DownloadOutcome {
     Stopped,    // the record's active flag was cleared or the updater is ending; nothing recorded
 };
 
-// Fetches the record's file. showProgress gets the bytes still to fetch after each piece.
+// Fetches the record's file. A resume answered with anything but the rest of the file (the
+// whole file from a service that ignores the offset, or another length) starts over from
+// the first byte. showProgress gets the bytes still to fetch after each piece.
 DownloadOutcome DownloadFile(const UpdaterPaths& paths, DownloadRecord& record, const std::atomic<bool>& ending,
                              const std::function<void(int64_t left)>& showProgress);
 

@@ -28,7 +28,10 @@ struct Transfer {
         if (statusReported) return true;
         statusReported = true;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        return sink->OnStatus(status);
+        if (!sink->OnStatus(status)) return false;
+        curl_off_t length = -1;
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        return length < 0 || sink->OnLength(static_cast<int64_t>(length));
     }
 };
 

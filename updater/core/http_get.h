@@ -2,6 +2,7 @@
 // the system's proxy settings (the usual proxy environment variables) and cancellation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ public:
     virtual ~HttpReplySink() = default;
     // The final status, once, before any byte of the body; false stops the transfer.
     virtual bool OnStatus(long status) = 0;
+    // The body's length when the reply announces one, once, right after the status; false
+    // stops the transfer.
+    virtual bool OnLength(int64_t /*bytes*/) { return true; }
     // Bytes of the body in order; false stops the transfer.
     virtual bool OnBody(std::string_view bytes) = 0;
 };

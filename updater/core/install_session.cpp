@@ -7,10 +7,12 @@
 #include "core/delete_list.h"
 #include "core/file_names.h"
 #include "core/program_file.h"
+#include "core/sealed_program.h"
 #include "core/setup_signature.h"
 #include "core/update_config.h"
 #include "core/updater_messages.h"
 #include "core/updater_session.h"
+#include "core/version_record.h"
 
 #include <karvo/text_codec.h>
 
@@ -42,7 +44,7 @@ bool InstallSession::OnMessage(uint32_t message) {
 
 void InstallSession::OnUpdateNow() {
     m_view->ShowInstalling();
-    KillClientProcesses(GetClientExeName(m_owner.m_paths));
+    if (std::optional<std::filesystem::path> client = ClientProgramPath(m_owner.m_paths)) KillClientProcesses(*client);
     m_view->SetItemText(kIdcPromptText, kUpdatingText);
     m_view->SetItemText(kIdcUpdateLaterButton, kQuitUpdateText);
     m_owner.m_steps.Start([self = shared_from_this()] {
@@ -91,11 +93,19 @@ bool InstallSession::StartFile(const std::filesystem::path& program) {
 }
 
 void InstallSession::CheckAndStart(const std::filesystem::path& program) {
-    SignatureCheck check = TrustedKeys::Load(m_owner.m_paths.TrustedKeyFolder()).Verify(program);
-    if (check != SignatureCheck::Trusted)
+    // The check and the start both use one sealed copy, so the file cannot be changed or
+    // swapped in between.
+    std::optional<SealedProgram> copy = SealedProgram::Copy(program, kSetupProgramByteCap);
+    SignatureCheck check = !copy || copy->Bytes().empty()
+                               ? SignatureCheck::Unreadable
+                               : TrustedKeys::Load(m_owner.m_paths.TrustedKeyFolder()).Verify(copy->Bytes());
+    if (check != SignatureCheck::Trusted) {
         std::fprintf(stderr, "Updater: %s not started: %s\n", program.c_str(), DescribeSignatureCheck(check));
-    else if (!StartFile(program))
+        // Its component was recorded as fetched; it is due again, or it would never come back.
+        MarkProgramDueAgain(m_owner.m_paths, program.filename().string());
+    } else if (!m_owner.m_desktop.StartProgramFile(copy->Descriptor(), program, m_owner.m_paths.Root())) {
         std::fprintf(stderr, "Updater: %s could not be started\n", program.c_str());
+    }
     AddToDeleteList(m_owner.m_paths, program);
 }
 
@@ -114,9 +124,7 @@ void InstallSession::RunSetupProgram(const std::filesystem::path& program, size_
 
 void InstallSession::RestartClientLater() {
     if (m_owner.m_endingEvent.Wait(m_owner.m_options.restartDelayMs)) return;   // the updater is ending
-    std::optional<UpdateConfig> config = ReadUpdateConfig(m_owner.m_paths);
-    if (config && !config->clientProgram.empty())
-        StartFile(m_owner.m_paths.Root() / config->clientProgram);
+    if (std::optional<std::filesystem::path> client = ClientProgramPath(m_owner.m_paths)) StartFile(*client);
     m_view->Close();
     m_owner.FreeQueue();
 }

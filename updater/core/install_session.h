@@ -33,9 +33,10 @@ private:
     void OnRunNextSetup();
     void RunSetupProgram(const std::filesystem::path& program, size_t folder);
     void RestartClientLater();
-    // Starts the program when a trusted key verifies it; it goes on the delete list either way.
+    // Starts the program when a trusted key verifies it; it goes on the delete list either
+    // way, and one that is refused makes its component due again.
     void CheckAndStart(const std::filesystem::path& program);
-    // Starts a file of the updater folder in that folder, made executable first.
+    // Starts the client program of the updater folder in that folder, made executable first.
     bool StartFile(const std::filesystem::path& program);
 
     UpdaterSession& m_owner;

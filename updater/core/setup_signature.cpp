@@ -2,72 +2,46 @@
 #include "core/setup_signature.h"
 
 #include <fcntl.h>
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
+
+#include <karvo/outside_file.h>
+
+#include "core/sealed_program.h"
 
 namespace updater {
 namespace {
 
-// Downloads are at most 2 GiB (a record's size is 32 bits); a set-up program beyond that
-// with its trailer is not one of ours.
-constexpr off_t kSetupProgramByteCap = off_t{0x7FFFFFFF} + off_t{kSignatureTrailerBytes};
-// Key files are a few hundred bytes; a folder with more than this many is not read further.
+// Key files are a few hundred bytes.
+constexpr uint64_t kKeyFileByteCap = 64 * 1024;
+// A folder with more keys than this is not read further.
 constexpr size_t kTrustedKeyCap = 64;
 
 using PKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using MdContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
-
-// A read-only view of a whole file.
-class MappedFile {
-public:
-    explicit MappedFile(const std::filesystem::path& file) {
-        int handle = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (handle < 0) return;
-        struct stat info {};
-        if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-            info.st_size <= kSetupProgramByteCap) {
-            void* data = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, handle, 0);
-            if (data != MAP_FAILED) {
-                m_data = static_cast<const unsigned char*>(data);
-                m_size = static_cast<size_t>(info.st_size);
-            }
-        }
-        ::close(handle);
-    }
-    ~MappedFile() {
-        if (m_data != nullptr) ::munmap(const_cast<unsigned char*>(m_data), m_size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool Valid() const { return m_data != nullptr; }
-    const unsigned char* Data() const { return m_data; }
-    size_t Size() const { return m_size; }
-
-private:
-    const unsigned char* m_data = nullptr;
-    size_t m_size = 0;
-};
+using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
 bool HasTrailer(const unsigned char* data, size_t size) {
     return size >= kSignatureTrailerBytes &&
            std::memcmp(data + size - kSignatureMagicBytes, kSignatureMagic, kSignatureMagicBytes) == 0;
 }
 
+// The Ed25519 key of a PEM file; none for anything else (a pipe in its place included).
 PKey ReadPemKey(const std::filesystem::path& file, bool privateKey) {
-    std::FILE* in = std::fopen(file.c_str(), "rbe");
-    if (in == nullptr) return PKey(nullptr, EVP_PKEY_free);
-    EVP_PKEY* key = privateKey ? PEM_read_PrivateKey(in, nullptr, nullptr, nullptr)
-                               : PEM_read_PUBKEY(in, nullptr, nullptr, nullptr);
-    std::fclose(in);
+    const std::optional<std::string> text = karvo::ReadOutsideFile(file.string(), kKeyFileByteCap);
+    if (!text) return PKey(nullptr, EVP_PKEY_free);
+    Bio in(BIO_new_mem_buf(text->data(), static_cast<int>(text->size())), BIO_free);
+    if (!in) return PKey(nullptr, EVP_PKEY_free);
+    EVP_PKEY* key = privateKey ? PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr)
+                               : PEM_read_bio_PUBKEY(in.get(), nullptr, nullptr, nullptr);
     PKey owned(key, EVP_PKEY_free);
     if (owned && EVP_PKEY_get_id(owned.get()) != EVP_PKEY_ED25519) owned.reset();
     return owned;
@@ -118,22 +92,26 @@ TrustedKeys TrustedKeys::Load(const std::filesystem::path& folder) {
     return keys;
 }
 
-SignatureCheck TrustedKeys::Verify(const std::filesystem::path& program) const {
-    MappedFile file(program);
-    if (!file.Valid()) return SignatureCheck::Unreadable;
-    if (!HasTrailer(file.Data(), file.Size())) return SignatureCheck::NoTrailer;
+SignatureCheck TrustedKeys::Verify(std::span<const unsigned char> program) const {
+    if (!HasTrailer(program.data(), program.size())) return SignatureCheck::NoTrailer;
     if (m_keys.empty()) return SignatureCheck::NoTrustedKey;
-    size_t signedBytes = file.Size() - kSignatureTrailerBytes;
-    const unsigned char* signature = file.Data() + signedBytes;
+    size_t signedBytes = program.size() - kSignatureTrailerBytes;
+    const unsigned char* signature = program.data() + signedBytes;
     for (const auto& key : m_keys) {
         MdContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
         if (!context ||
             EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(key.get())) != 1)
             continue;
-        if (EVP_DigestVerify(context.get(), signature, kSignatureBytes, file.Data(), signedBytes) == 1)
+        if (EVP_DigestVerify(context.get(), signature, kSignatureBytes, program.data(), signedBytes) == 1)
             return SignatureCheck::Trusted;
     }
     return SignatureCheck::BadSignature;
+}
+
+SignatureCheck TrustedKeys::Verify(const std::filesystem::path& program) const {
+    std::optional<SealedProgram> copy = SealedProgram::Copy(program, kSetupProgramByteCap);
+    if (!copy || copy->Bytes().empty()) return SignatureCheck::Unreadable;
+    return Verify(copy->Bytes());
 }
 
 bool SignSetupProgram(const std::filesystem::path& file, const std::filesystem::path& privateKeyPem,
@@ -145,19 +123,20 @@ bool SignSetupProgram(const std::filesystem::path& file, const std::filesystem::
     }
     unsigned char trailer[kSignatureTrailerBytes];
     {
-        MappedFile content(file);
-        if (!content.Valid()) {
+        const std::optional<std::string> read = karvo::ReadOutsideFile(file.string(), kSetupProgramByteCap);
+        if (!read || read->empty()) {
             reason = "cannot read " + file.string() + " (missing, empty, not a regular file or too large)";
             return false;
         }
-        if (HasTrailer(content.Data(), content.Size())) {
+        const auto* content = reinterpret_cast<const unsigned char*>(read->data());
+        if (HasTrailer(content, read->size())) {
             reason = file.string() + " is signed already";
             return false;
         }
         MdContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
         size_t signatureBytes = kSignatureBytes;
         if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-            EVP_DigestSign(context.get(), trailer, &signatureBytes, content.Data(), content.Size()) != 1 ||
+            EVP_DigestSign(context.get(), trailer, &signatureBytes, content, read->size()) != 1 ||
             signatureBytes != kSignatureBytes) {
             reason = "signing failed";
             return false;

@@ -3,8 +3,10 @@
 // when a key in the trusted key folder (PEM files of Ed25519 public keys) verifies it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ enum class SignatureCheck {
 // A few words on the outcome, for logs and the signing tool.
 const char* DescribeSignatureCheck(SignatureCheck check);
 
+// The largest set-up program with its trailer: a download is at most 2 GiB (a record's
+// size is 32 bits).
+inline constexpr uint64_t kSetupProgramByteCap = uint64_t{0x7FFFFFFF} + kSignatureTrailerBytes;
+
 class TrustedKeys {
 public:
     // Reads every "*.pem" file of the folder that holds an Ed25519 public key; others are
@@ -33,6 +39,10 @@ public:
     static TrustedKeys Load(const std::filesystem::path& folder);
 
     size_t Count() const { return m_keys.size(); }
+    // Checks the program's bytes; an installation checks its sealed copy (sealed_program.h),
+    // the very bytes it then starts.
+    SignatureCheck Verify(std::span<const unsigned char> program) const;
+    // Checks a sealed copy of the file.
     SignatureCheck Verify(const std::filesystem::path& program) const;
 
 private:

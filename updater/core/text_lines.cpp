@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include <karvo/outside_file.h>
+
 namespace updater {
 namespace {
 
@@ -38,22 +40,9 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& file, size_t byteCap) {
-    int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) return std::nullopt;
-    std::string text;
-    char buffer[16384];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(handle, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { ok = false; break; }
-        if (n == 0) break;
-        if (text.size() + static_cast<size_t>(n) > byteCap) { ok = false; break; }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(handle);
-    if (!ok) return std::nullopt;
-    return SplitLines(text);
+    const std::optional<std::string> text = karvo::ReadOutsideFile(file.string(), byteCap);
+    if (!text) return std::nullopt;
+    return SplitLines(*text);
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& file, const std::filesystem::path& temp,

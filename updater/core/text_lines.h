@@ -14,8 +14,8 @@ namespace updater {
 // The largest text file the updater reads into memory (lists, records, settings).
 inline constexpr size_t kTextFileByteCap = 4u * 1024 * 1024;
 
-// The lines of a file without their line ends; none when the file cannot be read or is
-// larger than byteCap.
+// The lines of a file without their line ends; none when the file cannot be read, is no
+// regular file or is larger than byteCap.
 std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& file,
                                                       size_t byteCap = kTextFileByteCap);
 

@@ -33,9 +33,10 @@ std::optional<UpdateConfig> ReadUpdateConfig(const UpdaterPaths& paths) {
     return config;
 }
 
-std::string GetClientExeName(const UpdaterPaths& paths) {
+std::optional<std::filesystem::path> ClientProgramPath(const UpdaterPaths& paths) {
     std::optional<UpdateConfig> config = ReadUpdateConfig(paths);
-    return config ? LowerAscii(config->clientProgram) : std::string();
+    if (!config || config->clientProgram.empty()) return std::nullopt;
+    return paths.Root() / config->clientProgram;
 }
 
 }  // namespace updater

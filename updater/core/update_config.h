@@ -3,6 +3,7 @@
 // a fourth line may give the address the update prompt's page links to.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,8 @@ std::string StarredValue(std::string_view line);
 // None when update.cfg cannot be read; missing lines give empty values.
 std::optional<UpdateConfig> ReadUpdateConfig(const UpdaterPaths& paths);
 
-// The client program's name as processes are compared with it (lower case); empty when the
+// The client program: the file of the updater folder that line 3 names; none when the
 // configuration cannot be read or names no plain file.
-std::string GetClientExeName(const UpdaterPaths& paths);
+std::optional<std::filesystem::path> ClientProgramPath(const UpdaterPaths& paths);
 
 }  // namespace updater

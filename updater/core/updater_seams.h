@@ -59,7 +59,8 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
     // Holds the updater's single-instance lock for the rest of the process; false when
-    // another updater holds it. A lock left by a crashed run does not count.
+    // another updater holds it, or when the lock can be neither taken nor checked. A lock
+    // left by a crashed run does not count.
     virtual bool HoldSingleInstance() = 0;
     // Sends the close request (WM_COPYDATA, code 9, no data) to the top-level window with
     // exactly this title and waits at most timeoutMs for it; false when there is no such
@@ -70,6 +71,10 @@ public:
     // Starts the program directly (never through a shell) with no arguments, in workFolder
     // and a session of its own, without waiting for it; false when it could not start.
     virtual bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) = 0;
+    // The same for the program behind the descriptor (the sealed copy of the file at
+    // program, whose bytes were checked), which stays open for the caller.
+    virtual bool StartProgramFile(int programFd, const std::filesystem::path& program,
+                                  const std::filesystem::path& workFolder) = 0;
 };
 
 }  // namespace updater

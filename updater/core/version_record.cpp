@@ -58,4 +58,22 @@ bool WriteVersionRecord(const UpdaterPaths& paths, std::string_view name, std::s
     return ReplaceFileAtomically(paths.VersionCheckList(), paths.TempVersionList(), text);
 }
 
+bool MarkProgramDueAgain(const UpdaterPaths& paths, std::string_view programFileName) {
+    std::lock_guard<std::mutex> hold(g_recordLock);
+    std::optional<std::vector<std::string>> lines = ReadTextLines(paths.VersionCheckList());
+    if (!lines) return false;
+    std::string text;
+    bool changed = false;
+    for (const std::string& line : *lines) {
+        size_t last = line.rfind(',');
+        // Downloads are stored under the plain file name of their component's name.
+        bool ours = last != std::string::npos && line.find(',') < last &&
+                    PlainFileName(RecordName(line)) == std::optional<std::string>(programFileName);
+        text += ours ? line.substr(0, last + 1) + std::to_string(kRecordDueClientsClosed) : line;
+        text += "\r\n";
+        changed = changed || ours;
+    }
+    return changed && ReplaceFileAtomically(paths.VersionCheckList(), paths.TempVersionList(), text);
+}
+
 }  // namespace updater

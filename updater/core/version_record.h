@@ -30,4 +30,9 @@ int CheckVersionRecord(const UpdaterPaths& paths, std::string_view name, int32_t
 // adding one. The new file is written beside the old and renamed over it.
 bool WriteVersionRecord(const UpdaterPaths& paths, std::string_view name, std::string_view versionText, int state);
 
+// A fetched program that will not be started: the lines of its component (the component
+// whose name is the program's file name) become due with the clients told to close, so the
+// next start fetches it again. False when nothing was changed.
+bool MarkProgramDueAgain(const UpdaterPaths& paths, std::string_view programFileName);
+
 }  // namespace updater

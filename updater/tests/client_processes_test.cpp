@@ -34,21 +34,24 @@ private:
 
 class ClientProcessTest : public UpdaterFolderTest {};
 
-TEST_F(ClientProcessTest, EndsOnlyProcessesWhoseWholeNameIsTheClients) {
-    // A name of this test's own: tests running beside it end their clients by name too.
+TEST_F(ClientProcessTest, EndsOnlyTheClientProgramOfItsOwnFolder) {
+    // A name of this test's own: tests running beside it end their clients too.
     const std::string client = "kvclient" + std::to_string(::getpid());
     std::string upperName = client;
     for (char& c : upperName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    TempFolder elsewhere;
+    NamedProcess ours(m_temp.Path(), client);
+    NamedProcess sameNameElsewhere(elsewhere.Path(), client);
     NamedProcess upper(m_temp.Path(), upperName);
     NamedProcess longer(m_temp.Path(), client + "2");
-    NamedProcess prefixed(m_temp.Path(), "my" + client);
-    ASSERT_TRUE(WaitFor([&] { return upper.Execed() && longer.Execed() && prefixed.Execed(); }));
+    ASSERT_TRUE(WaitFor([&] { return ours.Execed() && sameNameElsewhere.Execed() && upper.Execed() && longer.Execed(); }));
 
-    EXPECT_EQ(updater::KillClientProcesses(client), 1);
-    EXPECT_TRUE(upper.Ended(10000));
+    EXPECT_EQ(updater::KillClientProcesses(m_temp.Path() / client), 1);
+    EXPECT_TRUE(ours.Ended(10000));
+    EXPECT_TRUE(sameNameElsewhere.Running());
+    EXPECT_TRUE(upper.Running());
     EXPECT_TRUE(longer.Running());
-    EXPECT_TRUE(prefixed.Running());
-    EXPECT_EQ(updater::KillClientProcesses(""), 0);
+    EXPECT_EQ(updater::KillClientProcesses(std::filesystem::path()), 0);
 }
 
 TEST_F(ClientProcessTest, TheDeleteListRemovesTheStartedProgramsAtTheNextStart) {

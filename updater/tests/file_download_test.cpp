@@ -89,6 +89,40 @@ TEST_F(FileDownloadTest, KeepsThePartialFileAndRecordsNothingWhenTheFileDoesNotC
     }
 }
 
+TEST_F(FileDownloadTest, AResumeAnsweredWithAnotherLengthStartsOverFromTheFirstByte) {
+    const std::string content = Content(10000);
+    HttpAnswer whole = HttpAnswer::Ok(content);
+    HttpAnswer wholeUnannounced = whole;
+    wholeUnannounced.closeDelimited = true;
+    HttpAnswer shorter = HttpAnswer::Ok(content.substr(4096, 3000));
+    struct Case {
+        const char* why;
+        HttpAnswer resumeAnswer;   // to index=4096; index=0 gets the whole file
+    };
+    const Case cases[] = {
+        {"the whole file, its length announced", whole},
+        {"the whole file, no length announced", wholeUnannounced},
+        {"a length other than the rest's", shorter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(m_temp.Path() / "version_check.list");
+        WriteFile("sys/player_setup.exe", content.substr(0, 4096));
+        const size_t requestsBefore = m_server.Requests().size();
+        m_server.Serve([&](const HttpRequestSeen& request) {
+            return QueryValue(request.query, "index") == "0" ? HttpAnswer::Ok(content) : c.resumeAnswer;
+        });
+        auto record = Record("player_setup.exe", 10000);
+        EXPECT_EQ(Download(*record), DownloadOutcome::Complete);
+        EXPECT_TRUE(ReadFile("sys/player_setup.exe") == content);
+        const std::vector<HttpRequestSeen> requests = m_server.Requests();
+        ASSERT_EQ(requests.size(), requestsBefore + 2);
+        EXPECT_EQ(QueryValue(requests[requestsBefore].query, "index"), "4096");
+        EXPECT_EQ(QueryValue(requests[requestsBefore + 1].query, "index"), "0");
+        EXPECT_EQ(ReadFile("version_check.list"), "player_setup.exe,7,1\r\n");
+    }
+}
+
 TEST_F(FileDownloadTest, TakesNoMoreThanTheFilesSizeAndStartsOverAFileThatIsTooLong) {
     const std::string content = Content(5000);
     WriteFile("flash/pack_a.exe", Content(6000));   // longer than the file can be: not its start

@@ -4,7 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "core/updater_folder.h"
 #include "support/updater_fixture.h"
@@ -71,6 +74,32 @@ TEST_F(SetupSignatureTest, TrustsOnlyAnUnchangedProgramSignedByATrustedKey) {
     std::filesystem::remove_all(m_paths.TrustedKeyFolder());
     WriteFile("ini/update-keys/not-a-key.pem", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
     EXPECT_EQ(Check("signed.exe"), SignatureCheck::NoTrustedKey);
+}
+
+TEST_F(SetupSignatureTest, AProgramCutShortWhileItIsCheckedIsRefusedNotACrash) {
+    // Large enough that each check takes a while; a writer cuts it and writes it again
+    // all the time. A check that mapped the file would fault on the cut pages.
+    TestSigner trusted = TrustNewSigner();
+    const std::filesystem::path program = m_temp.Path() / "big.exe";
+    WriteFile("big.exe", "#!/bin/sh\nexit 0\n" + std::string(8 << 20, '#'));
+    std::string reason;
+    ASSERT_TRUE(updater::SignSetupProgram(program, trusted.privateKey, reason)) << reason;
+    const std::string whole = FileText(program);
+    std::atomic<bool> stop{false};
+    std::thread cutter([&] {
+        while (!stop) {
+            std::filesystem::resize_file(program, 100);
+            std::filesystem::resize_file(program, whole.size());
+        }
+    });
+    std::set<SignatureCheck> seen;
+    for (int i = 0; i < 40; ++i) seen.insert(Check("big.exe"));
+    stop = true;
+    cutter.join();
+    for (SignatureCheck check : seen) {
+        EXPECT_TRUE(check == SignatureCheck::Trusted || check == SignatureCheck::NoTrailer ||
+                    check == SignatureCheck::BadSignature) << updater::DescribeSignatureCheck(check);
+    }
 }
 
 TEST_F(SetupSignatureTest, TheSigningToolAndPlainOpensslMakeTheSameTrailer) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -23,20 +24,34 @@ protected:
         m_signer = TrustNewSigner();
     }
 
-    // A signed set-up program's bytes, made outside the updater folder.
-    std::string SignedProgram(const std::string& name) const {
-        std::filesystem::path file = m_staging.Path() / name;
-        m_signer.WriteSignedScript(file);
+    // A signed set-up program's bytes, made outside the updater folder; it reports itself
+    // by its place in the updater folder.
+    std::string SignedProgram(const std::string& relative) const {
+        std::filesystem::path file = m_staging.Path() / std::filesystem::path(relative).filename();
+        m_signer.WriteSignedScript(file, m_temp.File(relative));
         return FileText(file);
     }
 
-    // The lines of started.txt: the programs that ran, in the order they wrote.
+    // The lines of started.txt, sorted: the programs that ran. They run side by side, so
+    // the order of their lines says nothing; the desktop's starts give the order.
     std::vector<std::string> Started() const {
         std::vector<std::string> lines;
         std::string text = ReadFile("started.txt");
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
             lines.push_back(text.substr(start, end - start));
+        std::sort(lines.begin(), lines.end());
         return lines;
+    }
+    std::vector<std::string> Files(std::vector<std::string> relatives) const {
+        for (std::string& relative : relatives) relative = m_temp.File(relative);
+        return relatives;
+    }
+    static std::vector<std::string> Sorted(std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    static std::vector<std::string> Strings(const std::vector<std::filesystem::path>& paths) {
+        return std::vector<std::string>(paths.begin(), paths.end());
     }
     bool ClientStarted() const { return ReadFile("started.txt").find(m_temp.File("karvoclient")) != std::string::npos; }
 
@@ -75,8 +90,8 @@ TEST_F(UpdaterSessionTest, EndsWithoutShowingAnythingWhenEverythingIsCurrent) {
 }
 
 TEST_F(UpdaterSessionTest, FetchesInstallsInFolderOrderAndRestartsTheClientAfterEightSeconds) {
-    std::string sysProgram = SignedProgram("player_setup.exe");
-    std::string flashProgram = SignedProgram("flash_pack.exe");
+    std::string sysProgram = SignedProgram("sys/player_setup.exe");
+    std::string flashProgram = SignedProgram("flash/flash_pack.exe");
     WriteFile("flash/flash_pack.exe", flashProgram.substr(0, 100));   // a partial file from before
     WriteFile("version_check.list", "flash_pack.exe,3,0\r\n");
     WriteFile("ini/flash.ini", "version:2#");
@@ -122,8 +137,8 @@ TEST_F(UpdaterSessionTest, FetchesInstallsInFolderOrderAndRestartsTheClientAfter
 }
 
 TEST_F(UpdaterSessionTest, ProgramsOfTheUpdateFolderComeLastAndTakeOverWithoutARestart) {
-    WriteFile("update/next_updater.exe", SignedProgram("next_updater.exe"));
-    WriteFile("sys/a_setup.exe", SignedProgram("a_setup.exe"));
+    WriteFile("update/next_updater.exe", SignedProgram("update/next_updater.exe"));
+    WriteFile("sys/a_setup.exe", SignedProgram("sys/a_setup.exe"));
     ServeListAndFiles("", {});
     SessionHarness harness(m_paths, RestartAtOnce());
     ASSERT_TRUE(harness.session->Start());
@@ -132,7 +147,8 @@ TEST_F(UpdaterSessionTest, ProgramsOfTheUpdateFolderComeLastAndTakeOverWithoutAR
     EXPECT_EQ(harness.promptView->record.Boxes(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"    更新成功!", L"Success!"}}));
     EXPECT_TRUE(harness.promptView->record.Closed());
     ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
-    EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("sys/a_setup.exe"), m_temp.File("update/next_updater.exe")}));
+    EXPECT_EQ(Strings(harness.desktop.Starts()), Files({"sys/a_setup.exe", "update/next_updater.exe"}));
+    EXPECT_EQ(Started(), Sorted(Files({"sys/a_setup.exe", "update/next_updater.exe"})));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a restart due at once would have come
     EXPECT_FALSE(ClientStarted());
     harness.Finish();
@@ -143,10 +159,10 @@ TEST_F(UpdaterSessionTest, ProgramsOfTheUpdateFolderComeLastAndTakeOverWithoutAR
 TEST_F(UpdaterSessionTest, RunsOnlyTrustedProgramsButListsEveryStartedOneForDeletion) {
     std::filesystem::create_directories(m_temp.Path() / "sys");
     WriteScript(m_temp.Path() / "sys" / "unsigned.exe");
-    std::string tampered = SignedProgram("tampered.exe");
+    std::string tampered = SignedProgram("flash/tampered.exe");
     tampered[12] = 'X';
     WriteFile("flash/tampered.exe", tampered);
-    WriteFile("resource/good.exe", SignedProgram("good.exe"));
+    WriteFile("resource/good.exe", SignedProgram("resource/good.exe"));
     WriteFile("resource/readme.txt", "not a program");
     ServeListAndFiles("", {});
     SessionHarness harness(m_paths, RestartAtOnce());
@@ -155,7 +171,8 @@ TEST_F(UpdaterSessionTest, RunsOnlyTrustedProgramsButListsEveryStartedOneForDele
     harness.Finish();
 
     ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
-    EXPECT_EQ(Started(), (std::vector<std::string>{m_temp.File("resource/good.exe"), m_temp.File("karvoclient")}));
+    EXPECT_EQ(Strings(harness.desktop.Starts()), Files({"resource/good.exe", "karvoclient"}));
+    EXPECT_EQ(Started(), Sorted(Files({"resource/good.exe", "karvoclient"})));
     EXPECT_EQ(ReadFile("delete.list"), m_temp.File("sys/unsigned.exe") + "\r\n" + m_temp.File("flash/tampered.exe") +
                                            "\r\n" + m_temp.File("resource/good.exe") + "\r\n");
 
@@ -169,8 +186,56 @@ TEST_F(UpdaterSessionTest, RunsOnlyTrustedProgramsButListsEveryStartedOneForDele
     EXPECT_FALSE(Exists("resource"));
 }
 
+TEST_F(UpdaterSessionTest, AProgramSwappedForAnotherAfterItsCheckNeverRuns) {
+    WriteFile("sys/a_setup.exe", SignedProgram("sys/a_setup.exe"));
+    ServeListAndFiles("", {});
+    SessionHarness harness(m_paths, RestartAtOnce());
+    // Between the check and the start, the program's name goes to an unsigned program.
+    harness.desktop.beforeStart = [&](const std::filesystem::path& program) {
+        if (program.filename() == "karvoclient") return;
+        const std::filesystem::path swapped = m_staging.Path() / "swapped.exe";
+        WriteScript(swapped, "swapped");
+        std::filesystem::permissions(swapped, std::filesystem::perms::owner_all);
+        std::filesystem::rename(swapped, m_temp.Path() / "sys" / "a_setup.exe");
+    };
+    ASSERT_TRUE(harness.session->Start());
+    ASSERT_TRUE(harness.RunUntilClosed());
+    harness.Finish();
+    ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
+    EXPECT_EQ(Started(), Sorted(Files({"sys/a_setup.exe", "karvoclient"})));
+}
+
+TEST_F(UpdaterSessionTest, AFetchedProgramThatFailsItsCheckIsFetchedAgainAtTheNextStart) {
+    std::string good = SignedProgram("sys/player_setup.exe");
+    std::string changed = good;
+    changed[12] = 'X';
+    const std::string list = "player_setup.exe," + std::to_string(good.size()) + ",105,sys\r\n";
+    ServeListAndFiles(list, {{"player_setup.exe", changed}});
+    {
+        SessionHarness harness(m_paths, RestartAtOnce());
+        harness.desktop.windowTitles = {L"Karvona 2012"};
+        ASSERT_TRUE(harness.session->Start());
+        ASSERT_TRUE(harness.RunUntilClosed());
+        harness.Finish();
+        ASSERT_TRUE(WaitFor([&] { return ClientStarted(); }));
+        EXPECT_EQ(Started(), Files({"karvoclient"}));
+    }
+    EXPECT_NE(ReadFile("version_check.list"), "player_setup.exe,105,1\r\n") << "recorded as done";
+
+    std::filesystem::remove(m_temp.Path() / "started.txt");
+    ServeListAndFiles(list, {{"player_setup.exe", good}});
+    SessionHarness next(m_paths, RestartAtOnce());
+    next.desktop.windowTitles = {L"Karvona 2012"};
+    ASSERT_TRUE(next.session->Start());
+    ASSERT_TRUE(next.RunUntilClosed());
+    next.Finish();
+    ASSERT_TRUE(WaitFor([&] { return Started().size() == 2; }));
+    EXPECT_EQ(Started(), Sorted(Files({"sys/player_setup.exe", "karvoclient"})));
+    EXPECT_EQ(ReadFile("version_check.list"), "player_setup.exe,105,1\r\n");
+}
+
 TEST_F(UpdaterSessionTest, AnsweringLaterKeepsTheProgramsForTheNextRun) {
-    WriteFile("records/rec_setup.exe", SignedProgram("rec_setup.exe"));
+    WriteFile("records/rec_setup.exe", SignedProgram("records/rec_setup.exe"));
     ServeListAndFiles("", {});
     SessionHarness harness(m_paths, RestartAtOnce());
     harness.answer = SessionHarness::Answer::UpdateLater;
@@ -185,7 +250,7 @@ TEST_F(UpdaterSessionTest, AnsweringLaterKeepsTheProgramsForTheNextRun) {
 }
 
 TEST_F(UpdaterSessionTest, SaysSoWhenTheProgramsAreGoneByTheTimeTheMemberAgrees) {
-    WriteFile("sys/gone_setup.exe", SignedProgram("gone_setup.exe"));
+    WriteFile("sys/gone_setup.exe", SignedProgram("sys/gone_setup.exe"));
     ServeListAndFiles("", {});
     SessionHarness harness(m_paths, RestartAtOnce());
     harness.beforeAnswer = [&] { std::filesystem::remove(m_temp.Path() / "sys" / "gone_setup.exe"); };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "karvo/testing/fifo_reader.h"
 #include "support/updater_fixture.h"
 
 namespace {
@@ -68,6 +69,10 @@ TEST_F(VersionListFetchTest, FailsWithoutLeavingAListWhenTheReplyIsNotAWholeList
 TEST_F(VersionListFetchTest, ReportsAMissingConfigurationWithoutAsking) {
     EXPECT_EQ(Fetch(), ListFetchResult::NoConfig);
     EXPECT_TRUE(m_server.Requests().empty());
+    // A pipe in the configuration's place is no configuration, and nobody waits on it.
+    ListFetchResult piped = ListFetchResult::Ready;
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(m_paths.ConfigFile().string(), [&] { piped = Fetch(); }));
+    EXPECT_EQ(piped, ListFetchResult::NoConfig);
 }
 
 TEST_F(VersionListFetchTest, EndsAtOnceWhenCancelledWhileTheServiceHangs) {

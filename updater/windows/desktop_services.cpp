@@ -58,6 +58,14 @@ bool WindowLayerDesktop::StartProgram(const std::filesystem::path& program, cons
     return kvwin::StartProgram(path.c_str(), nullptr, folder.c_str());
 }
 
+bool WindowLayerDesktop::StartProgramFile(int programFd, const std::filesystem::path& program,
+                                          const std::filesystem::path& workFolder) {
+    std::wstring folder = karvo::Utf8ToWide(workFolder.native());
+    if (karvo::WideToUtf8(folder) != workFolder.native()) return false;
+    // The path only names the program to itself; a name that is not UTF-8 shows shortened.
+    return kvwin::StartProgramFile(programFd, karvo::Utf8ToWide(program.native()).c_str(), nullptr, folder.c_str());
+}
+
 WindowLayerTray::~WindowLayerTray() { Remove(); }
 
 bool WindowLayerTray::Create(HWND window, UINT callbackMessage, const std::wstring& tip, int iconResource, UINT id) {

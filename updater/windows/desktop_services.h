@@ -29,6 +29,8 @@ public:
     bool SendCloseRequest(const std::wstring& title, int timeoutMs) override;
     bool OpenAddress(const std::string& address) override;
     bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) override;
+    bool StartProgramFile(int programFd, const std::filesystem::path& program,
+                          const std::filesystem::path& workFolder) override;
 
 private:
     std::mutex m_lock;

@@ -78,7 +78,7 @@ void FlatButton::DrawItem(DRAWITEMSTRUCT* item) {
                       float(rect.bottom - rect.top) - 1.0f);
     kvgdi::ARGB fill = pressed ? kGroundColour : m_over ? kTrackColour : kPanelColour;
     kvgdi::SolidBrush background{kvgdi::Color(fill)};
-    kvgdi::Pen outline(kvgdi::Color(m_over && !disabled ? kAccentColour : kTrackColour), 1.0f);
+    kvgdi::Pen outline(kvgdi::Color(m_over && !disabled ? kAccentColour : kOutlineColour), 1.0f);
     graphics.FillRectangle(&background, area);
     graphics.DrawRectangle(&outline, area.X, area.Y, area.Width, area.Height);
     std::wstring caption = GetWindowText();

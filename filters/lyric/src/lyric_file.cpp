@@ -1,16 +1,13 @@
 // The lyric file: the document written as TinyXML prints it, and read back with every
 // byte from outside checked before TinyXML parses it.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <tinyxml.h>
 
 #include "karvo/lyric/lyrics_data.h"
+#include "karvo/outside_file.h"
 #include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 #include "lyric_xml.h"
@@ -184,33 +181,6 @@ std::unique_ptr<TiXmlElement> PartElement(const CLyrics& part) {
     return element;
 }
 
-// ---- files ----
-
-// The whole file, or false when it is not a regular file or holds more than the cap
-// (counted as read: the size on disk is only a hint). Opened without blocking, so that a
-// pipe without a writer cannot hold the open; the type is checked on the descriptor.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kLyricFileCap;
-    bytes.clear();
-    if (ok) bytes.reserve(static_cast<size_t>(info.st_size));
-    char chunk[16384];
-    while (ok) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        if (bytes.size() + static_cast<size_t>(got) > kLyricFileCap) ok = false;
-        else bytes.append(chunk, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::string LyricXmlText(const CLyricsData& document) {
@@ -272,7 +242,7 @@ bool CLyricsData::SaveFile(const std::wstring& path) const {
 }
 
 bool CLyricsData::LoadFile(const std::wstring& path) {
-    std::string bytes;
-    if (!ReadWholeFile(karvo::WideToUtf8(path), bytes)) return false;
-    return ReadLyricXml(bytes, *this);
+    // Only a regular file within the cap, and a pipe never holds the reader.
+    const std::optional<std::string> bytes = karvo::ReadOutsideFile(karvo::WideToUtf8(path), kLyricFileCap);
+    return bytes && ReadLyricXml(*bytes, *this);
 }

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <chrono>
 #include <fstream>
-#include <future>
 #include <iterator>
 
 #include "karvo/lyric/lyrics_data.h"
+#include "karvo/testing/fifo_reader.h"
 #include "karvo/text_codec.h"
 #include "lyric_builders.h"
 #include "lyric_xml.h"
@@ -237,20 +234,12 @@ TEST(LyricFileRead, RefusesMissingOversizedAndNonRegularFiles) {
     EXPECT_EQ(Describe(document), before);
 
     // A pipe nobody writes to is refused at once rather than holding the reader.
-    const std::string pipePath = karvo::WideToUtf8(dir.Path("pipe.lyr"));
-    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-    auto pipeLoad = std::async(std::launch::async, [&] {
+    bool pipeLoaded = true;
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(karvo::WideToUtf8(dir.Path("pipe.lyr")), [&] {
         CLyricsData other;
-        return other.LoadFile(dir.Path("pipe.lyr"));
-    });
-    const bool answered = pipeLoad.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    if (!answered) {
-        // Let the blocked open through, so the test ends.
-        const int writer = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer >= 0) close(writer);
-    }
-    EXPECT_TRUE(answered);
-    EXPECT_FALSE(pipeLoad.get());
+        pipeLoaded = other.LoadFile(dir.Path("pipe.lyr"));
+    }));
+    EXPECT_FALSE(pipeLoaded);
 
     WriteBytes(dir.Path("fine.lyr"), "<LyricsData SongName='ok'/>");
     EXPECT_TRUE(document.LoadFile(dir.Path("fine.lyr")));

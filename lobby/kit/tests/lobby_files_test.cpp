@@ -105,6 +105,13 @@ TEST_F(LobbyFilesTest, HostileFilesNeitherCrashNorLoseKeys) {
     const std::wstring ini = Write("inject.ini", "[A]\nK=1\n");
     EXPECT_EQ(WriteIniString(L"A", L"K", L"1\n[Admin]\nX=1", ini), lobbykit::kIniErrorInvalidParameter);
     EXPECT_EQ(Read(ini), "[A]\nK=1\n");
+
+    // A value ends at its first zero, as a C string does; one the file cannot hold is refused.
+    const std::wstring zero = Write("zero.ini", "[A]\nK=1\n[B]\nX=1\n");
+    EXPECT_EQ(WriteIniString(L"A", L"K", std::wstring_view(L"v\0w", 3), zero), 0u);
+    EXPECT_EQ(Read(zero), "[A]\nK=v\n[B]\nX=1\n");
+    EXPECT_EQ(WriteIniString(L"A", L"K", std::wstring(1, wchar_t(0xD800)), zero), lobbykit::kIniErrorInvalidParameter);
+    EXPECT_EQ(Read(zero), "[A]\nK=v\n[B]\nX=1\n");
 }
 
 TEST_F(LobbyFilesTest, WritesReplaceTheFileWholeAndKeepItsMode) {

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "karvo/suite_palette.h"
 #include "kvgdi/image.h"
 #include "kvwin/qt_access.h"
 #include "lobbykit/comm_messagebox.h"
@@ -114,7 +115,7 @@ TEST_F(LobbySkin, MessageBoxComposesOnATranslucentWindow) {
     ASSERT_EQ(image->size(), QSize(360, 180));
     // The header band, the accent rule under it, the panel, and both buttons' faces.
     EXPECT_EQ(uikit::test::PixelAt(image, 340, 16), 0xFF2C3340u);
-    EXPECT_EQ(uikit::test::PixelAt(image, 180, 33), 0xFF2EC4D6u);
+    EXPECT_EQ(uikit::test::PixelAt(image, 180, 33), karvo::palette::kAccent);
     EXPECT_EQ(qAlpha(uikit::test::PixelAt(image, 180, 130)), 255);
     EXPECT_NE(box.GetDlgItem(101), nullptr);
     EXPECT_NE(box.GetDlgItem(102), nullptr);
@@ -124,7 +125,7 @@ TEST_F(LobbySkin, MessageBoxComposesOnATranslucentWindow) {
     }
     EXPECT_GT(light, 40);
     const QImage shown = kvwin::WidgetOf(box.GetSafeHwnd())->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(uikit::test::PixelAt(&shown, 180, 33), 0xFF2EC4D6u);
+    EXPECT_EQ(uikit::test::PixelAt(&shown, 180, 33), karvo::palette::kAccent);
     box.DestroyWindow();
 }
 

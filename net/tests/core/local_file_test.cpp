@@ -8,6 +8,7 @@
 
 #include "core/xml_doc.h"
 #include "support/file_size_limit.h"
+#include "karvo/testing/fifo_reader.h"
 #include "karvo/testing/temp_folder.h"
 
 using testing_support::RunWithFileSizeLimit;
@@ -59,6 +60,18 @@ TEST(LocalFile, ReadsFilesThatDoNotTellTheirSizeWithinTheCap) {
     EXPECT_GT(maps->size(), 16u * 1024);
     EXPECT_EQ(maps->back(), '\n');
     EXPECT_FALSE(ReadWholeFile("/proc/self/smaps", maps->size() / 2));
+}
+
+TEST(LocalFile, APipeInAFilesPlaceIsRefusedWithoutWaitingForAWriter) {
+    TempFolder folder;
+    std::optional<std::string> bytes = std::string("unread");
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(folder.File("pipe.ini"),
+                                                      [&] { bytes = ReadWholeFile(folder.File("pipe.ini"), 1024); }));
+    EXPECT_FALSE(bytes);
+    bool loaded = true;
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(folder.File("pipe.xml"),
+                                                      [&] { loaded = static_cast<bool>(XmlDoc::LoadFile(folder.File("pipe.xml"))); }));
+    EXPECT_FALSE(loaded);
 }
 
 // Every local file is replaced whole or not at all: a write that fails midway (here on

@@ -1,9 +1,8 @@
 #include "karvo/private_profile.h"
 
 #include <cwctype>
-#include <fstream>
-#include <iterator>
 
+#include "karvo/outside_file.h"
 #include "karvo/replace_file.h"
 #include "karvo/text_codec.h"
 
@@ -45,6 +44,9 @@ std::optional<std::wstring_view> KeyName(std::wstring_view line) {
 
 bool HoldsLineBreak(std::wstring_view text) { return text.find_first_of(L"\r\n") != std::wstring_view::npos; }
 
+// A text as a C string sees it: up to its first zero.
+std::wstring_view UpToZero(std::wstring_view text) { return text.substr(0, text.find(L'\0')); }
+
 // Strict decoding: every byte must belong to the text (the converters stop at the first
 // illegal place, so a shorter re-encoding means the bytes were not that encoding).
 bool DecodeUtf8(std::string_view bytes, std::wstring& text) {
@@ -65,21 +67,14 @@ ProfileFile::LoadResult ProfileFile::Load(const std::string& path) {
     m_encoding = Encoding::Utf8;
     m_newline = L"\r\n";
     m_finalNewline = true;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return LoadResult::Missing;
-    file.seekg(0, std::ios::end);
-    const std::streamoff length = file.tellg();
-    file.seekg(0, std::ios::beg);
-    std::string bytes;
-    if (length >= 0 && static_cast<unsigned long long>(length) <= kProfileFileCap) {
-        bytes.resize(static_cast<std::size_t>(length));
-        file.read(bytes.data(), length);
-        bytes.resize(static_cast<std::size_t>(file.gcount()));
-    }
-    if (length < 0 || static_cast<unsigned long long>(length) > kProfileFileCap) {
-        m_damaged = true;
+    OutsideFileStatus status = OutsideFileStatus::Missing;
+    const std::optional<std::string> read = ReadOutsideFile(path, kProfileFileCap, &status);
+    if (status == OutsideFileStatus::Missing) return LoadResult::Missing;
+    if (!read) {
+        m_damaged = true;   // a pipe, a folder, an unreadable or oversized file: never replaced
         return LoadResult::Damaged;
     }
+    const std::string& bytes = *read;
 
     std::wstring text;
     bool decoded = false;
@@ -139,11 +134,15 @@ std::optional<std::wstring> ProfileFile::Get(std::wstring_view section, std::wst
 }
 
 bool ProfileFile::Set(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+    section = UpToZero(section);
+    key = UpToZero(key);
+    value = UpToZero(value);
     if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return false;
     if (Trim(key).empty() || key.find(L'=') != std::wstring_view::npos || section.find(L']') != std::wstring_view::npos) {
         return false;
     }
     const std::wstring line = std::wstring(Trim(key)) + L"=" + std::wstring(value);
+    if (!EncodeText(line) || !EncodeText(section)) return false;
     const std::size_t header = FindSection(section);
     if (header == m_lines.size()) {
         if (!m_lines.empty() && !Trim(m_lines.back()).empty()) m_lines.emplace_back();
@@ -165,27 +164,42 @@ bool ProfileFile::Set(std::wstring_view section, std::wstring_view key, std::wst
     return true;
 }
 
-std::string ProfileFile::Encode() const {
+std::optional<std::string> ProfileFile::EncodeText(std::wstring_view text) const {
+    // The converters stop at the first character they cannot take; a shortened file would
+    // lose every line after it, so the text is converted whole or not at all.
+    if (m_encoding == Encoding::Ansi) {
+        std::string bytes;
+        if (!WideToAnsiExact(text, bytes)) return std::nullopt;
+        return bytes;
+    }
+    if (!IsWholeUnicodeText(text)) return std::nullopt;
+    return m_encoding == Encoding::Utf16Le ? WideToUtf16Le(text) : WideToUtf8(text);
+}
+
+std::optional<std::string> ProfileFile::Encode() const {
     std::wstring text;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         text += m_lines[i];
         if (i + 1 < m_lines.size() || m_finalNewline) text += m_newline;
     }
+    std::optional<std::string> bytes = EncodeText(text);
+    if (!bytes) return std::nullopt;
     switch (m_encoding) {
         case Encoding::Utf16Le:
-            return "\xFF\xFE" + WideToUtf16Le(text);
+            return "\xFF\xFE" + *bytes;
         case Encoding::Utf8Bom:
-            return "\xEF\xBB\xBF" + WideToUtf8(text);
+            return "\xEF\xBB\xBF" + *bytes;
         case Encoding::Ansi:
-            return WideToAnsi(text);
         case Encoding::Utf8:
             break;
     }
-    return WideToUtf8(text);
+    return bytes;
 }
 
 bool ProfileFile::Save(const std::string& path) const {
-    return !m_damaged && ReplaceFileWhole(path, Encode(), FileFlush::ToDisk);
+    if (m_damaged) return false;
+    const std::optional<std::string> bytes = Encode();
+    return bytes && ReplaceFileWhole(path, *bytes, FileFlush::ToDisk);
 }
 
 std::wstring GetPrivateProfileString(std::wstring_view section, std::wstring_view key, std::wstring_view defaultValue,

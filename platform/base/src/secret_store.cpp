@@ -3,7 +3,6 @@
 #include "karvo/secret_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,15 +91,6 @@ bool WriteExactly(int fd, const unsigned char* data, size_t length) {
         done += static_cast<size_t>(put);
     }
     return true;
-}
-
-// A folder and its missing parents, each new one private to the user.
-bool MakePrivateFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) return true;
-    if (folder.has_parent_path() && folder.parent_path() != folder && !MakePrivateFolder(folder.parent_path()))
-        return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 // The key of an existing file, accepted only when the file is a plain file of this user
@@ -227,22 +217,6 @@ private:
 
 bool IsProtectedSecret(std::string_view stored) {
     return stored.substr(0, kProtectedSecretPrefix.size()) == kProtectedSecretPrefix;
-}
-
-std::filesystem::path UserKarvoConfigFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::filesystem::path(config) / "karvo";
-    const char* home = std::getenv("HOME");
-    std::string homeText = home && home[0] == '/' ? home : "";
-    if (homeText.empty()) {
-        passwd entry{};
-        passwd* found = nullptr;
-        std::vector<char> buffer(16384);
-        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-            homeText = found->pw_dir;
-    }
-    if (homeText.empty()) return {};
-    return std::filesystem::path(homeText) / ".config" / "karvo";
 }
 
 std::unique_ptr<SecretStore> CreateFileKeySecretStore(std::filesystem::path folder) {

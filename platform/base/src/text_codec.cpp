@@ -32,21 +32,23 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 // Walks wide text as code points; a surrogate pair stored as two wchar_t (text that
-// came from UTF-16) is joined, anything else illegal ends the walk.
+// came from UTF-16) is joined, anything else illegal ends the walk. True when the walk
+// reached the end of the text.
 template <typename Emit>
-void ForEachCodePoint(std::wstring_view text, Emit emit) {
+bool ForEachCodePoint(std::wstring_view text, Emit emit) {
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = static_cast<char32_t>(text[i]);
-        if (c == 0 || c > kMaxCodePoint || IsLowSurrogate(c)) return;
+        if (c == 0 || c > kMaxCodePoint || IsLowSurrogate(c)) return false;
         if (IsHighSurrogate(c)) {
-            if (i + 1 >= text.size()) return;
+            if (i + 1 >= text.size()) return false;
             char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (!IsLowSurrogate(low)) return;
+            if (!IsLowSurrogate(low)) return false;
             c = 0x10000 + (c - 0xD800) * 0x400 + (low - 0xDC00);
             ++i;
         }
         emit(c);
     }
+    return true;
 }
 
 // Length of the well-formed UTF-8 sequence at bytes[i], 0 when ill-formed or cut off.
@@ -79,6 +81,10 @@ size_t Utf8SequenceLength(std::string_view bytes, size_t i, char32_t& cp) {
 }
 
 }  // namespace
+
+bool IsWholeUnicodeText(std::wstring_view text) {
+    return ForEachCodePoint(text, [](char32_t) {});
+}
 
 std::string WideToUtf8(std::wstring_view text) {
     std::string out;
@@ -164,10 +170,17 @@ private:
 
 }  // namespace
 
-std::string WideToAnsi(std::wstring_view text) {
+namespace {
+
+// The text in the ANSI code page: with replace, a character the code page lacks becomes
+// '?'; without, the conversion fails there. False only when it failed.
+bool ConvertToAnsi(std::wstring_view text, bool replace, std::string& out) {
     thread_local IconvHandle toAnsi(kAnsiCodePage, "UTF-32LE");
-    if (!toAnsi.Valid()) return std::string(text.size(), '?');
-    text = text.substr(0, text.find(L'\0'));
+    out.clear();
+    if (!toAnsi.Valid()) {
+        if (replace) out.assign(text.size(), '?');
+        return replace;
+    }
     std::string in;
     in.reserve(text.size() * 4);
     for (wchar_t w : text) {
@@ -176,7 +189,7 @@ std::string WideToAnsi(std::wstring_view text) {
     }
     // The whole text goes in one call (GBK needs at most two bytes a character); a
     // character the code page lacks becomes '?' on its own and the call goes on after it.
-    std::string out(text.size() * 2, '\0');
+    out.assign(text.size() * 2, '\0');
     size_t used = 0;
     char* inPtr = in.data();
     size_t inLeft = in.size();
@@ -191,7 +204,10 @@ std::string WideToAnsi(std::wstring_view text) {
             out.resize(out.size() * 2 + 8);
             continue;
         }
-        if (errno != EILSEQ) break;
+        if (errno != EILSEQ || !replace) {
+            out.clear();
+            return false;
+        }
         if (used == out.size()) out.resize(used + 8);
         out[used++] = '?';
         inPtr += 4;
@@ -199,7 +215,23 @@ std::string WideToAnsi(std::wstring_view text) {
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(used);
+    return true;
+}
+
+}  // namespace
+
+std::string WideToAnsi(std::wstring_view text) {
+    std::string out;
+    ConvertToAnsi(text.substr(0, text.find(L'\0')), true, out);
     return out;
+}
+
+bool WideToAnsiExact(std::wstring_view text, std::string& out) {
+    if (text.find(L'\0') != std::wstring_view::npos) {
+        out.clear();
+        return false;
+    }
+    return ConvertToAnsi(text, false, out);
 }
 
 bool AnsiToWide(std::string_view bytes, std::wstring& out) {

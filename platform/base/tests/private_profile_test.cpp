@@ -8,11 +8,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "karvo/testing/fifo_reader.h"
+
 using namespace karvo;
 
 namespace {
 
-class ProfileFolder : public testing::Test {
+class ProfileFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/karvo-profile-XXXXXX";
@@ -50,7 +52,7 @@ TEST_F(ProfileFolder, ReadsKeysAsThePrivateProfileReaderDoes) {
         {L"Missing", L"Language", nullptr},    {L"LanguageSet", L";Quoted", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.section) + L"/" + c.key));
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.section) + L"/" + c.key));
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, L"default", Path("a.ini")),
                   c.value != nullptr ? std::wstring(c.value) : L"default");
     }
@@ -116,6 +118,59 @@ TEST_F(ProfileFolder, ReplacesTheFileWholeAndKeepsItsPermissions) {
     EXPECT_EQ(Read(Path("new.ini")), "[S]\r\nK=3\r\n");
     EXPECT_EQ(std::system(("test \"$(ls -A '" + m_folder + "' | wc -l)\" = 2").c_str()), 0) << "a temporary file stayed";
     EXPECT_FALSE(WritePrivateProfileString(L"S", L"K", L"4", Path("no/such/folder.ini")));
+}
+
+TEST_F(ProfileFolder, AValueEndsAtItsFirstZeroAndTextTheFileCannotHoldIsRefused) {
+    const std::string before = "[Login]\r\nUser=a\r\n[Later]\r\nKeep=1\r\n";
+    Write(Path("z.ini"), before);
+    ASSERT_TRUE(WritePrivateProfileString(L"Login", L"User", std::wstring_view(L"v\0w", 3), Path("z.ini")));
+    EXPECT_EQ(Read(Path("z.ini")), "[Login]\r\nUser=v\r\n[Later]\r\nKeep=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileString(std::wstring_view(L"Login\0x", 7), std::wstring_view(L"User\0y", 6), L"a",
+                                          Path("z.ini")));
+    EXPECT_EQ(Read(Path("z.ini")), before);
+
+    struct Case {
+        const char* name;
+        std::wstring value;
+    };
+    const Case values[] = {
+        {"a lone high surrogate", std::wstring(L"a") + wchar_t(0xD800) + L"b"},
+        {"a lone low surrogate", std::wstring(1, wchar_t(0xDC00)) + L"b"},
+        {"past U+10FFFF", std::wstring(L"a") + wchar_t(0x110000)},
+    };
+    const std::string files[] = {
+        before,                                                  // UTF-8
+        "\xEF\xBB\xBF" + before,                                  // UTF-8 with its mark
+        "[Login]\r\nUser=\xb8\xe8\r\n[Later]\r\nKeep=1\r\n",     // the ANSI code page
+        std::string("\xFF\xFE[\0L\0]\0\r\0\n\0[\0Z\0]\0\r\0\n\0", 22),   // UTF-16
+    };
+    for (const std::string& file : files) {
+        for (const Case& c : values) {
+            SCOPED_TRACE(c.name);
+            Write(Path("e.ini"), file);
+            EXPECT_FALSE(WritePrivateProfileString(L"Login", L"User", c.value, Path("e.ini")));
+            EXPECT_FALSE(WritePrivateProfileString(L"Login", c.value, L"x", Path("e.ini")));
+            EXPECT_EQ(Read(Path("e.ini")), file);
+        }
+    }
+    // The code page holds no emoji; the file keeps its encoding or is not written.
+    Write(Path("a.ini"), files[2]);
+    EXPECT_FALSE(WritePrivateProfileString(L"Login", L"User", L"\U0001F600", Path("a.ini")));
+    EXPECT_EQ(Read(Path("a.ini")), files[2]);
+}
+
+TEST_F(ProfileFolder, APipeInTheFilesPlaceIsNeitherWaitedForNorReplaced) {
+    std::wstring value = L"unread";
+    bool written = true;
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(Path("pipe.ini"), [&] {
+        value = GetPrivateProfileString(L"S", L"K", L"default", Path("pipe.ini"));
+        written = WritePrivateProfileString(L"S", L"K", L"v", Path("pipe.ini"));
+    }));
+    EXPECT_EQ(value, L"default");
+    EXPECT_FALSE(written);
+    struct stat info {};
+    ASSERT_EQ(lstat(Path("pipe.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include "karvo/outside_file.h"
 #include "karvo/text_codec.h"
 #include "kvgdi/gdi_objects.h"
 #include "picture_decoder.h"
@@ -24,9 +25,12 @@ bool IsKnownFormat(PixelFormat format) {
 
 DecodedPicture DecodeFile(const wchar_t* filename, const PictureLimits& limits, bool icm) {
     if (filename == nullptr) return {{}, InvalidParameter};
-    QFile file(QString::fromStdString(karvo::WideToUtf8(filename)));
-    if (!file.exists()) return {{}, FileNotFound};
-    if (!file.open(QIODevice::ReadOnly)) return {{}, AccessDenied};
+    // A pipe in a picture's place cannot hold the open; the decoder's caps bound the rest.
+    karvo::OutsideFile opened = karvo::OutsideFile::Open(karvo::WideToUtf8(filename), karvo::kAnyFileSize);
+    if (opened.Status() == karvo::OutsideFileStatus::Missing) return {{}, FileNotFound};
+    QFile file;
+    if (!opened.IsOpen() || !file.open(opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {{}, AccessDenied};
     return DecodePicture(file, limits, icm);
 }
 

@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <zlib.h>
 
+#include "karvo/testing/fifo_reader.h"
 #include "support/pixels.h"
 #include "support/temp_dir.h"
 
@@ -170,6 +171,13 @@ TEST(ImageFile, LoadsFromAFileAndTellsAMissingOneApart) {
 
     EXPECT_EQ(Bitmap::FromFile(dir.Path("missing.png").c_str())->GetLastStatus(), FileNotFound);
     EXPECT_EQ(Image::FromFile(nullptr)->GetLastStatus(), InvalidParameter);
+
+    // A pipe in a picture's place is refused at once, not waited on.
+    Status piped = Ok;
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(dir.QtPath("pipe.png").toStdString(), [&] {
+        piped = Bitmap::FromFile(dir.Path("pipe.png").c_str())->GetLastStatus();
+    }));
+    EXPECT_EQ(piped, AccessDenied);
 }
 
 TEST(ImageSave, PngKeepsAlphaAndBmpIsThe24BitBottomUpLayoutOfA54ByteHeader) {

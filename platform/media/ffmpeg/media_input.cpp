@@ -17,6 +17,7 @@ extern "C" {
 #include "ffmpeg/ffmpeg_log.h"
 #include "ffmpeg/media_input_state.h"
 #include "graph/file_errors.h"
+#include "karvo/outside_file.h"
 
 namespace karvo::media {
 
@@ -179,11 +180,12 @@ HRESULT MediaInput::Finish(std::unique_ptr<State> state, std::unique_ptr<MediaIn
 HRESULT MediaInput::OpenFile(const std::string& utf8Path, std::unique_ptr<MediaInput>* input) {
     if (!input) return E_POINTER;
     input->reset();
-    // Non-blocking, so that a pipe without a writer cannot hold the open; the type is
-    // checked on the descriptor, so a name swapped after the check changes nothing.
-    int fd = open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return HresultFromErrno(errno);
-    return OpenDescriptor(fd, input);
+    // A pipe without a writer cannot hold the open; the type is checked on the
+    // descriptor, so a name swapped after the check changes nothing.
+    karvo::OutsideFile file = karvo::OutsideFile::Open(utf8Path, karvo::kAnyFileSize);
+    if (file.Status() == karvo::OutsideFileStatus::NotAFile) return MEDIA_E_UNKNOWN_FILE_TYPE;
+    if (!file.IsOpen()) return HresultFromErrno(file.SystemError());
+    return OpenDescriptor(file.Release(), input);
 }
 
 HRESULT MediaInput::OpenDescriptor(int fd, std::unique_ptr<MediaInput>* input) {

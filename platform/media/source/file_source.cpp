@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "graph/file_errors.h"
+#include "karvo/outside_file.h"
 #include "karvo/text_codec.h"
 
 namespace karvo::media {
@@ -39,10 +40,12 @@ FileSource::~FileSource() {
 HRESULT FileSource::Open(const wchar_t* path, IBaseFilter** filter) {
     if (!path || !filter) return E_POINTER;
     *filter = nullptr;
-    // Non-blocking, so that a pipe without a writer cannot hold the open; what it is gets
-    // checked on the descriptor, so a name swapped afterwards changes nothing.
-    const int fd = open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return HresultFromErrno(errno);
+    // A pipe without a writer cannot hold the open; what it is gets checked on the
+    // descriptor, so a name swapped afterwards changes nothing.
+    karvo::OutsideFile file = karvo::OutsideFile::Open(WideToUtf8(path), karvo::kAnyFileSize);
+    if (file.Status() == karvo::OutsideFileStatus::NotAFile) return MEDIA_E_UNKNOWN_FILE_TYPE;
+    if (!file.IsOpen()) return HresultFromErrno(file.SystemError());
+    const int fd = file.Release();
     const int probeFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (probeFd < 0) {
         HRESULT hr = HresultFromErrno(errno);

@@ -39,6 +39,10 @@ public:
         double rate;
         {
             AutoLock lock(m_shared);
+            // Every start plays from the seek position, set here on the streaming thread:
+            // set before the restart, a frame filled in between would take the new
+            // position's first frame and be flushed with the old segment.
+            Rewind();
             m_discontinuity = true;
             start = m_rtStart;
             stop = m_rtStop;
@@ -52,10 +56,6 @@ protected:
     virtual void Rewind() = 0;
 
     HRESULT ChangeStart() override {
-        {
-            AutoLock lock(m_shared);
-            Rewind();
-        }
         RestartStream();
         return S_OK;
     }

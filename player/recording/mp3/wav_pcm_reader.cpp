@@ -1,7 +1,11 @@
 // RIFF chunks: "fmt " must come before "data"; others are skipped.
 #include "wav_pcm_reader.h"
 
+#include <unistd.h>
+
 #include <cstring>
+
+#include "karvo/outside_file.h"
 
 namespace recording {
 namespace {
@@ -25,11 +29,19 @@ bool SkipChunk(std::FILE* file, uint32_t size, uint32_t read = 0) {
 }  // namespace
 
 WavOpenResult WavPcmReader::Open(const std::string& path) {
-    m_file.reset(std::fopen(path.c_str(), "rb"));
+    m_file.reset();
     m_channels = 0;
     m_dataRead = m_dataBytes = 0;
     m_cutShort = false;
-    if (!m_file) return WavOpenResult::CannotOpen;
+    // Regular files only, and a pipe never holds the open; the header's caps bound the rest.
+    karvo::OutsideFile opened = karvo::OutsideFile::Open(path, karvo::kAnyFileSize);
+    if (!opened.IsOpen()) return WavOpenResult::CannotOpen;
+    const int fd = opened.Release();
+    m_file.reset(::fdopen(fd, "rb"));
+    if (!m_file) {
+        ::close(fd);
+        return WavOpenResult::CannotOpen;
+    }
     std::FILE* file = m_file.get();
 
     uint8_t riff[12];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ffprobe.h"
+#include "karvo/testing/fifo_reader.h"
 #include "karvo/testing/temp_folder.h"
 
 namespace {
@@ -168,6 +169,13 @@ TEST_F(Mp3EncoderTest, BadWavFilesFailCleanly) {
     CMp3Encoder encoder;
     EXPECT_FALSE(encoder.EncodeWavFile(folder.File("missing.wav"), folder.File("missing.mp3")));
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing.mp3")));
+    // A pipe in the recording's place is refused at once, not waited on.
+    bool piped = true;
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter(folder.File("pipe.wav"), [&] {
+        piped = encoder.EncodeWavFile(folder.File("pipe.wav"), folder.File("pipe.mp3"));
+    }));
+    EXPECT_FALSE(piped);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("pipe.mp3")));
 }
 
 // Chunks are padded to an even size: an odd-sized format chunk and an odd-sized chunk

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "karvo/testing/fifo_reader.h"
 #include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
 #include "player/karvona_player_app.h"
@@ -52,6 +53,12 @@ TEST_F(PhotoAlbum, ListsThePicturesBetweenItsMarksOfAPlainAlbumNameOnly) {
         EXPECT_EQ(m_app.LoadPhotoAlbumFile(name), 0);
         EXPECT_TRUE(m_app.m_photoList.empty());
     }
+
+    // A pipe in an album's place is no album, and nobody waits on it.
+    m_app.m_photoList = {L"stale"};
+    EXPECT_TRUE(karvo::testing::ReturnsWithoutAWriter((m_albums / "pipe.kvpt").string(),
+                                                      [&] { m_app.LoadPhotoAlbumFile(L"pipe"); }));
+    EXPECT_TRUE(m_app.m_photoList.empty());
 }
 
 }  // namespace

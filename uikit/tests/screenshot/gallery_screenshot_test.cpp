@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "karvo/suite_palette.h"
+
 namespace {
 
 ::testing::AssertionResult Near(const QImage& image, QPoint at, QRgb expected, int tolerance = 12) {
@@ -38,7 +40,7 @@ TEST(GalleryScreenshot, ShowsTheGalleryPageInTheSkinsColours) {
     // at (0, 100): centred in the main dialog's client area, 100 pixels down.
     EXPECT_TRUE(Near(shot, {1150, 780}, qRgb(128, 128, 128)));   // the bare screen
     EXPECT_TRUE(Near(shot, {60, 580}, qRgb(12, 15, 20), 20));     // the main background's dark foot
-    EXPECT_TRUE(Near(shot, {388, 151}, qRgb(0x2E, 0xC4, 0xD6)));  // the page header's accent rule
+    EXPECT_TRUE(Near(shot, {388, 151}, QRgb(karvo::palette::kAccent)));  // the page header's accent rule
     EXPECT_TRUE(Near(shot, {388, 520}, qRgb(23, 27, 34)));        // the page body
     EXPECT_TRUE(Near(shot, {48, 240}, qRgb(45, 52, 65)));         // a button at rest
     EXPECT_TRUE(Near(shot, {228, 240}, qRgb(0x1B, 0x5E, 0x68), 20));   // the focused button: over

@@ -99,8 +99,8 @@ TEST_F(UpdaterProgramTest, TellsTheClientsToCloseAndInstallsWhatItFetchedWhenThe
     // The two set-up programs, signed by a trusted publisher, as the update service has them.
     TestSigner signer = TrustNewSigner();
     TempFolder published;
-    signer.WriteSignedScript(published.Path() / "player_setup.exe");
-    signer.WriteSignedScript(published.Path() / "new_updater.exe");
+    signer.WriteSignedScript(published.Path() / "player_setup.exe", m_temp.File("sys/player_setup.exe"));
+    signer.WriteSignedScript(published.Path() / "new_updater.exe", m_temp.File("update/new_updater.exe"));
     const std::string player = FileText(published.Path() / "player_setup.exe");
     const std::string updaterSetup = FileText(published.Path() / "new_updater.exe");
     ServeListAndFiles("player_setup.exe," + std::to_string(player.size()) + ",105,sys\r\n" +
@@ -141,9 +141,14 @@ TEST_F(UpdaterProgramTest, TellsTheClientsToCloseAndInstallsWhatItFetchedWhenThe
 
     ASSERT_TRUE(updater->Ended(30000));
     EXPECT_EQ(updater->ExitCode(), 0);
-    ASSERT_TRUE(WaitFor([&] { return ReadFile("started.txt").find("new_updater.exe") != std::string::npos; }));
+    // Both ran; the started programs run side by side, so their lines may come in any
+    // order (the order of the starts is the session tests' to check).
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string started = ReadFile("started.txt");
+        return started.find("update/new_updater.exe") != std::string::npos &&
+               started.find("sys/player_setup.exe") != std::string::npos;
+    }));
     const std::string started = ReadFile("started.txt");
-    EXPECT_LT(started.find("sys/player_setup.exe"), started.find("update/new_updater.exe"));
     EXPECT_EQ(started.find(m_client), std::string::npos) << "the new updater takes over; no restart";
     EXPECT_EQ(ReadFile("delete.list"),
               m_temp.File("sys/player_setup.exe") + "\r\n" + m_temp.File("update/new_updater.exe") + "\r\n");

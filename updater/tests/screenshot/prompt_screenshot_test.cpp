@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "karvo/suite_palette.h"
 #include "karvo/testing/temp_folder.h"
 #include "support/pixels.h"
 
@@ -27,8 +28,9 @@ TEST(PromptScreenshot, ThePromptStandsInTheMiddleOfTheScreenInTheSuitesLook) {
     ASSERT_EQ(shot.size(), QSize(1280, 800));
     // The prompt is 360 x 325, centred: its top-left corner at (460, 237).
     const QPoint corner(460, 237);
-    EXPECT_TRUE(ColorNear(shot, corner + QPoint(4, 4), qRgb(0x1B, 0x1D, 0x24)));            // the page's ground
-    EXPECT_TRUE(ColorNear(shot, corner + QPoint(180, 226), qRgb(0xE6, 0x45, 0x7A)));        // the band's accent line
-    EXPECT_TRUE(ColorNear(shot, corner + QPoint(127 + 8, 280 + 19), qRgb(0xE6, 0x45, 0x7A)));   // the button
+    // The suite's palette, as the kits draw it.
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(4, 4), QRgb(karvo::palette::kGround)));                // the page's ground
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(180, 226), QRgb(karvo::palette::kAccent)));            // the band's accent line
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(127 + 8, 280 + 19), QRgb(karvo::palette::kAccent)));   // the button
     EXPECT_TRUE(ColorNear(shot, {20, 780}, qRgb(128, 128, 128)));                            // the bare screen
 }

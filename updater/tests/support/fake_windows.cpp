@@ -165,8 +165,27 @@ bool FakeDesktop::OpenAddress(const std::string& address) {
 }
 
 bool FakeDesktop::StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) {
-    return kvwin::StartProgram(karvo::Utf8ToWide(program.native()).c_str(), nullptr,
-                               karvo::Utf8ToWide(workFolder.native()).c_str());
+    if (beforeStart) beforeStart(program);
+    return Started(program, kvwin::StartProgram(karvo::Utf8ToWide(program.native()).c_str(), nullptr,
+                                                karvo::Utf8ToWide(workFolder.native()).c_str()));
+}
+
+bool FakeDesktop::StartProgramFile(int programFd, const std::filesystem::path& program,
+                                   const std::filesystem::path& workFolder) {
+    if (beforeStart) beforeStart(program);
+    return Started(program, kvwin::StartProgramFile(programFd, karvo::Utf8ToWide(program.native()).c_str(), nullptr,
+                                                    karvo::Utf8ToWide(workFolder.native()).c_str()));
+}
+
+bool FakeDesktop::Started(const std::filesystem::path& program, bool started) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (started) m_starts.push_back(program);
+    return started;
+}
+
+std::vector<std::filesystem::path> FakeDesktop::Starts() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_starts;
 }
 
 std::vector<std::wstring> FakeDesktop::CloseRequests() const {

@@ -144,16 +144,26 @@ public:
     bool OpenAddress(const std::string& address) override;
     // Starts it for real, as the window layer does: the tests look at what the programs did.
     bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& workFolder) override;
+    bool StartProgramFile(int programFd, const std::filesystem::path& program,
+                          const std::filesystem::path& workFolder) override;
 
     std::vector<std::wstring> CloseRequests() const;
+    // The programs started, in the order they were started (what they then do runs in
+    // an order of its own).
+    std::vector<std::filesystem::path> Starts() const;
 
     bool firstInstance = true;
     std::set<std::wstring> windowTitles;   // the windows that exist
+    // Runs first in every start, with the program's path: set before the session starts.
+    std::function<void(const std::filesystem::path&)> beforeStart;
 
 private:
+    bool Started(const std::filesystem::path& program, bool started);
+
     mutable std::mutex m_lock;
     std::vector<std::wstring> m_closeRequests;   // guarded by m_lock
     std::vector<std::string> m_opened;           // guarded by m_lock
+    std::vector<std::filesystem::path> m_starts;  // guarded by m_lock
 };
 
 }  // namespace testing_support

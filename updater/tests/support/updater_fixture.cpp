@@ -25,14 +25,16 @@ std::string FramedList(const std::string& list) {
     return std::string(1, static_cast<char>(digits.size())) + digits + list;
 }
 
-void WriteScript(const std::filesystem::path& file) {
+void WriteScript(const std::filesystem::path& file, const std::string& label) {
+    std::string quoted;
+    for (char c : label.empty() ? file.string() : label) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     std::ofstream out(file, std::ios::binary);
     // "exit" before the end, so the shell never reads a signature trailer after it.
-    out << "#!/bin/sh\necho \"$0\" >> started.txt\nexit 0\n";
+    out << "#!/bin/sh\necho '" << quoted << "' >> started.txt\nexit 0\n";
 }
 
-void TestSigner::WriteSignedScript(const std::filesystem::path& file) const {
-    WriteScript(file);
+void TestSigner::WriteSignedScript(const std::filesystem::path& file, const std::string& label) const {
+    WriteScript(file, label);
     std::string reason;
     EXPECT_TRUE(updater::SignSetupProgram(file, privateKey, reason)) << reason;
 }

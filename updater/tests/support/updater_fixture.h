@@ -35,13 +35,15 @@ std::string FramedList(const std::string& list);
 // An Ed25519 key pair made for the test: the public key trusted in the updater folder.
 struct TestSigner {
     std::filesystem::path privateKey;
-    // Writes the program (a shell script that appends its name to started.txt in the
-    // current folder) and signs it with this key.
-    void WriteSignedScript(const std::filesystem::path& file) const;
+    // Writes the program (a shell script that appends its label, by default its path, to
+    // started.txt in the current folder) and signs it with this key.
+    void WriteSignedScript(const std::filesystem::path& file, const std::string& label = {}) const;
 };
 
-// A script that appends its file name to started.txt, unsigned.
-void WriteScript(const std::filesystem::path& file);
+// A script that appends its label (by default its path) to started.txt, unsigned. The
+// label is written into the script: a set-up program runs from a copy, so its own name
+// says nothing.
+void WriteScript(const std::filesystem::path& file, const std::string& label = {});
 
 class UpdaterFolderTest : public ::testing::Test {
 protected:

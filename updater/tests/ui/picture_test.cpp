@@ -54,7 +54,10 @@ TEST(CQplBmp, DrawsOneSliceWithWhiteLeftTransparent) {
         int slice;
         kvgdi::ARGB middleNear;   // a pixel left of the text, inside the button
     };
-    const Case cases[] = {{0, updater::kAccentColour}, {1, 0xFFF0628F}, {2, 0xFFB8325F}, {3, 0xFF4A4D57}};
+    const Case cases[] = {{0, updater::kAccentColour},
+                          {1, karvo::palette::kAccentLight},
+                          {2, karvo::palette::kAccentDeep},
+                          {3, karvo::palette::kDisabledFace}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slice);
         QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);

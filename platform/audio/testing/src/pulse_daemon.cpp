@@ -128,10 +128,12 @@ bool PrivatePulseDaemon::Launch(std::chrono::milliseconds timeout) {
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    // No real-time scheduling, no shared memory, no exit when idle: a plain process that
-    // serves until it is stopped.
+    // No real-time scheduling, no shared memory, no exit when idle: a process that serves
+    // until it is stopped. It raises its priority above the programs beside it, as a sound
+    // server does (where it may), so a machine busy with builds and tests does not keep it
+    // from answering within the clients' time-outs.
     std::vector<std::string> argv = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                     "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+                                     "--use-pid-file=no", "--realtime=no", "--high-priority=yes",
                                      "--disable-shm=yes", "--log-target=stderr", "-F", m_folder + "/script.pa"};
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());

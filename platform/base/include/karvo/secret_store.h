@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "karvo/user_folders.h"
+
 namespace karvo {
 
 // Every protected text starts with this; a stored text without it is a clear value
@@ -26,10 +28,6 @@ public:
 };
 
 bool IsProtectedSecret(std::string_view stored);
-
-// The current user's configuration folder of the suite: $XDG_CONFIG_HOME/karvo when that
-// variable holds an absolute path, else ~/.config/karvo. Empty when no home is known.
-std::filesystem::path UserKarvoConfigFolder();
 
 // Authenticated encryption (AES-256-GCM) under a random key kept in folder/"secret.key".
 // The key file is made on the first Protect (folder mode 0700, file mode 0600) and is

@@ -25,8 +25,16 @@ std::string WideToUtf16Le(std::wstring_view text);
 // Wide text of UTF-16LE bytes up to a lone surrogate, U+0000 or an odd last byte.
 std::wstring Utf16LeToWide(std::string_view bytes);
 
+// Whether the UTF conversions above take the whole text: it holds no U+0000, no lone
+// surrogate and nothing past U+10FFFF.
+bool IsWholeUnicodeText(std::wstring_view text);
+
 // ANSI code page bytes; a character the code page cannot hold becomes '?'.
 std::string WideToAnsi(std::wstring_view text);
+
+// ANSI code page bytes of the whole text; false when a character is one the code page
+// cannot hold (nothing is replaced) or the text holds U+0000.
+bool WideToAnsiExact(std::wstring_view text, std::string& out);
 
 // Wide text of ANSI code page bytes; false when the bytes are not valid in the code page.
 bool AnsiToWide(std::string_view bytes, std::wstring& out);

@@ -95,13 +95,18 @@ TEST(SourceStream, SeekWhileRunningFlushesAndRestartsWithANewSegmentAtStreamTime
     auto indices = graph.log.Indices();
     const size_t first = segments[1].samplesBefore;
     ASSERT_GT(samples.size(), first + 1);
-    // Before the seek: 0, 1, 2, ... with nothing skipped.
-    for (size_t i = 0; i < first; ++i) EXPECT_EQ(indices[i], static_cast<int>(i));
+    // Before the seek: from 0 on, in order, each at its own time (the clocked sink may
+    // drop a frame that comes late, never reorder or retime one).
+    EXPECT_EQ(indices[0], 0);
+    for (size_t i = 1; i < first; ++i) {
+        EXPECT_GT(indices[i], indices[i - 1]);
+        EXPECT_EQ(samples[i].start, static_cast<REFERENCE_TIME>(indices[i]) * 500000);
+    }
     EXPECT_EQ(indices[first], 60);
     EXPECT_EQ(samples[first].start, 0);
     EXPECT_TRUE(samples[first].discontinuity);
-    EXPECT_EQ(indices[first + 1], 61);
-    EXPECT_EQ(samples[first + 1].start, 500000);
+    EXPECT_GT(indices[first + 1], 60);
+    EXPECT_EQ(samples[first + 1].start, static_cast<REFERENCE_TIME>(indices[first + 1] - 60) * 500000);
     EXPECT_FALSE(samples[first + 1].discontinuity);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "graph/graph_fixture.h"
 #include "source/clips.h"
 
@@ -157,9 +160,18 @@ TEST(FileSource, ASeekToThreeSecondsLandsOnBarcode75AtStreamTimeZero) {
         EXPECT_EQ(barcodes[first], 75);
         EXPECT_EQ(samples[first].start, 0);
         EXPECT_TRUE(samples[first].discontinuity);
-        EXPECT_EQ(barcodes.back(), 124);
+        // A clocked renderer drops what comes late, by design; whatever it shows after
+        // the seek is in order, from the file's frames at and after three seconds, each
+        // at its own stream time.
+        for (size_t i = first + 1; i < samples.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GT(barcodes[i], barcodes[i - 1]);
+            EXPECT_LE(barcodes[i], 124);
+            EXPECT_EQ(samples[i].start, static_cast<REFERENCE_TIME>(barcodes[i] - 75) * 400000);
+        }
         if (!c.running) {
             EXPECT_EQ(samples.size() - first, 50u);   // 75 to 124: none lost after the seek
+            EXPECT_EQ(barcodes.back(), 124);
         }
     }
 }
@@ -197,8 +209,8 @@ TEST(FileSource, LoopsThreePassesFromBarcodeZeroWhenSeekingToZeroAtEachCompletio
     ASSERT_EQ(passes.size(), 3u);
     for (const auto& pass : passes) {
         EXPECT_EQ(pass.front(), 0);
-        EXPECT_EQ(pass.back(), 11);
-        EXPECT_TRUE(std::is_sorted(pass.begin(), pass.end()));
+        EXPECT_LE(pass.back(), 11);   // the last frame too may come late and be dropped
+        EXPECT_TRUE(std::adjacent_find(pass.begin(), pass.end(), std::greater_equal<int>()) == pass.end());
     }
 }
 

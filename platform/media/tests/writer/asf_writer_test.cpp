@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <thread>
 
 #include "karvo/media/filter_graph.h"
@@ -192,8 +193,18 @@ TEST(AsfWriter, StopMidStreamLeavesAFileThatReadsBackAndAnUncreatableFileFailsTh
         profile->Release();
         graph.sink->SetFileName(karvo::Utf8ToWide(folder.File("stopped.wmv")).c_str(), nullptr);
         ASSERT_EQ(graph.ConnectTo(graph.source->VideoPin(), L"Video Input 01"), S_OK);
+        IMediaSeeking* seeking = nullptr;
+        graph.writer->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
+        ASSERT_NE(seeking, nullptr);
         ASSERT_EQ(graph.control->Run(), S_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Stopped once a few frames are in, however long a busy machine takes for them.
+        LONGLONG written = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (written < 4 * endless.frameDuration && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seeking->GetCurrentPosition(&written);
+        }
+        seeking->Release();
         ASSERT_EQ(graph.control->Stop(), S_OK);
     }
     auto decoded = DecodeWmv(folder.File("stopped.wmv"));

@@ -39,4 +39,12 @@ bool StartProgram(const wchar_t* path, const wchar_t* parameters = nullptr, cons
 bool StartProgramWithInput(const wchar_t* path, const wchar_t* parameters, std::string_view input,
                            const wchar_t* folder = nullptr);
 
+// The same for the program file open at descriptor (which stays the caller's), so what
+// starts is exactly what was read through it, whatever has become of its name since. The
+// program gets it as descriptor 3, through which the interpreter of a script reads it (a
+// script sees "/proc/self/fd/3" as its own name); name is the first argument of a
+// program that is no script.
+bool StartProgramFile(int descriptor, const wchar_t* name, const wchar_t* parameters = nullptr,
+                      const wchar_t* folder = nullptr);
+
 }  // namespace kvwin

@@ -58,9 +58,15 @@ bool IsWebAddress(const std::wstring& address) {
     return true;
 }
 
+// The descriptor a program started from an open file finds itself at.
+constexpr int kProgramDescriptor = 3;
+constexpr const char* kProgramDescriptorPath = "/proc/self/fd/3";
+
 // Starts argv[0] (looked up on the PATH when it has no '/'), with standardInput as its
-// standard input when not -1; 0 or the error number.
-int Spawn(const std::vector<std::string>& args, const std::string& folder, int standardInput = -1) {
+// standard input when not -1, or with programFd >= 0 the file open there, as descriptor 3;
+// 0 or the error number.
+int Spawn(const std::vector<std::string>& args, const std::string& folder, int standardInput = -1,
+          int programFd = -1) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -70,8 +76,10 @@ int Spawn(const std::vector<std::string>& args, const std::string& folder, int s
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     if (standardInput >= 0) posix_spawn_file_actions_adddup2(&actions, standardInput, 0);
-    // Only the standard descriptors go to the program.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // Only the standard descriptors go to the program (and its own file, for a script's
+    // interpreter to read; dup2 clears its close-on-exec).
+    if (programFd >= 0) posix_spawn_file_actions_adddup2(&actions, programFd, kProgramDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(&actions, programFd >= 0 ? kProgramDescriptor + 1 : 3);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     // Its own session, and the signal state a program expects at its start.
     sigset_t none;
@@ -84,7 +92,10 @@ int Spawn(const std::vector<std::string>& args, const std::string& folder, int s
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    const int failure = args[0].find('/') == std::string::npos
+    // The path of a descriptor is looked up in the child, after the file actions.
+    const int failure = programFd >= 0 ? ::posix_spawn(&child, kProgramDescriptorPath, &actions, &attributes,
+                                                       argv.data(), environ)
+                        : args[0].find('/') == std::string::npos
                             ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ)
                             : ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -183,6 +194,22 @@ bool StartProgramWithInput(const wchar_t* path, const wchar_t* parameters, std::
     if (standardInput < 0) return false;
     const bool started = Spawn(args, Utf8(folder), standardInput) == 0;
     ::close(standardInput);
+    return started;
+}
+
+bool StartProgramFile(int descriptor, const wchar_t* name, const wchar_t* parameters, const wchar_t* folder) {
+    if (descriptor < 0) return false;
+    // dup2 onto itself would keep the close-on-exec flag: a descriptor that is 3 already
+    // goes through another number.
+    int source = descriptor;
+    if (descriptor == kProgramDescriptor) {
+        source = ::fcntl(descriptor, F_DUPFD_CLOEXEC, kProgramDescriptor + 1);
+        if (source < 0) return false;
+    }
+    std::vector<std::string> args{name && *name ? Utf8(name) : std::string(kProgramDescriptorPath)};
+    if (parameters && *parameters) args.push_back(karvo::WideToUtf8(parameters));
+    const bool started = Spawn(args, Utf8(folder), -1, source) == 0;
+    if (source != descriptor) ::close(source);
     return started;
 }
 

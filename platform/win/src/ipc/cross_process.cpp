@@ -1,5 +1,5 @@
 // Starting and stopping this process's part in the messages between processes, and the
-// search of FindWindow through the other processes' listeners.
+// search of FindWindow through the other processes' listeners, all asked at once.
 #include "kvwin/cross_process.h"
 
 #include <sys/random.h>
@@ -10,6 +10,7 @@
 
 #include "ipc/listener.h"
 #include "ipc/peer_link.h"
+#include "ipc/peer_round.h"
 #include "ipc/peer_window.h"
 #include "ipc/runtime_folder.h"
 #include "ipc/wire_format.h"
@@ -42,8 +43,11 @@ void FindInOtherProcesses(const wchar_t* className, const wchar_t* title, std::v
     const std::optional<std::string> body = ipc::EncodeFind(className, title);
     if (!body) return;   // no window of a peer can carry a text that long
     const std::string frame = ipc::MakeFrame(static_cast<uint16_t>(ipc::FrameType::Find), *body);
-    for (const ipc::Peer& peer : ipc::ListPeers(folder)) {
-        const ipc::LinkReply reply = ipc::AskPeer(peer, frame, ipc::kPeerQueryTimeoutMs);
+    const std::vector<ipc::Peer> peers = ipc::ListPeers(folder);
+    const std::vector<ipc::LinkReply> replies = ipc::AskPeers(peers, frame, ipc::kPeerQueryTimeoutMs);
+    for (size_t i = 0; i < peers.size(); ++i) {
+        const ipc::Peer& peer = peers[i];
+        const ipc::LinkReply& reply = replies[i];
         if (reply.outcome != ipc::LinkOutcome::Replied || reply.type != ipc::ReplyType(ipc::FrameType::Find)) continue;
         const std::optional<ipc::FindReply> found = ipc::ParseFindReply(reply.body);
         if (!found) continue;

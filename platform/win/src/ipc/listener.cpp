@@ -26,8 +26,16 @@ using Clock = std::chrono::steady_clock;
 
 // A peer has this long to deliver its whole request; the slot is then given back.
 constexpr int kRequestArrivalMs = 5000;
-// Connections served at once; further peers wait in the backlog.
+// Connections whose request is being read. A new peer beyond them takes the place of the
+// one that has waited longest without sending its request whole: a legitimate peer
+// writes its request as it connects, so peers that only connect never lock others out.
 constexpr size_t kConnectionCap = 64;
+// SENDs whose window threads have not answered yet, apart from the above: a busy or modal
+// window never holds a place that FIND and ISWINDOW need. Past this many, a SEND is
+// refused at once.
+constexpr size_t kPendingSendCap = 256;
+// New peers taken from the backlog in one round, so that the round ends.
+constexpr size_t kAcceptsPerRound = 4 * kConnectionCap;
 constexpr int kListenBacklog = 64;
 // A reply is small; a peer that takes none of it for this long is dropped.
 constexpr int kReplyStallMs = 1000;
@@ -43,11 +51,12 @@ int WaitMsUntil(Clock::time_point deadline) {
 }  // namespace
 
 struct Listener::Connection {
-    UniqueFd fd;
+    UniqueFd fd;   // closed early when the sender of a pending SEND hangs up
     FrameReader reader;
+    Clock::time_point accepted;
     Clock::time_point deadline;
     // A SEND handed to a window thread: the record its procedure reads lives here until
-    // the answer is in.
+    // the answer is in, whether or not its sender still waits.
     std::unique_ptr<DeferredSend> send;
     COPYDATASTRUCT copyData{};
     bool closed = false;
@@ -115,15 +124,19 @@ void Listener::Run() {
         polled.clear();
         fds.push_back({m_wakeFd, POLLIN, 0});
         const Clock::time_point start = Clock::now();
-        const bool accepting = m_connections.size() < kConnectionCap && start >= m_acceptPausedUntil;
-        fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
+        fds.push_back({start >= m_acceptPausedUntil ? m_listenFd : -1, POLLIN, 0});
         Clock::time_point nearest = start + std::chrono::seconds(60);
         if (start < m_acceptPausedUntil) nearest = m_acceptPausedUntil;
         for (const auto& connection : m_connections) {
-            if (connection->send) continue;   // waiting for its window; nothing more to read
-            fds.push_back({connection->fd.Get(), POLLIN, 0});
+            if (connection->send) {
+                // Waiting for its window: only a hang-up of its sender is looked for.
+                if (connection->fd.Get() < 0) continue;
+                fds.push_back({connection->fd.Get(), 0, 0});
+            } else {
+                fds.push_back({connection->fd.Get(), POLLIN, 0});
+                nearest = std::min(nearest, connection->deadline);
+            }
             polled.push_back(connection.get());
-            nearest = std::min(nearest, connection->deadline);
         }
         int ready;
         do {
@@ -139,7 +152,12 @@ void Listener::Run() {
         const Clock::time_point now = Clock::now();
         for (size_t i = 0; i < polled.size(); ++i) {
             Connection& connection = *polled[i];
-            if (fds[i + 2].revents) {
+            if (connection.closed) continue;
+            const short events = fds[i + 2].revents;
+            if (connection.send) {
+                // The send stays with its window until answered; its descriptor goes now.
+                if (events & (POLLHUP | POLLERR | POLLNVAL)) connection.fd = UniqueFd();
+            } else if (events) {
                 ReadRequest(connection);
             } else if (now >= connection.deadline) {
                 Close(connection);   // a request that never arrived whole
@@ -152,8 +170,24 @@ void Listener::Run() {
     m_connections.clear();
 }
 
+size_t Listener::CountReading() const {
+    size_t reading = 0;
+    for (const auto& connection : m_connections) reading += !connection->closed && !connection->send;
+    return reading;
+}
+
+void Listener::ShedLongestIdle() {
+    Connection* longest = nullptr;
+    for (const auto& connection : m_connections) {
+        if (connection->closed || connection->send) continue;
+        if (!longest || connection->accepted < longest->accepted) longest = connection.get();
+    }
+    if (longest) Close(*longest);
+}
+
 void Listener::AcceptPeers() {
-    while (m_connections.size() < kConnectionCap) {
+    size_t reading = CountReading();
+    for (size_t accepted = 0; accepted < kAcceptsPerRound; ++accepted) {
         UniqueFd fd(::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (fd.Get() < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -166,10 +200,20 @@ void Listener::AcceptPeers() {
         }
         // Only processes of our own user talk to our windows.
         if (!PeerIsOurUser(fd.Get())) continue;
+        if (reading >= kConnectionCap) {
+            ShedLongestIdle();
+            --reading;
+        }
         auto connection = std::make_unique<Connection>();
         connection->fd = std::move(fd);
-        connection->deadline = Clock::now() + std::chrono::milliseconds(kRequestArrivalMs);
+        connection->accepted = Clock::now();
+        connection->deadline = connection->accepted + std::chrono::milliseconds(kRequestArrivalMs);
+        Connection& added = *connection;
         m_connections.push_back(std::move(connection));
+        ++reading;
+        // Its request is most often there already: answered before anybody can shed it.
+        ReadRequest(added);
+        if (added.closed || added.send) --reading;
     }
 }
 
@@ -233,6 +277,11 @@ void Listener::Dispatch(Connection& connection) {
 void Listener::StartSend(Connection& connection) {
     const std::optional<MessageRequest> request = ParseSend(connection.reader.Body());
     SendReply refusal{WireStatus::Refused, 0};
+    if (CountPendingSends() >= kPendingSendCap) {
+        Reply(connection, ReplyType(FrameType::Send), EncodeSendReply(refusal));
+        Close(connection);
+        return;
+    }
     const HWND hwnd = request && MaySendAcross(request->message) ? ServedWindow(request->target, m_token) : nullptr;
     if (request && MaySendAcross(request->message) && !hwnd) refusal.status = WireStatus::NoWindow;
     // Only a record that was asked for crosses; no pointer of a peer's means anything here.
@@ -256,13 +305,19 @@ void Listener::StartSend(Connection& connection) {
     Close(connection);
 }
 
+size_t Listener::CountPendingSends() const {
+    size_t pending = 0;
+    for (const auto& connection : m_connections) pending += connection->send != nullptr;
+    return pending;
+}
+
 void Listener::ReplyToAnsweredSends() {
     for (const auto& connection : m_connections) {
         if (!connection->send || !connection->send->Answered()) continue;
         const SendReply reply{WireStatus::Done, static_cast<int64_t>(connection->send->Result())};
         connection->send.reset();
         // A sender that gave up (its time-out, or its end) just misses the answer.
-        Reply(*connection, ReplyType(FrameType::Send), EncodeSendReply(reply));
+        if (connection->fd.Get() >= 0) Reply(*connection, ReplyType(FrameType::Send), EncodeSendReply(reply));
         Close(*connection);
     }
 }

@@ -2,7 +2,8 @@
 // folder and one thread that accepts peers of our user, reads one request frame per
 // connection and answers it. FIND, ISWINDOW, POST and ACTIVATE are answered at once; a
 // SEND goes to the window's thread and is answered when that thread has handled it,
-// while the thread goes on serving other connections.
+// while the thread goes on serving other connections. Neither peers that connect and say
+// nothing nor SENDs waiting for a busy window keep FIND and ISWINDOW from being answered.
 #pragma once
 
 #include <atomic>
@@ -40,6 +41,11 @@ private:
     Listener(int listenFd, int wakeFd, std::string path, uint64_t token);
     void Run();
     void AcceptPeers();
+    // Connections still reading their request, and SENDs waiting for their windows.
+    size_t CountReading() const;
+    size_t CountPendingSends() const;
+    // Closes the connection that has waited longest without a whole request.
+    void ShedLongestIdle();
     void ReadRequest(Connection& connection);
     void Dispatch(Connection& connection);
     void StartSend(Connection& connection);

@@ -22,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 // How long a request may sit unwritten before the peer counts as stuck; its listener
 // reads at once, so this is generous.
 constexpr int kRequestStallMs = 5000;
-// A full backlog (a peer's listener busy with many others) is tried again this often.
-constexpr int kBusyRetryMs = 2;
 
 // Milliseconds left until the deadline (-1: none), at least 0.
 int MsLeft(bool bounded, Clock::time_point deadline) {
@@ -38,36 +36,66 @@ bool WaitReadable(int fd, int waitMs) {
 }
 
 LinkOutcome Connect(const Peer& peer, bool bounded, Clock::time_point deadline, UniqueFd* out) {
-    sockaddr_un address{};
-    socklen_t length = 0;
-    if (!MakeAddress(peer.socketPath, &address, &length)) return LinkOutcome::Failed;
     for (;;) {
-        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        if (fd.Get() < 0) return LinkOutcome::Failed;
-        if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-            // The socket is named for its process; anybody else behind it is not talked to.
-            if (!PeerIsOurUser(fd.Get(), peer.pid)) return LinkOutcome::Failed;
-            *out = std::move(fd);
-            return LinkOutcome::Replied;
+        switch (TryConnect(peer, out)) {
+        case ConnectStep::Connected: return LinkOutcome::Replied;
+        case ConnectStep::Gone: return LinkOutcome::Gone;
+        case ConnectStep::Failed: return LinkOutcome::Failed;
+        case ConnectStep::Busy: break;
         }
-        const int error = errno;
-        if (error == ECONNREFUSED) {
-            // Nobody listens: a crashed process's socket. Whoever meets it removes it.
-            ::unlink(peer.socketPath.c_str());
-            return LinkOutcome::Gone;
-        }
-        if (error == ENOENT) return LinkOutcome::Gone;
-        if (error != EAGAIN && error != EINTR) return LinkOutcome::Failed;
         if (!ProcessLives(peer.pid)) return LinkOutcome::Gone;
         const int left = MsLeft(bounded, deadline);
         if (left == 0) return LinkOutcome::TimedOut;
-        kvwin::WaitServingSends([] { return false; }, ServingWait{-1, left < 0 ? kBusyRetryMs : std::min(left, kBusyRetryMs)});
+        kvwin::WaitServingSends([] { return false; }, ServingWait{-1, left < 0 ? kBacklogRetryMs : std::min(left, kBacklogRetryMs)});
     }
 }
 
 }  // namespace
 
 bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+ConnectStep TryConnect(const Peer& peer, UniqueFd* out) {
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!MakeAddress(peer.socketPath, &address, &length)) return ConnectStep::Failed;
+    for (;;) {
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (fd.Get() < 0) return ConnectStep::Failed;
+        if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+            // The socket is named for its process; anybody else behind it is not talked to.
+            if (!PeerIsOurUser(fd.Get(), peer.pid)) return ConnectStep::Failed;
+            *out = std::move(fd);
+            return ConnectStep::Connected;
+        }
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == ECONNREFUSED) {
+            // Nobody listens: a crashed process's socket. Whoever meets it removes it.
+            ::unlink(peer.socketPath.c_str());
+            return ConnectStep::Gone;
+        }
+        if (error == ENOENT) return ConnectStep::Gone;
+        return error == EAGAIN ? ConnectStep::Busy : ConnectStep::Failed;
+    }
+}
+
+LinkOutcome ReadReply(int fd, FrameReader& reader, LinkReply& reply) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            reader.Feed(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
+            if (reader.GetState() == FrameReader::State::Bad) return LinkOutcome::Failed;
+            if (reader.GetState() != FrameReader::State::Complete) continue;
+            reply.type = reader.Type();
+            reply.body = std::string(reader.Body());
+            return LinkOutcome::Replied;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return LinkOutcome::TimedOut;
+        return LinkOutcome::Gone;   // the peer ended, or refused to answer
+    }
+}
 
 std::vector<Peer> ListPeers(const std::string& folder) {
     std::vector<Peer> peers;
@@ -103,37 +131,16 @@ LinkReply AskPeer(const Peer& peer, std::string_view frame, int timeoutMs) {
         return reply;
     }
     FrameReader reader;
-    char buffer[4096];
     for (;;) {
-        const ssize_t got = ::recv(fd.Get(), buffer, sizeof buffer, 0);
-        if (got > 0) {
-            reader.Feed(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
-            if (reader.GetState() == FrameReader::State::Complete) break;
-            if (reader.GetState() == FrameReader::State::Bad) {
-                reply.outcome = LinkOutcome::Failed;
-                return reply;
-            }
-            continue;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            reply.outcome = LinkOutcome::Gone;   // the peer ended, or refused to answer
-            return reply;
-        }
+        reply.outcome = ReadReply(fd.Get(), reader, reply);
+        if (reply.outcome != LinkOutcome::TimedOut) return reply;
         const int left = MsLeft(bounded, deadline);
-        if (left == 0) {
-            reply.outcome = LinkOutcome::TimedOut;
-            return reply;
-        }
+        if (left == 0) return reply;
         if (!WaitReadable(fd.Get(), left) && !bounded) {
             reply.outcome = LinkOutcome::Failed;   // the wait itself failed
             return reply;
         }
     }
-    reply.outcome = LinkOutcome::Replied;
-    reply.type = reader.Type();
-    reply.body = std::string(reader.Body());
-    return reply;
 }
 
 }  // namespace kvwin::ipc

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+
+#include "karvo/user_folders.h"
 
 namespace kvwin::ipc {
 
@@ -29,6 +32,18 @@ std::string PrepareRuntimeFolder() {
     // may have made it, and nothing of ours goes in.
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     return CheckPrivateFolder(folder) == FolderCheck::Private ? folder : std::string();
+}
+
+std::string PrepareLockFolder() {
+    std::string runtime = PrepareRuntimeFolder();
+    if (!runtime.empty()) return runtime;
+    // Another user may have taken the shared fallback; the user's own folder cannot be.
+    const std::filesystem::path config = karvo::UserKarvoConfigFolder();
+    if (config.empty()) return {};
+    const std::filesystem::path locks = config / "locks";
+    if (!karvo::MakePrivateFolder(locks) || !karvo::OnlyUserCanWrite(config) || !karvo::OnlyUserCanWrite(locks))
+        return {};
+    return locks.string();
 }
 
 }  // namespace kvwin::ipc

@@ -19,7 +19,12 @@ FolderCheck CheckPrivateFolder(const std::string& path);
 
 // $XDG_RUNTIME_DIR/karvo when that variable names a private folder, else
 // /tmp/karvo-<uid>; made when missing. Empty when the folder is not private: messages
-// between processes and single-instance locks are then off.
+// between processes are then off.
 std::string PrepareRuntimeFolder();
+
+// The folder of the single-instance locks: the runtime folder when it is private, else
+// "locks" in the user's configuration folder of the suite (made 0700 when missing), as
+// long as nobody else may write there or to the folder above it. Empty when neither is.
+std::string PrepareLockFolder();
 
 }  // namespace kvwin::ipc

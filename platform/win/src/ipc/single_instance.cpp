@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ipc/runtime_folder.h"
@@ -49,21 +50,37 @@ std::string LockFileName(const wchar_t* name) {
 }  // namespace
 
 SingleInstanceLock::SingleInstanceLock(const wchar_t* name) {
-    const std::string folder = ipc::PrepareRuntimeFolder();
-    if (folder.empty()) return;
+    const std::string folder = ipc::PrepareLockFolder();
+    if (folder.empty()) {
+        NotChecked(name, "no folder that only this user may write to");
+        return;
+    }
     const std::string path = folder + "/" + LockFileName(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
+    if (fd < 0) {
+        NotChecked(name, std::strerror(errno));
+        return;
+    }
     int taken;
     do {
         taken = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (taken != 0 && errno == EINTR);
+    const int error = errno;
     if (taken == 0) {
         m_fd = fd;
         return;
     }
-    m_alreadyExists = errno == EWOULDBLOCK;
     ::close(fd);
+    if (error == EWOULDBLOCK) m_alreadyExists = true;
+    else NotChecked(name, std::strerror(error));
+}
+
+void SingleInstanceLock::NotChecked(const wchar_t* name, const char* reason) {
+    // Running beside a copy that holds the lock would be worse than not running.
+    m_unavailable = true;
+    m_alreadyExists = true;
+    std::fprintf(stderr, "single-instance lock \"%s\" can be neither taken nor checked (%s): not running as the only copy\n",
+                 karvo::WideToUtf8(name ? name : L"").c_str(), reason);
 }
 
 SingleInstanceLock::~SingleInstanceLock() {

@@ -3,6 +3,7 @@
 // is refused before anything starts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,31 @@ TEST_F(ShellTest, AProgramReadsItsInputWholeFromItsStandardInputAndSeesNoneOfItO
 
     EXPECT_FALSE(kvwin::StartProgramWithInput(L"/nonexistent/program", L"--launch-params-stdin", "text"));
     EXPECT_FALSE(kvwin::StartProgramWithInput(L"", L"", "text"));
+}
+
+TEST_F(ShellTest, AProgramStartedFromAnOpenFileIsTheFileThatWasOpened) {
+    // Each script writes its folder, its argument and whether it got a stray descriptor.
+    const int stray = ::open("/dev/null", O_RDONLY);   // no close-on-exec
+    ASSERT_GT(stray, 3);
+    auto script = [&](const char* name) {
+        const std::string out = (folder / name).string() + ".out";
+        std::ofstream(folder / name) << "#!/bin/sh\n{ pwd; printf '%s\\n' \"$1\"; [ -e /proc/$$/fd/" << stray
+                                     << " ] && echo stray; } > '" << out << ".tmp'\nmv '" << out << ".tmp' '" << out << "'\n";
+        ::chmod((folder / name).c_str(), 0700);
+    };
+    script("opened");
+    const int program = ::open((folder / "opened").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(program, 0);
+    // Its name now belongs to another program.
+    script("swapped");
+    fs::rename(folder / "swapped", folder / "opened");
+
+    EXPECT_TRUE(kvwin::StartProgramFile(program, L"opened", L"a b;$(id)", L"/"));
+    EXPECT_EQ(Output("opened"), "/\na b;$(id)\n");
+    EXPECT_FALSE(Ran("swapped"));
+    EXPECT_FALSE(kvwin::StartProgramFile(-1, L"none"));
+    ::close(program);
+    ::close(stray);
 }
 
 }  // namespace

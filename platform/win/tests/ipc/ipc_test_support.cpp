@@ -6,6 +6,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +44,31 @@ RawReply RawExchange(const std::string& socketPath, const std::string& request, 
         return {};
     }
     return ExchangeOn(fd, request, halfClose, timeoutMs);
+}
+
+int ConnectTo(const std::string& socketPath) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+RawReply BoundedExchange(const std::string& socketPath, const std::string& request, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int fd = ConnectTo(socketPath);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (fd >= 0) return ExchangeOn(fd, request, false, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (errno != EAGAIN || left.count() <= 0) return {};
+        ::usleep(2000);
+    }
 }
 
 RawReply ExchangeOn(int fd, const std::string& request, bool halfClose, int timeoutMs) {

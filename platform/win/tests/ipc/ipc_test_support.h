@@ -36,5 +36,11 @@ RawReply RawExchange(const std::string& socketPath, const std::string& request, 
                      int timeoutMs = 3000);
 // The same on a socket already connected, which it closes.
 RawReply ExchangeOn(int fd, const std::string& request, bool halfClose = false, int timeoutMs = 3000);
+// The same within timeoutMs all told, the connection included: a listener whose backlog is
+// full is tried again until then (a blocking connect would wait on it without a limit).
+RawReply BoundedExchange(const std::string& socketPath, const std::string& request, int timeoutMs);
+
+// A connection to the listener that sends nothing yet: -1 when it cannot be made.
+int ConnectTo(const std::string& socketPath);
 
 }  // namespace kvwin::ipctest

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,7 @@
 namespace {
 
 using namespace kvwin::ipc;
+using kvwin::ipctest::BoundedExchange;
 using kvwin::ipctest::ExchangeOn;
 using kvwin::ipctest::RawExchange;
 using kvwin::ipctest::RawReply;
@@ -190,6 +193,70 @@ TEST_F(ListenerTest, APeerThatNeverFinishesItsRequestHoldsUpNobody) {
     ASSERT_TRUE(search);
     EXPECT_EQ(search->windows.size(), 1u);
     ::close(slow);
+}
+
+// The descriptors the process holds.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST_F(ListenerTest, FindAndIsWindowAreAnsweredWhileIdlePeersAndSendsToABusyWindowWait) {
+    // The window's thread is this one, which handles nothing until the end: sends wait.
+    RecordingWnd busy;
+    ASSERT_TRUE(busy.CreateEx(0, L"#32770", L"Karvona 2012", WS_POPUP, 0, 0, 100, 100, nullptr));
+    const std::string find = Request(FrameType::Find, *EncodeFind(nullptr, L"Karvona 2012"));
+    const std::optional<FindReply> first = ParseFindReply(ReadFrame(BoundedExchange(OwnSocket(), find, 3000)).body);
+    ASSERT_TRUE(first && first->windows.size() == 1);
+    const WindowRef window{first->token, first->windows[0].handle};
+    const size_t descriptorsBefore = OpenDescriptors();
+
+    // 64 peers that connect and say nothing, then 64 that send to the busy window.
+    std::vector<int> idle, senders;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = kvwin::ipctest::ConnectTo(OwnSocket());
+        if (fd >= 0) idle.push_back(fd);
+    }
+    MessageRequest nothing;
+    nothing.target = window;
+    nothing.message = WM_NULL;
+    const std::string send = Request(FrameType::Send, EncodeSend(nothing));
+    const auto connectDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (senders.size() < 64 && std::chrono::steady_clock::now() < connectDeadline) {
+        const int fd = kvwin::ipctest::ConnectTo(OwnSocket());
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        ASSERT_EQ(::send(fd, send.data(), send.size(), MSG_NOSIGNAL), static_cast<ssize_t>(send.size()));
+        senders.push_back(fd);
+    }
+    EXPECT_EQ(idle.size(), 64u);
+    EXPECT_EQ(senders.size(), 64u);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<FindReply> found = ParseFindReply(ReadFrame(BoundedExchange(OwnSocket(), find, 1500)).body);
+    ASSERT_TRUE(found) << "no answer to FIND";
+    EXPECT_EQ(found->windows.size(), 1u);
+    const ReadReply exists = ReadFrame(BoundedExchange(OwnSocket(), Request(FrameType::IsWindow, EncodeWindowRef(window)), 1500));
+    EXPECT_EQ(ParseIsWindowReply(exists.body), std::optional<bool>(true));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+
+    // Peers that hang up, idle or waiting for their send, give their descriptors back at
+    // once, while the window is still busy.
+    for (int fd : idle) ::close(fd);
+    for (int fd : senders) ::close(fd);
+    const auto hangUp = std::chrono::steady_clock::now();
+    while (OpenDescriptors() > descriptorsBefore + 2 && std::chrono::steady_clock::now() - hangUp < std::chrono::seconds(3))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(OpenDescriptors(), descriptorsBefore + 2);
+
+    // The window handles the sends nobody waits for, and the listener serves on.
+    kvwin::test::PumpFor(200);
+    const std::optional<FindReply> after = ParseFindReply(ReadFrame(BoundedExchange(OwnSocket(), find, 3000)).body);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->windows.size(), 1u);
 }
 
 // The processor time of the whole process so far, in milliseconds.

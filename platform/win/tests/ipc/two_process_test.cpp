@@ -157,6 +157,29 @@ TEST_F(TwoProcessTest, TheCloseRequestGivesUpAfterItsTimeOutAndACloseEndsTheOthe
     EXPECT_FALSE(::IsWindow(second));
 }
 
+TEST_F(TwoProcessTest, StoppedProcessesHoldASearchNoLongerThanItsSecond) {
+    std::vector<std::unique_ptr<PeerProcess>> stopped;
+    for (int i = 0; i < 3; ++i) {
+        stopped.push_back(std::make_unique<PeerProcess>(std::vector<std::string>{"serve", "Stopped " + std::to_string(i)}));
+        ASSERT_EQ(stopped.back()->ReadLine(), "ready");
+    }
+    ASSERT_NE(StartLobby(), nullptr);
+    for (const auto& process : stopped) ASSERT_EQ(::kill(process->Pid(), SIGSTOP), 0);
+
+    // Asked at once, the stopped ones cost one second all told, not one each.
+    auto start = Clock::now();
+    EXPECT_NE(::FindWindow(L"#32770", L"Karvona 2012"), nullptr);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    // Having just failed to answer, they hold up the next searches hardly at all.
+    start = Clock::now();
+    for (int i = 0; i < 5; ++i) EXPECT_NE(::FindWindow(L"#32770", L"Karvona 2012"), nullptr);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+
+    // Going on, they are found again.
+    for (const auto& process : stopped) ASSERT_EQ(::kill(process->Pid(), SIGCONT), 0);
+    EXPECT_TRUE(PumpUntil([] { return ::FindWindow(L"#32770", L"Stopped 2") != nullptr; }, 10000));
+}
+
 TEST_F(TwoProcessTest, AnotherUserCannotReachTheSocket) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other process as user nobody";
     const std::vector<std::string> asNobody{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};

@@ -1,8 +1,12 @@
 // The photo album reader and the key choice of the application.
 #include <sys/stat.h>
 
-#include <fstream>
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
 
+#include "karvo/outside_file.h"
 #include "karvo/text_codec.h"
 #include "kvwin/msgbox.h"
 #include "player/karvona_player_app.h"
@@ -18,7 +22,7 @@ constexpr const wchar_t* kAlbumExtension = L".kvpt";
 constexpr const char* kPhotoLeft = "PHOTO_LEFT";
 constexpr const char* kPhotoRight = "PHOTO_RIGHT";
 // An album lists pictures; a file far larger is not one.
-constexpr std::streamsize kAlbumFileCap = 1 << 20;
+constexpr uint64_t kAlbumFileCap = 1 << 20;
 
 bool IsPlainFileName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\") == std::wstring::npos;
@@ -35,13 +39,14 @@ int CKarvonaPlayerApp::LoadPhotoAlbumFile(const std::wstring& albumName) {
     m_photoList.clear();
     // The name comes from the album maker's list and becomes a path: a plain name only.
     if (!IsPlainFileName(albumName)) return 0;
-    std::ifstream file(karvo::WideToUtf8(GetExeFolder() + kAlbumFolder + albumName + kAlbumExtension), std::ios::binary);
-    if (!file) return 1;
+    // Only a regular file within the cap is read, and a pipe in its place never holds the
+    // player: anything else is no album.
+    const std::optional<std::string> text =
+        karvo::ReadOutsideFile(karvo::WideToUtf8(GetExeFolder() + kAlbumFolder + albumName + kAlbumExtension), kAlbumFileCap);
+    if (!text) return 1;
+    std::istringstream file(*text);
     std::string line;
-    std::streamsize read = 0;
     while (std::getline(file, line)) {
-        read += static_cast<std::streamsize>(line.size()) + 1;
-        if (read > kAlbumFileCap) break;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.find(kPhotoLeft) != std::string::npos || line.find(kPhotoRight) != std::string::npos)
             continue;
