@@ -1,12 +1,11 @@
 #include "singing/score_detail_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "karvo/outside_file.h"
 #include "karvo/text_codec.h"
 #include "uikit/ui_numbers.h"
 
@@ -65,19 +64,15 @@ std::wstring AnsiLine(const std::string& line) {
 // Decimal as the runtime reads it: the digits are ASCII, whatever the code page.
 int NumberLine(const std::string& line) { return uikit::ReadDecimal(std::wstring(line.begin(), line.end())); }
 
-// Opened without blocking and kept only when it is a regular file: a pipe or a device
-// never ends, and a pipe without a writer would hold the open.
+// A regular file only (a pipe or a device never ends); the reader bounds what it keeps
+// itself, so the file's size is not capped.
 std::FILE* OpenRegularFile(const std::wstring& path) {
     std::string name = karvo::WideToUtf8(path);
     for (char& c : name)
         if (c == '\\') c = '/';
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
+    karvo::OutsideFile opened = karvo::OutsideFile::Open(name, karvo::kAnyFileSize);
+    if (!opened.IsOpen()) return nullptr;
+    const int fd = opened.Release();
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) ::close(fd);
     return file;
