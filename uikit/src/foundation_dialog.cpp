@@ -32,7 +32,9 @@ int CKarvoFoundationDlg::LoadUIDefinition() {
     const UIDefinitionTable::Definition* elements = table != nullptr ? table->Find(m_windowName) : nullptr;
     const CKarvoFoundationDlg* main = uikit::GetKitHost().mainDialog;
     const UIBackgroundDef* mainRecord = main != nullptr && main != this ? &main->BackgroundRecord() : nullptr;
-    return m_records.Load(elements, uikit::GetKitProfile().designScale, mainRecord);
+    const int loaded = m_records.Load(elements, uikit::GetKitProfile().designScale, mainRecord);
+    if (m_openerTitle) m_records.background.title = *m_openerTitle;
+    return loaded;
 }
 
 int CKarvoFoundationDlg::LoadBackground(int stretch) {

@@ -66,6 +66,11 @@ void CListBase::SetAutoHide(int on, int timeoutMs) {
     ResetIdleTimer();
 }
 
+void CListBase::SetTitle(const std::wstring& title) {
+    m_openerTitle = title;
+    m_records.background.title = title;
+}
+
 bool CListBase::CanAutoHide() {
     const uikit::KitHost& host = uikit::GetKitHost();
     return host.playState != nullptr && host.playState() == 1;

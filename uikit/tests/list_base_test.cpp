@@ -324,4 +324,20 @@ TEST_F(LayeredPage, HidesWhenIdleOnlyWhileASongPlaysAndRunsModallyWithoutAcceler
     EXPECT_EQ(uikit::GetAcceleratorTable(), uikit::GetMainAcceleratorTable());
 }
 
+TEST_F(LayeredPage, AnOpenersTitleReplacesTheDefinitionsAndOutlastsASkinRebuild) {
+    Define(R"(<Titled><BACKGROUND IMAGEF="Page\BK" CONTENT="定义" WIDTH="640" HEIGHT="480"/></Titled>)");
+    TestPage untitled(L"Titled", true);
+    TestPage titled(L"Titled", true);
+    titled.SetTitle(L"点歌 - 新歌抢唱");
+    EXPECT_EQ(titled.BackgroundRecord().title, L"点歌 - 新歌抢唱");
+    ASSERT_TRUE(titled.Create());
+    ASSERT_TRUE(untitled.Create());
+    const UINT rebuild = uikit::GetKitProfile().messages.rebuildUi;
+    titled.SendMessage(rebuild);
+    untitled.SendMessage(rebuild);
+    EXPECT_EQ(titled.BackgroundRecord().title, L"点歌 - 新歌抢唱");
+    EXPECT_EQ(untitled.BackgroundRecord().title, L"定义");
+    EXPECT_EQ(titled.BackgroundRecord().width, 400);   // the rest is the definition's, scaled
+}
+
 }  // namespace

@@ -92,6 +92,20 @@ TEST(KeyInput, KeyEventsBecomeKeyMessagesAndCharactersFollowKeyDowns) {
     }
 }
 
+TEST(KeyInput, AHeldKeyRepeatsKeyDownsAndReleasesOnceAsOnWindows) {
+    KeyScene scene;
+    // X11's repeat: release-press pairs marked as repeats, then the real release.
+    SendKey(scene.Widget(), QEvent::KeyPress, Qt::Key_PageDown, "");
+    for (int i = 0; i < 2; ++i) {
+        SendKey(scene.Widget(), QEvent::KeyRelease, Qt::Key_PageDown, "", Qt::NoModifier, true);
+        EXPECT_LT(::GetKeyState(VK_NEXT), 0) << "the key stays down while held";
+        SendKey(scene.Widget(), QEvent::KeyPress, Qt::Key_PageDown, "", Qt::NoModifier, true);
+    }
+    SendKey(scene.Widget(), QEvent::KeyRelease, Qt::Key_PageDown, "");
+    EXPECT_EQ(scene.child.Messages(), (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_GE(::GetKeyState(VK_NEXT), 0);
+}
+
 TEST(KeyInput, AConsumedKeyDownTypesNoCharacterButItsKeyUpArrives) {
     KeyScene scene;
     std::vector<UINT> offered;

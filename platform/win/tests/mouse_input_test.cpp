@@ -59,6 +59,24 @@ TEST(MouseInput, MessagesCarryClientCoordinatesAndKeyFlags) {
     EXPECT_TRUE(scene.top.Log().empty());
 }
 
+TEST(MouseInput, SetCursorPosMovesThePointerThatGetCursorPosAndTheNextMessagesReport) {
+    MouseScene scene;
+    ASSERT_TRUE(::SetCursorPos(175, 155));   // the middle of the child, on the screen
+    POINT pointer{};
+    ASSERT_TRUE(::GetCursorPos(&pointer));
+    EXPECT_EQ(pointer.x, 175);
+    EXPECT_EQ(pointer.y, 155);
+    ::ScreenToClient(scene.child.GetSafeHwnd(), &pointer);
+    EXPECT_EQ(pointer.x, 25);
+    EXPECT_EQ(pointer.y, 15);
+    // A real move afterwards is reported where it happens, not where the pointer was put.
+    SendMouse(scene.childWidget, QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(::GetCursorPos(&pointer));
+    EXPECT_EQ(pointer.x, 153);
+    EXPECT_EQ(pointer.y, 144);
+    ::SetCursorPos(5, 5);   // off the windows the next tests make
+}
+
 TEST(MouseInput, DoubleClicksFollowTheIntervalAndTheDoubleClickRectangle) {
     struct Click {
         unsigned long timeMs;

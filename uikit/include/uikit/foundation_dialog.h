@@ -4,6 +4,7 @@
 // key presses, so each window decides what its keys do.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "kvwin/dialog.h"
@@ -67,6 +68,8 @@ protected:
     std::wstring m_windowName;
     UIWindowRecords m_records;
     CFocusManage m_focus;
+    // A title given by the page's opener: it outlasts rebuilds of the records.
+    std::optional<std::wstring> m_openerTitle;
 
 private:
     void ReportMissingDefinition() const;

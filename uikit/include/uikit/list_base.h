@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kvgdi/layered_frame.h"
@@ -47,6 +48,8 @@ public:
     // The one repaint call of pages (client coordinates; null: the whole page).
     int RedrawRect(const RECT* rect);
     void SetAutoHide(int on, int timeoutMs);
+    // The opener's title: the window record's CONTENT, kept when the skin is rebuilt.
+    void SetTitle(const std::wstring& title);
     void AddAnchor(kvwin::Wnd* control, int moveX, int growX);
     void RemoveAllAnchors();
     void InitToolTip(kvwin::ToolTip& toolTip);

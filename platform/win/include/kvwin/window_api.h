@@ -66,6 +66,9 @@ BOOL ScreenToClient(HWND hwnd, POINT* point);
 // returns the horizontal offset in the low word and the vertical in the high word.
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 BOOL GetCursorPos(POINT* point);
+// Moves the pointer to the screen point; GetCursorPos and the messages posted after it
+// carry the point at once, the windows under it hear of it when the display has moved it.
+BOOL SetCursorPos(int x, int y);
 
 // --- Text ---
 BOOL SetWindowText(HWND hwnd, const wchar_t* text);

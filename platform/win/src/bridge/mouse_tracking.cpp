@@ -1,5 +1,6 @@
 #include "bridge/mouse_tracking.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -230,5 +231,11 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
     *point = kvwin::detail::NotedPointerPosition();
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    kvwin::detail::NotePointerPosition(x, y);
+    QCursor::setPos(x, y);
     return TRUE;
 }

@@ -48,6 +48,9 @@ bool TranslateKey(HostWidget& host, QKeyEvent* event) {
     const bool press = event->type() == QEvent::KeyPress;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     input.modifiers = modifiers;
+    // X11 repeats a held key as release-press pairs; Windows sends no key-up until the key
+    // is let go, and windows that wait for the key-up (a page's busy flag) rely on that.
+    if (!press && event->isAutoRepeat()) return true;
     const UINT virtualKey = VirtualKeyFromQt(event->key(), modifiers);
     if (virtualKey == 0) {
         // A key without a virtual key (a layout's own symbol) still types its text.
