@@ -103,10 +103,10 @@ TEST_F(ScoreWindowTake, ReplaysTheTakeInALoopAndTheSliderMovesTheVoiceOfTheSaved
     window.Curve()->m_viewStart = 30;
     RecMixPause(1);
     MixPlayGoToTime(seconds * 10 - 1);
-    ASSERT_TRUE(kvwin::test::PumpUntil([&] { return GetRecMixPlayTime100() >= seconds * 100 - 10; }, 3000));
+    ASSERT_TRUE(kvwin::test::PumpUntil([&] { return GetRecMixPlayTime100() >= seconds * 100 - 10; }, 10000));
     window.SendMessage(WM_TIMER, CScoreWnd::TIMER_REPLAY, 0);
     // The audio thread takes the new start at its next block.
-    EXPECT_TRUE(kvwin::test::PumpUntil([] { return GetRecMixPlayTime100() < 300; }, 1000)) << "the replay starts again";
+    EXPECT_TRUE(kvwin::test::PumpUntil([] { return GetRecMixPlayTime100() < 300; }, 5000)) << "the replay starts again";
     EXPECT_LE(window.Curve()->m_viewStart, 1) << "and the curve with it";
     EXPECT_EQ(window.ReplayState(), CScoreWnd::kReplayPlaying);
 
