@@ -101,6 +101,9 @@ TEST_F(ScoreWindowTake, ReplaysTheTakeInALoopAndTheSliderMovesTheVoiceOfTheSaved
     const int seconds = GetRecMixPlayTotalTime();
     ASSERT_GT(seconds, 20);
     window.Curve()->m_viewStart = 30;
+    // The window's own timer would loop the replay before the wait below sees its end: the
+    // test sends that timer itself.
+    window.KillTimer(CScoreWnd::TIMER_REPLAY);
     RecMixPause(1);
     MixPlayGoToTime(seconds * 10 - 1);
     ASSERT_TRUE(kvwin::test::PumpUntil([&] { return GetRecMixPlayTime100() >= seconds * 100 - 10; }, 10000));
