@@ -33,7 +33,7 @@ void BM_ScorePanelRepaint9999Records(benchmark::State& state) {
     uikit::SetApplicationFontName(L"微软雅黑");
     std::vector<ScoreRecord> records;
     for (int i = 0; i < 9999; ++i)
-        records.push_back({i * 256 * 1024, 48 + (i / 4) % 24, 60 + i % 40, i % 7 == 0 ? 0 : 50 + (i / 3) % 30, 0,
+        records.push_back({i * 1024, 48 + (i / 4) % 24, 60 + i % 40, i % 7 == 0 ? 0 : 50 + (i / 3) % 30, 0,
                            400 + (i * 37) % 3000});
     CWndScoreStatic panel(nullptr, L"CScoreDetailWnd");
     panel.SetScoreRecords(records, {}, 48, 72);
