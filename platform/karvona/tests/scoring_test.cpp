@@ -166,6 +166,14 @@ TEST(GoldenSingers, PitchFallsWithTheDistanceFromTheMelody) {
     EXPECT_LE(SingGolden(GoldenSinger(4, 0)).pitch, 10);
 }
 
+TEST(GoldenSingers, ExpressionIsJudgedOnWhatWasSung) {
+    // Two notes of sixteen, sung with all the expression of the whole song.
+    std::vector<test::SungNote> firstTwo(GoldenMelody().begin(), GoldenMelody().begin() + 2);
+    GoldenScores part = SingGolden(test::SungMelody(firstTwo));
+    EXPECT_LE(part.emotion, 15);
+    EXPECT_GT(part.summary.voicedCount, 0);
+}
+
 TEST(GoldenSingers, BeatFollowsTheOnsets) {
     // 300 ms late: each onset is worth a third of an on-time one.
     GoldenScores late = SingGolden(GoldenSinger(0, 0.3));
