@@ -19,6 +19,7 @@ constexpr double kFade = 1.0 - 1.0 / 8;   // of the even or of the odd frames
 // A frame whose reference is quieter than this (RMS, 16-bit units) teaches nothing, and
 // a pause does not fade what was learned.
 constexpr double kLeastReferenceRms = 30;
+constexpr double kLeastMicRms = 4;
 // Decisions once three quarters of a second of sounding song has been heard, on stronger
 // evidence until a second and a half has.
 constexpr int kFramesBeforeEarlyDecision = 4;
@@ -168,15 +169,23 @@ void EchoDelayEstimator::CorrelateFrame(int64_t first) {
     // The reference around the frame: from the latest delay looked at to the earliest.
     const int64_t from = first - kLatestLag, to = first + kFrame - kEarliestLag;
     double squares = 0;
-    for (int64_t i = from; i < from + kFft; ++i) {
-        float v = i < to ? m_reference.At(i) : 0.0f;
-        s.in->data[i - from] = v;
+    for (int64_t i = from; i < to; ++i) {
+        float v = m_reference.At(i);
         squares += static_cast<double>(v) * v;
     }
     if (std::sqrt(squares / static_cast<double>(to - from)) < kLeastReferenceRms) return;
-    aubio_fft_do_complex(s.fft, s.in, s.reference);
-    for (int n = 0; n < kFft; ++n) s.in->data[n] = n < kFrame ? m_mic.At(first + n) * s.window[n] : 0.0f;
+    // A silent microphone (the song's first sound has not come back yet) teaches nothing.
+    double micSquares = 0;
+    for (int n = 0; n < kFrame; ++n) {
+        float v = m_mic.At(first + n);
+        micSquares += static_cast<double>(v) * v;
+        s.in->data[n] = v * s.window[n];
+    }
+    if (std::sqrt(micSquares / kFrame) < kLeastMicRms) return;
+    std::fill(s.in->data + kFrame, s.in->data + kFft, 0.0f);
     aubio_fft_do_complex(s.fft, s.in, s.mic);
+    for (int64_t i = from; i < from + kFft; ++i) s.in->data[i - from] = i < to ? m_reference.At(i) : 0.0f;
+    aubio_fft_do_complex(s.fft, s.in, s.reference);
     Spectra::Sums& set = s.sums[m_frames % 2];
     for (int k = 0; k <= kFft / 2; ++k) {
         double mr = Spectra::Re(s.mic, k), mi = Spectra::Im(s.mic, k);
