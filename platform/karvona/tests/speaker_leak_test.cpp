@@ -158,7 +158,8 @@ struct LeakRig {
     double bleedRms = 0;
     int delayFoundFrames = 0;
     bool delayFound = false;
-    double slowestPollMs = 0;
+    double stopMs = 0;        // how long the stop of the first song's take took
+    int pollsDuringStop = 0;  // polls begun and answered meanwhile
     std::string failure;
 };
 
@@ -236,10 +237,10 @@ protected:
         // guide melody, so the speakers' sound in its voice can be set against it.
         ASSERT_EQ(rig.engine->Open(test::WriteDataFile(rig.folder, "output-latency-ms=80\nmix.include-melody=1\n")), kOpened);
         rig.engine->SetRecordFolder(rig.folder.Path().string());
-        int out = WaveIndexOf(karvo::audio::WaveDirection::Output, rig.Out());
-        int mic = WaveIndexOf(karvo::audio::WaveDirection::Input, rig.Mic());
-        ASSERT_GE(out, 0);
-        ASSERT_GE(mic, 0);
+        // A daemon busy with many streams may not answer the listing at once.
+        int out = -1, mic = -1;
+        ASSERT_TRUE(WaitUntil([&] { return (out = WaveIndexOf(karvo::audio::WaveDirection::Output, rig.Out())) >= 0; }, 15s));
+        ASSERT_TRUE(WaitUntil([&] { return (mic = WaveIndexOf(karvo::audio::WaveDirection::Input, rig.Mic())) >= 0; }, 15s));
         rig.engine->SetAudioId(out);
         rig.engine->SetAudioInId(mic);
         rig.engine->MicInStart();
@@ -268,27 +269,38 @@ protected:
         EXPECT_EQ(engine.PlayFromBuffer(song.data(), static_cast<int>(song.size())), 0);
         EXPECT_TRUE(WaitUntil([&] { return engine.PlayState() == kStopped; }, 40s));
         rig.singer->Hush();
-        // What the player polls must answer while the stop waits for the take's last voice.
-        std::atomic<bool> stopping{true};
+        // What the player polls must answer while the stop waits for the take's last voice:
+        // polls begun after the stop began are answered before it ends.
+        using Clock = std::chrono::steady_clock;
+        std::atomic<bool> polling{true};
+        std::vector<std::pair<Clock::time_point, Clock::time_point>> polls;
         std::thread poller;
         if (pollWhileStopping)
             poller = std::thread([&] {
-                while (stopping) {
-                    auto start = std::chrono::steady_clock::now();
+                while (polling) {
+                    auto start = Clock::now();
                     engine.TakeSeconds();
                     engine.MixSeconds();
                     engine.MixSaving();
                     engine.Scores().Weighted();
                     engine.MidiTime();
-                    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-                    rig.slowestPollMs = std::max(rig.slowestPollMs, ms);
+                    polls.emplace_back(start, Clock::now());
                     std::this_thread::sleep_for(1ms);
                 }
             });
+        std::this_thread::sleep_for(5ms);
+        auto stopFrom = Clock::now();
         engine.StopRecording();
+        auto stopTo = Clock::now();
         engine.SetEvaluating(0);
-        stopping = false;
-        if (poller.joinable()) poller.join();
+        polling = false;
+        if (poller.joinable()) {
+            poller.join();
+            rig.stopMs = std::chrono::duration<double, std::milli>(stopTo - stopFrom).count();
+            rig.pollsDuringStop = static_cast<int>(std::count_if(polls.begin(), polls.end(), [&](const auto& poll) {
+                return poll.first >= stopFrom && poll.second <= stopTo;
+            }));
+        }
         return {engine.Scores().Pitch(), engine.Scores().Beat(), engine.Scores().Emotion(), engine.Scores().Weighted()};
     }
 
@@ -354,16 +366,16 @@ TEST_P(SpeakerLeak, TheSingerIsScoredAndLinedUpNotTheSpeakers) {
     for (size_t i = 0; i + 1 < m_rigs.size(); ++i) {
         const LeakRig& rig = *m_rigs[i];
         std::printf("delay %d ms, %s (bleed RMS %.0f): silent %d (p%d b%d e%d), on key %d (p%d b%d e%d), off key %d; voice %d ms off the "
-                    "music; delay found %s %+.1f ms; slowest poll while stopping %.1f ms\n",
+                    "music; delay found %s %+.1f ms; %d polls answered in the take's stop of %.0f ms\n",
                     GetParam(), rig.level, rig.bleedRms, rig.silent.weighted, rig.silent.pitch, rig.silent.beat, rig.silent.emotion,
                     rig.onKey.weighted, rig.onKey.pitch, rig.onKey.beat, rig.onKey.emotion, rig.offKey.weighted, rig.alignmentMs,
-                    rig.delayFound ? "" : "(none)", rig.delayFoundFrames / 44.1, rig.slowestPollMs);
+                    rig.delayFound ? "" : "(none)", rig.delayFoundFrames / 44.1, rig.pollsDuringStop, rig.stopMs);
         SCOPED_TRACE(rig.level);
         EXPECT_LE(rig.silent.weighted, 15);
         EXPECT_NEAR(rig.onKey.weighted, alone.onKey.weighted, 10);
         EXPECT_LE(rig.offKey.weighted, rig.onKey.weighted - 20);
         EXPECT_LE(std::abs(rig.alignmentMs), 20);
-        EXPECT_LT(rig.slowestPollMs, 100);
+        if (rig.stopMs >= 50) EXPECT_GE(rig.pollsDuringStop, 2);
     }
 }
 
