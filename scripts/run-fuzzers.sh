@@ -5,6 +5,8 @@
 # seconds, so the whole run takes about TOTAL seconds however many targets there are.
 set -euo pipefail
 dir="$1" total="$2" parallel="${3:-1}"
+# Absolute, because a target may change its working folder (the player reads files relative to it).
+dir=$(cd "$dir" && pwd)
 shopt -s nullglob
 targets=()
 for t in "$dir"/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$t"); done

@@ -25,6 +25,10 @@ packages=(
     xdg-utils                        # the desktop's opener of web addresses (xdg-open)
     dbus-daemon                      # a private session bus for the screen saver test
     trayer xdotool                   # a notification area and real clicks for the tray test under Xvfb
+    libsqlite3-dev                   # the local service's state
+    libbz2-dev                       # reading the compressed Unihan files at build time
+    unicode-data                     # Unihan: the pinyin and stroke counts of the local service's song catalogue
+    espeak-ng                        # the voice key test's spoken prompts, made at build time (chimes without it)
 )
 
 missing=()

@@ -11,23 +11,6 @@
 #include "uikit/message_box.h"
 #include "uikit/skin_button.h"
 
-namespace {
-
-// A file name from the definition is a path under the program folder; it may name
-// folders, but never climb out of it.
-bool StaysUnderProgramFolder(const std::wstring& relative) {
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t end = relative.find_first_of(L"/\\", start);
-        if (end == std::wstring::npos) end = relative.size();
-        if (relative.compare(start, end - start, L"..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-}  // namespace
-
 CKarvoFoundationDlg::CKarvoFoundationDlg(UINT templateId, const std::wstring& windowName, kvwin::Wnd* parent)
     : kvwin::Dialog(templateId, parent), m_windowName(windowName) {
     m_records.background.dialogTemplateId = int(templateId);

@@ -18,6 +18,17 @@ std::wstring ProgramPath(std::wstring_view relative) {
     return path + tail;
 }
 
+bool StaysUnderProgramFolder(std::wstring_view relative) {
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of(L"/\\", start);
+        if (end == std::wstring_view::npos) end = relative.size();
+        if (relative.substr(start, end - start) == L"..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 int GetOsMajorVersion(int& version) {
     version = 6;
     return 1;

@@ -2,6 +2,7 @@
 // the definition names is in the package, and the definition's texts fit their boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/kit_fixtures.h"
@@ -53,6 +54,15 @@ TEST_F(ShippedSkin, HoldsEveryPictureAndWindowTheCodeAsksFor) {
         const UIDefinitionTable::Definition* window = m_definitions.Find(name);
         ASSERT_NE(window, nullptr) << testing::PrintToString(std::wstring(name));
         EXPECT_FALSE(window->empty());
+    }
+    for (const uikit::SkinItem& text : uikit::kSkinTextItems) {
+        const UIDefinitionTable::Definition* window = m_definitions.Find(text.window);
+        ASSERT_NE(window, nullptr) << testing::PrintToString(std::wstring(text.window));
+        const bool found = std::any_of(window->begin(), window->end(), [&](const UIElement& element) {
+            return element.tag == L"STRING" && element.Text(L"RESID") == text.item;
+        });
+        EXPECT_TRUE(found) << testing::PrintToString(std::wstring(text.window)) << " "
+                           << testing::PrintToString(std::wstring(text.item));
     }
 }
 

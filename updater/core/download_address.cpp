@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "karvo/url_text.h"
+
 namespace updater {
 namespace {
 
@@ -26,27 +28,8 @@ std::string Base64EncodeMime(const void* data, size_t length) {
     return out;
 }
 
-std::string PercentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                          byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (unreserved) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
-    return out;
-}
-
 std::string DownloadAddress(std::string_view prefix, std::string_view utf8Name, int64_t resumeOffset) {
-    return std::string(prefix) + "name=" + PercentEncode(Base64EncodeMime(utf8Name.data(), utf8Name.size())) +
+    return std::string(prefix) + "name=" + karvo::PercentEncode(Base64EncodeMime(utf8Name.data(), utf8Name.size())) +
            "&index=" + std::to_string(resumeOffset);
 }
 

@@ -13,9 +13,6 @@ namespace updater {
 // multiple of 57; never after a final group of one or two bytes.
 std::string Base64EncodeMime(const void* data, size_t length);
 
-// Every byte outside the unreserved characters of a URL as %XX.
-std::string PercentEncode(std::string_view text);
-
 // The address to fetch a file from. The coded name is percent-encoded: its '+', '/', '='
 // and line breaks would otherwise change the request line or the query.
 std::string DownloadAddress(std::string_view prefix, std::string_view utf8Name, int64_t resumeOffset);

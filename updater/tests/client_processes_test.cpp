@@ -6,12 +6,13 @@
 #include <cctype>
 
 #include "core/delete_list.h"
-#include "support/child_process.h"
+#include "karvo/testing/child_process.h"
 #include "support/updater_fixture.h"
 
 namespace {
 
 using namespace testing_support;
+using karvo::testing::ChildProcess;
 
 // A copy of sleep under another name, running for a minute.
 class NamedProcess {

@@ -1,6 +1,5 @@
 #include "lobbykit/comm_messagebox.h"
 
-#include "kvwin/metrics.h"
 #include "kvwin/window_api.h"
 
 CCommMessagebox::CCommMessagebox(const std::wstring& windowName, kvwin::Wnd* parent)
@@ -16,13 +15,7 @@ void CCommMessagebox::SetText(const std::wstring& text) {
 BOOL CCommMessagebox::OnInitDialog() {
     CLobbyPage::OnInitDialog();
     BecomeLayeredPopup();
-    RECT window{};
-    GetWindowRect(&window);
-    const int width = window.right - window.left;
-    const int height = window.bottom - window.top;
-    SetWindowPos(nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOnScreen();
     if (kvwin::Wnd* yes = GetDlgItem(kMessageBoxYesId)) yes->SetFocus();
     return FALSE;
 }

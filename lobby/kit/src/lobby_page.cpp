@@ -1,6 +1,7 @@
 #include "lobbykit/lobby_page.h"
 
 #include "kvwin/keys.h"
+#include "kvwin/metrics.h"
 #include "kvwin/window_api.h"
 #include "lobbykit/comm_messagebox.h"
 #include "lobbykit/lobby_kit.h"
@@ -49,6 +50,14 @@ void CLobbyPage::BecomeLayeredPopup() {
     m_layered = 1;
     ModifyStyleEx(0, WS_EX_LAYERED);
     PostMessage(lobbykit::UM_REDRAW_ALL);
+}
+
+void CLobbyPage::CentreOnScreen() {
+    RECT window{};
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, (GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CLobbyPage::ShowPage() {

@@ -3,15 +3,21 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 
 #include "karvo/testing/temp_folder.h"
 #include "lobbykit/ini_files.h"
 #include "lobbykit/lobby_components.h"
+#include "lobbykit/lobby_kit.h"
 #include "uikit/kit_utilities.h"
 #include "lobbykit/user_city_manager.h"
+#include "uikit/xml_document.h"
 
 namespace {
 
@@ -192,6 +198,67 @@ TEST_F(LobbyFilesTest, VolumeObjectNeedsItsEntryAndModule) {
         EXPECT_EQ(lobbykit::CreateVolControl(components, &volume), E_INVALIDARG);
         EXPECT_EQ(volume, nullptr);
     }
+}
+
+// The dictionary the build ships, read both ways the lobby reads it: by the attribute names
+// (the start-up's map) and by position as the personal page does (1 the code, 2 the name,
+// the last the parent). Each province is there under 0, and every city or area lies under
+// a code of the file that its own code continues.
+TEST_F(LobbyFilesTest, ShippedCityDictionaryHoldsEveryProvinceAndTheAreasOfBeijing) {
+    const char* programFolder = std::getenv("KARVO_SKIN_DIR");
+    ASSERT_NE(programFolder, nullptr) << "KARVO_SKIN_DIR is not set";
+    std::wstring path = Utf8ToText(programFolder) + lobbykit::kCityDictionaryFile;
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    CUserCityManager* cities = CUserCityManager::GetInstance();
+    ASSERT_EQ(cities->Load(path), 1);
+
+    const uikit::XmlDocument document = uikit::XmlDocument::LoadFile(path);
+    ASSERT_EQ(document.Root().Name(), L"NewDataSet");
+    std::map<std::wstring, std::wstring> parentOf;
+    std::map<std::wstring, std::vector<std::wstring>> children;
+    for (const uikit::XmlElement& item : document.Root().Children()) {
+        ASSERT_EQ(item.Name(), L"ITEM");
+        const auto attributes = item.Attributes();
+        ASSERT_EQ(attributes.size(), 4u);
+        const std::wstring& code = attributes[1].second;
+        SCOPED_TRACE(testing::PrintToString(code));
+        EXPECT_EQ(attributes[1].first, L"CODE");
+        EXPECT_EQ(attributes[2].first, L"NAME");
+        ASSERT_EQ(code.size(), 6u);
+        EXPECT_EQ(code.find_first_not_of(L"0123456789"), std::wstring::npos);
+        EXPECT_TRUE(parentOf.emplace(code, attributes.back().second).second) << "a code twice";
+        children[attributes.back().second].push_back(code);
+        const std::wstring* name = cities->Find(code);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(*name, attributes[2].second);
+        EXPECT_FALSE(name->empty());
+    }
+    EXPECT_EQ(cities->Count(), parentOf.size());
+
+    const std::set<std::wstring> provinces(children[L"0"].begin(), children[L"0"].end());
+    const std::set<std::wstring> expected = {
+        L"110000", L"120000", L"130000", L"140000", L"150000", L"210000", L"220000", L"230000", L"310000",
+        L"320000", L"330000", L"340000", L"350000", L"360000", L"370000", L"410000", L"420000", L"430000",
+        L"440000", L"450000", L"460000", L"500000", L"510000", L"520000", L"530000", L"540000", L"610000",
+        L"620000", L"630000", L"640000", L"650000", L"710000", L"810000", L"820000"};
+    EXPECT_EQ(provinces, expected);
+    for (const auto& [code, parent] : parentOf) {
+        if (parent == L"0") continue;
+        SCOPED_TRACE(testing::PrintToString(code));
+        ASSERT_EQ(parentOf.count(parent), 1u) << "no such parent";
+        // A city continues its province's two digits, an area its city's four.
+        const size_t shared = parentOf[parent] == L"0" ? 2 : 4;
+        EXPECT_EQ(code.substr(0, shared), parent.substr(0, shared));
+        EXPECT_TRUE(parentOf[parent] == L"0" || parentOf[parentOf[parent]] == L"0") << "deeper than an area";
+    }
+    // The personal page's defaults, and Beijing's sixteen districts.
+    EXPECT_EQ(*cities->Find(L"110000"), L"北京市");
+    EXPECT_EQ(children[L"110000"], std::vector<std::wstring>{L"110100"});
+    EXPECT_EQ(children[L"110100"].size(), 16u);
+    EXPECT_EQ(*cities->Find(L"110101"), L"东城区");
+    EXPECT_EQ(*cities->Find(L"110108"), L"海淀区");
+    EXPECT_EQ(*cities->Find(L"110119"), L"延庆区");
+    EXPECT_EQ(*cities->Find(L"440300"), L"深圳市");
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <cwchar>
+#include <memory>
 
+#include "kvgdi/image.h"
 #include "kvwin/qt_access.h"
 #include "lobbykit/comm_messagebox.h"
 #include "lobbykit/lobby_kit.h"
@@ -123,6 +126,37 @@ TEST_F(LobbySkin, MessageBoxComposesOnATranslucentWindow) {
     const QImage shown = kvwin::WidgetOf(box.GetSafeHwnd())->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(uikit::test::PixelAt(&shown, 180, 33), 0xFF2EC4D6u);
     box.DestroyWindow();
+}
+
+// A head icon's name or file by the lobby's format.
+std::wstring HeadIconText(const wchar_t* format, int n) {
+    wchar_t text[128];
+    std::swprintf(text, 128, format, n);
+    return text;
+}
+
+// A member who picks system head icon n uploads HeadIcon<n>.png; the grid shows the skin's
+// picture n. They are one picture, pixel for pixel, and no two icons are alike.
+TEST_F(LobbySkin, HeadIconFilesShowTheSkinsHeadIconsPixelForPixel) {
+    CImageResManager* store = CImageResManager::GetInstance();
+    std::vector<QImage> icons;
+    for (int n = 0; n < lobbykit::kHeadIconCount; ++n) {
+        SCOPED_TRACE(n);
+        const kvgdi::Bitmap* picture = store->GetImage(HeadIconText(lobbykit::kHeadIconPictureFormat, n));
+        ASSERT_NE(picture, nullptr);
+        const std::unique_ptr<kvgdi::Bitmap> file =
+            kvgdi::Bitmap::FromFile(Under(m_folder, HeadIconText(lobbykit::kHeadIconFileFormat, n)).c_str());
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetLastStatus(), kvgdi::Ok);
+        const QImage shown = picture->GetQImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage uploaded = file->GetQImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(100, 100));
+        EXPECT_EQ(shown, uploaded);
+        EXPECT_EQ(qAlpha(uploaded.pixel(0, 0)), 255);   // an opaque tile: it is uploaded as a photo
+        for (const QImage& earlier : icons) EXPECT_NE(earlier, shown);
+        icons.push_back(shown);
+    }
+    EXPECT_EQ(store->GetImage(HeadIconText(lobbykit::kHeadIconPictureFormat, lobbykit::kHeadIconCount)), nullptr);
 }
 
 }  // namespace

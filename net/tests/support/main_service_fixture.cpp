@@ -1,19 +1,6 @@
 #include "support/main_service_fixture.h"
 
-#include <fstream>
-
 namespace testing_support {
-
-void WriteConfig(const std::vector<std::string>& servers, const std::string& ip, uint16_t port,
-                 const std::string& extraLines) {
-    std::ofstream config("config.ini");
-    config << "[serveraddr]\n";
-    for (const std::string& server : servers) {
-        config << server << "Srv_ip = " << ip << "\n";
-        config << server << "Srv_port = " << port << "\n";
-    }
-    config << extraLines;
-}
 
 void MainServiceTest::SetUp() {
     m_previousFolder = std::filesystem::current_path();

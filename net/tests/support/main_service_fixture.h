@@ -15,11 +15,6 @@
 
 namespace testing_support {
 
-// Writes config.ini in the current folder with the given server keys pointing at
-// address:port ("KMS", "KIS", ...), plus any extra lines.
-void WriteConfig(const std::vector<std::string>& servers, const std::string& ip, uint16_t port,
-                 const std::string& extraLines = "");
-
 class MainServiceTest : public ::testing::Test {
 protected:
     void SetUp() override;

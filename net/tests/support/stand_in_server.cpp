@@ -8,9 +8,22 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace testing_support {
+
+void WriteConfig(const std::vector<std::string>& servers, const std::string& ip, uint16_t port,
+                 const std::string& extraLines) {
+    std::ofstream config("config.ini");
+    config << "[serveraddr]\n";
+    for (const std::string& server : servers) {
+        config << server << "Srv_ip = " << ip << "\n";
+        config << server << "Srv_port = " << port << "\n";
+    }
+    config << extraLines;
+}
+
 namespace {
 
 std::string Deflate(const std::string& data, int windowBits) {

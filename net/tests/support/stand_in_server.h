@@ -26,6 +26,11 @@ enum class Compression { None, Zlib, Gzip };
 std::string ZlibCompress(const std::string& data);
 std::string GzipCompress(const std::string& data);
 
+// Writes config.ini in the current folder with the given server keys pointing at
+// address:port ("KMS", "KIS", ...), plus any extra lines.
+void WriteConfig(const std::vector<std::string>& servers, const std::string& ip, uint16_t port,
+                 const std::string& extraLines = "");
+
 // The 12-byte prefix of paged replies: three little-endian u32.
 std::string ListHeader(uint32_t pages, uint32_t current, uint32_t third);
 

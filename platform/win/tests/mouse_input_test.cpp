@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QWidget>
 
 #include <vector>
@@ -19,18 +18,9 @@ namespace {
 using kvwin::test::PumpFor;
 using kvwin::test::PumpUntil;
 using kvwin::test::RecordingWnd;
+using kvwin::test::SendEnter;
+using kvwin::test::SendLeave;
 using kvwin::test::SendMouse;
-
-void SendEnter(QWidget* widget, QPoint where) {
-    const QPointF local(where);
-    QEnterEvent event(local, local, QPointF(widget->mapToGlobal(where)));
-    QApplication::sendEvent(widget, &event);
-}
-
-void SendLeave(QWidget* widget) {
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(widget, &event);
-}
 
 class MouseScene {
 public:

@@ -73,7 +73,9 @@ public:
     virtual ~PageStack() = default;
     virtual CListBase* Top() const = 0;
     virtual void HideTop() = 0;
-    // Destroys and deletes the top page.
+    // Destroys the top page's window and deletes the page through kvwin::DestroyAndDelete,
+    // so a page may close itself from its own handlers (ClosePage) or go while it waits in
+    // a modal loop: it is deleted once they have returned.
     virtual void PopTop() = 0;
     virtual void ShowTop() = 0;
 };

@@ -20,6 +20,10 @@ std::wstring GetExeFolder();
 // backslashes become '/', and a separator is put between the two when neither side has one.
 std::wstring ProgramPath(std::wstring_view relative);
 
+// Whether a relative path from a file stays under the folder it is joined to: it may
+// name folders (either separator), but no part of it is "..".
+bool StaysUnderProgramFolder(std::wstring_view relative);
+
 // The Windows major version the platform offers the programs the features of: 6 (per-pixel
 // alpha windows, per-application audio sessions). Returns 1.
 int GetOsMajorVersion(int& version);

@@ -52,6 +52,8 @@ public:
     void InitToolTip(kvwin::ToolTip& toolTip);
     // Runs modally with no accelerator table in force; the main table is in force after.
     INT_PTR DoModal() override;
+    // Pops the page from its stack (deleting it once this handler has returned) and shows
+    // the page below; a page on no stack stays.
     void ClosePage() override;
 
     void SetLayered(int layered) { m_layered = layered; }

@@ -51,6 +51,9 @@ public:
         m_captionFont = caption;
         m_secondFont = second;
     }
+    // Where the caption stands across the button (centred unless set); always centred
+    // from top to bottom.
+    void SetCaptionAlignment(kvgdi::StringAlignment alignment) { m_format.SetAlignment(alignment); }
     void SetCaptionColors(kvgdi::ARGB normal, kvgdi::ARGB hot, kvgdi::ARGB disabled) {
         m_normalColor = normal;
         m_hotColor = hot;

@@ -24,12 +24,42 @@ inline constexpr const wchar_t* kPictureSliderChannelActive = L"SliderBar_Active
 inline constexpr const wchar_t* kPictureSliderFill = L"SliderBar_Fill";
 inline constexpr const wchar_t* kPictureSliderThumb = L"PLAY_Thumb_NORMAL";
 inline constexpr const wchar_t* kPictureSliderThumbActive = L"PLAY_Thumb_ACTIVED";
+// Beat marks: four count-in lamps side by side, of which the left k quarters show for beat
+// k (the lyric window's, and the small one of the recording preview and the score window).
+inline constexpr const wchar_t* kPictureBigBeatBat = L"BigBeatBat";
+inline constexpr const wchar_t* kPictureSmallBigBeatBat = L"SmallBigBeatBat";
+// The voice key test's level bars, n + 1 of nine segments lit on bar n, and the avatar of
+// the member's key rows in the key choice.
+inline constexpr const wchar_t* kPictureKeyTestBars[] = {
+    L"DingDiao\\PP0", L"DingDiao\\PP1", L"DingDiao\\PP2", L"DingDiao\\PP3", L"DingDiao\\PP4",
+    L"DingDiao\\PP5", L"DingDiao\\PP6", L"DingDiao\\PP7", L"DingDiao\\PP8",
+};
+inline constexpr const wchar_t* kPictureKeyChoiceAvatar = L"DingDiao\\TouXiang10";
+// The menus: their panel and items, and the menu button over the main dialog.
+inline constexpr const wchar_t* kPictureMenuBackground = L"Menu\\BK";
+inline constexpr const wchar_t* kPictureMenuHeader = L"Menu\\Header";
+inline constexpr const wchar_t* kPictureMenuItemNormal = L"MenuItem\\Normal";
+inline constexpr const wchar_t* kPictureMenuItemOver = L"MenuItem\\Over";
+inline constexpr const wchar_t* kPictureMenuItemDown = L"MenuItem\\Down";
+inline constexpr const wchar_t* kPictureMenuItemDisabled = L"MenuItem\\Disable";
+inline constexpr const wchar_t* kPictureMenuButtonNormal = L"MenuShowCtl_Normal";
+inline constexpr const wchar_t* kPictureMenuButtonHover = L"MenuShowCtl_Hover";
+// The question asked when song data cannot be fetched, and the charge tip's check box.
+inline constexpr const wchar_t* kPictureNetTip = L"DlgNet\\ImageTip";
+inline constexpr const wchar_t* kPictureChargeBox = L"SelectYes_Frame";
+inline constexpr const wchar_t* kPictureChargeMark = L"SelectYes";
 
 inline constexpr const wchar_t* kSkinPictureNames[] = {
     kPictureMainBackground, kPicturePageBackground,  kPictureDialogBackground,    kPictureButtonNormal,
     kPictureButtonOver,     kPictureButtonDown,      kPictureButtonDisabled,      kPictureCheckBoxOff,
     kPictureCheckBoxOn,     kPictureEditBackground,  kPictureSliderChannel,       kPictureSliderChannelActive,
-    kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,
+    kPictureSliderFill,     kPictureSliderThumb,     kPictureSliderThumbActive,   kPictureBigBeatBat,
+    kPictureSmallBigBeatBat, kPictureKeyTestBars[0], kPictureKeyTestBars[1],      kPictureKeyTestBars[2],
+    kPictureKeyTestBars[3], kPictureKeyTestBars[4],  kPictureKeyTestBars[5],      kPictureKeyTestBars[6],
+    kPictureKeyTestBars[7], kPictureKeyTestBars[8],  kPictureKeyChoiceAvatar,     kPictureMenuBackground,
+    kPictureMenuHeader,     kPictureMenuItemNormal,  kPictureMenuItemOver,        kPictureMenuItemDown,
+    kPictureMenuItemDisabled, kPictureMenuButtonNormal, kPictureMenuButtonHover,  kPictureNetTip,
+    kPictureChargeBox,      kPictureChargeMark,
 };
 
 // Windows of the UI definition.
@@ -37,7 +67,50 @@ inline constexpr const wchar_t* kWindowMainDialog = L"CKarvonaPlayerDlg";   // t
 inline constexpr const wchar_t* kWindowRecordMode = L"RECORD_MODE";         // VIDEO_SIZE, read at start
 inline constexpr const wchar_t* kWindowKitGallery = L"KitGallery";          // the kit's sample window
 
-inline constexpr const wchar_t* kSkinWindowNames[] = {kWindowMainDialog, kWindowRecordMode, kWindowKitGallery};
+// The menus, their panels and the player's small dialogs.
+inline constexpr const wchar_t* kWindowMainMenu = L"MainMenu";
+inline constexpr const wchar_t* kWindowSingMenu = L"CMenuSingCtrlDlgC";
+inline constexpr const wchar_t* kWindowRecordingSingMenu = L"CMenuSingCtrlDlgD";
+inline constexpr const wchar_t* kWindowAdvanced = L"CSeniorFun";
+inline constexpr const wchar_t* kWindowAdvancedFromMenu = L"CSeniorFunB";
+inline constexpr const wchar_t* kWindowMenuButton = L"CMenuCtlBtn";
+inline constexpr const wchar_t* kWindowOkCancel = L"CDlgOkCancel";
+inline constexpr const wchar_t* kWindowTip = L"CInfoDlg";
+inline constexpr const wchar_t* kWindowNotice = L"CNextInfoDlg";
+inline constexpr const wchar_t* kWindowBottomNotice = L"CNextKeyInfoDlg";
+inline constexpr const wchar_t* kWindowSongChoice = L"CListRSSelectDlg";
+inline constexpr const wchar_t* kWindowSongBookChoice = L"CListRSSelectDlgFavor";
+inline constexpr const wchar_t* kWindowQueueChoice = L"CMOrderedSelectDlg";
+inline constexpr const wchar_t* kWindowRingToneDone = L"CDlgWav2Mp3Over_RING";
+inline constexpr const wchar_t* kWindowCategoryHelp1 = L"CMessageHelpDlg1";
+inline constexpr const wchar_t* kWindowCategoryHelp2 = L"CMessageHelpDlg2";
+inline constexpr const wchar_t* kWindowChargeTips = L"CChargeTips";
+inline constexpr const wchar_t* kWindowRecharge = L"CRechargeDlg";
+inline constexpr const wchar_t* kWindowRecordingCharge = L"CDeductionDlgOkCancel";
+
+inline constexpr const wchar_t* kSkinWindowNames[] = {
+    kWindowMainDialog,     kWindowRecordMode,        kWindowKitGallery,      kWindowMainMenu,
+    kWindowSingMenu,       kWindowRecordingSingMenu, kWindowAdvanced,        kWindowAdvancedFromMenu,
+    kWindowMenuButton,     kWindowOkCancel,          kWindowTip,             kWindowNotice,
+    kWindowBottomNotice,   kWindowSongChoice,        kWindowSongBookChoice,  kWindowQueueChoice,
+    kWindowRingToneDone,   kWindowCategoryHelp1,     kWindowCategoryHelp2,   kWindowChargeTips,
+    kWindowRecharge,       kWindowRecordingCharge,
+};
+
+// Text items (by their RESID text) and buttons the code reads of a window.
+struct SkinItem {
+    const wchar_t* window;
+    const wchar_t* item;
+};
+inline constexpr SkinItem kSkinTextItems[] = {
+    {kWindowOkCancel, L"5024"},        {kWindowTip, L"1024"},           {kWindowTip, L"5000"},
+    {kWindowTip, L"5009"},             {kWindowTip, L"5010"},           {kWindowTip, L"5011"},
+    {kWindowTip, L"5013"},             {kWindowNotice, L"1024"},        {kWindowBottomNotice, L"1024"},
+    {kWindowSongChoice, L"TitleTxt"},  {kWindowSongBookChoice, L"TitleTxt"}, {kWindowQueueChoice, L"TitleTxt"},
+    {kWindowChargeTips, L"5003"},      {kWindowChargeTips, L"5004"},    {kWindowChargeTips, L"5005"},
+    {kWindowChargeTips, L"5006"},      {kWindowRecharge, L"5003"},      {kWindowRecharge, L"5004"},
+    {kWindowRecharge, L"5005"},        {kWindowRecordingCharge, L"5024"}, {kWindowRecordingCharge, L"5025"},
+};
 
 // The skin's files, relative to the program folder.
 inline constexpr const wchar_t* kSkinPackageFile = L"KarvoSkin.kvsk";

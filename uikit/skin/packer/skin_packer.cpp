@@ -1,18 +1,24 @@
 // Builds the skin package at build time: renders every picture the image list names from
 // its SVG source and writes the package and its index.
 //   kvskin_pack --pictures DIR [--pictures DIR2 ...] --image-list ImageRes.xml [--image-list List2.xml ...]
-//               --out KarvoSkin.kvsk
+//               --out KarvoSkin.kvsk [--export ENTRY=FILE ...]
 // One package serves every program of the suite, so it takes each program's image list and
 // pictures folder. The entry "name.png" of an Image's Path (its first character dropped) is
 // rendered from "name.svg" of the first folder that has it, at the SVG's own size.
+// --export also writes an entry's PNG to a file, byte for byte the picture the package
+// holds, for data that must show the same picture as the skin.
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +63,15 @@ bool RenderPicture(const QString& source, std::string* png, std::string* error) 
     return true;
 }
 
+// Into the file's folder, made when missing; the file is replaced whole.
+bool WriteExport(const QString& path, const std::string& png) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(png.data(), qint64(png.size())) != qint64(png.size())) return false;
+    return file.commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,11 +80,18 @@ int main(int argc, char** argv) {
     QStringList pictureFolders;
     QStringList imageLists;
     QString out;
+    std::map<std::string, QString> exports;   // entry -> file
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--pictures") pictureFolders << QString::fromLocal8Bit(argv[i + 1]);
         else if (option == "--image-list") imageLists << QString::fromLocal8Bit(argv[i + 1]);
         else if (option == "--out") out = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--export") {
+            const std::string value = argv[i + 1];
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos) return Fail("--export wants ENTRY=FILE: " + value);
+            exports[value.substr(0, equals)] = QString::fromLocal8Bit(value.substr(equals + 1).c_str());
+        }
         else return Fail("unknown option " + option);
     }
     if (pictureFolders.isEmpty() || imageLists.isEmpty() || out.isEmpty()) {
@@ -101,8 +123,14 @@ int main(int argc, char** argv) {
         std::string png;
         std::string error;
         if (!RenderPicture(source, &png, &error)) return Fail(error);
+        const auto exported = exports.find(entry);
+        if (exported != exports.end()) {
+            if (!WriteExport(exported->second, png)) return Fail("cannot write " + exported->second.toStdString());
+            exports.erase(exported);
+        }
         entries.push_back({entry, std::move(png)});
     }
+    if (!exports.empty()) return Fail("no such entry to export: " + exports.begin()->first);
     std::string error;
     if (!WriteSkinPackage(out.toStdString(), entries, &error)) return Fail(error);
     std::printf("kvskin_pack: %zu pictures into %s\n", entries.size(), out.toStdString().c_str());

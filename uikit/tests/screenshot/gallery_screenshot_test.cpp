@@ -34,13 +34,13 @@ TEST(GalleryScreenshot, ShowsTheGalleryPageInTheSkinsColours) {
     const QImage shot(out);
     ASSERT_FALSE(shot.isNull());
 
-    // The main dialog covers 1024 x 768 of the 1280 x 800 screen; the page, 800 x 450, sits
-    // at (112, 100): centred in the main dialog's client area, 100 pixels down.
+    // The main dialog covers 800 x 600 of the 1280 x 800 screen; the page, 800 x 450, sits
+    // at (0, 100): centred in the main dialog's client area, 100 pixels down.
     EXPECT_TRUE(Near(shot, {1150, 780}, qRgb(128, 128, 128)));   // the bare screen
-    EXPECT_TRUE(Near(shot, {60, 700}, qRgb(12, 15, 20), 20));     // the main background's dark foot
-    EXPECT_TRUE(Near(shot, {500, 151}, qRgb(0x2E, 0xC4, 0xD6)));  // the page header's accent rule
-    EXPECT_TRUE(Near(shot, {500, 520}, qRgb(23, 27, 34)));        // the page body
-    EXPECT_TRUE(Near(shot, {160, 240}, qRgb(45, 52, 65)));        // a button at rest
-    EXPECT_TRUE(Near(shot, {340, 240}, qRgb(0x1B, 0x5E, 0x68), 20));   // the focused button: over
-    EXPECT_TRUE(Near(shot, {300, 460}, qRgb(57, 188, 204), 20));  // the slider's fill
+    EXPECT_TRUE(Near(shot, {60, 580}, qRgb(12, 15, 20), 20));     // the main background's dark foot
+    EXPECT_TRUE(Near(shot, {388, 151}, qRgb(0x2E, 0xC4, 0xD6)));  // the page header's accent rule
+    EXPECT_TRUE(Near(shot, {388, 520}, qRgb(23, 27, 34)));        // the page body
+    EXPECT_TRUE(Near(shot, {48, 240}, qRgb(45, 52, 65)));         // a button at rest
+    EXPECT_TRUE(Near(shot, {228, 240}, qRgb(0x1B, 0x5E, 0x68), 20));   // the focused button: over
+    EXPECT_TRUE(Near(shot, {188, 460}, qRgb(57, 188, 204), 20));  // the slider's fill
 }

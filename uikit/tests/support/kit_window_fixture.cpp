@@ -12,15 +12,15 @@ namespace {
 std::vector<std::wstring> g_kitMessages;
 void RecordKitMessage(const std::wstring& text) { g_kitMessages.push_back(text); }
 
-std::unique_ptr<kvgdi::Bitmap> Solid(int width, int height, unsigned color) {
+}  // namespace
+
+std::unique_ptr<kvgdi::Bitmap> SolidPicture(int width, int height, unsigned color) {
     auto picture = std::make_unique<kvgdi::Bitmap>(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) picture->SetPixel(x, y, kvgdi::Color(color));
     }
     return picture;
 }
-
-}  // namespace
 
 void KitWindowTest::SetUp() {
     g_kitMessages.clear();
@@ -33,17 +33,17 @@ void KitWindowTest::SetUp() {
     SetAcceleratorTable(nullptr);
     SetMainAcceleratorTable(nullptr);
     CImageResManager* store = CImageResManager::GetInstance();
-    store->SetImage(L"Page\\BK", Solid(16, 16, kPageColor));
-    store->SetImage(L"Logo", Solid(8, 8, kLogoColor));
-    store->SetImage(L"Button\\Normal", Solid(8, 8, kNormalColor));
-    store->SetImage(L"Button\\Over", Solid(8, 8, kOverColor));
-    store->SetImage(L"Button\\Down", Solid(8, 8, kDownColor));
-    store->SetImage(L"Button\\Disable", Solid(8, 8, kDisabledColor));
-    store->SetImage(L"Edit\\ImageBK", Solid(16, 16, kEditColor));
-    store->SetImage(L"SliderBar", Solid(20, 8, kChannelColor));
-    store->SetImage(L"PLAY_Thumb_NORMAL", Solid(16, 16, kThumbColor));
-    store->SetImage(L"PLAY_Thumb_ACTIVED", Solid(16, 16, kActiveThumbColor));
-    store->SetImage(L"SliderBar_Fill", Solid(400, 8, kFillColor));
+    store->SetImage(L"Page\\BK", SolidPicture(16, 16, kPageColor));
+    store->SetImage(L"Logo", SolidPicture(8, 8, kLogoColor));
+    store->SetImage(L"Button\\Normal", SolidPicture(8, 8, kNormalColor));
+    store->SetImage(L"Button\\Over", SolidPicture(8, 8, kOverColor));
+    store->SetImage(L"Button\\Down", SolidPicture(8, 8, kDownColor));
+    store->SetImage(L"Button\\Disable", SolidPicture(8, 8, kDisabledColor));
+    store->SetImage(L"Edit\\ImageBK", SolidPicture(16, 16, kEditColor));
+    store->SetImage(L"SliderBar", SolidPicture(20, 8, kChannelColor));
+    store->SetImage(L"PLAY_Thumb_NORMAL", SolidPicture(16, 16, kThumbColor));
+    store->SetImage(L"PLAY_Thumb_ACTIVED", SolidPicture(16, 16, kActiveThumbColor));
+    store->SetImage(L"SliderBar_Fill", SolidPicture(400, 8, kFillColor));
 }
 
 void KitWindowTest::TearDown() {

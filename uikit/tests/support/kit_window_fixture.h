@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kvgdi/image.h"
 #include "uikit/ui_definition.h"
 
 namespace uikit::test {
@@ -37,6 +39,9 @@ protected:
 
     UIDefinitionTable m_definitions;
 };
+
+// A picture of one colour, as the fixture's pictures are.
+std::unique_ptr<kvgdi::Bitmap> SolidPicture(int width, int height, unsigned color);
 
 // The stored value of a pixel of the image (premultiplied ARGB).
 unsigned PixelAt(const QImage* image, int x, int y);

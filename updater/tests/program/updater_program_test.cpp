@@ -15,13 +15,14 @@
 #include <kvwin/styles.h>
 #include <kvwin/window_api.h>
 
-#include "support/child_process.h"
+#include "karvo/testing/child_process.h"
 #include "support/kvwin_test_support.h"
 #include "support/updater_fixture.h"
 
 namespace {
 
 using namespace testing_support;
+using karvo::testing::ChildProcess;
 
 class UpdaterProgramTest : public UpdaterFolderTest {
 protected:

@@ -8,19 +8,9 @@
 #include <cstdlib>
 
 #include "karvo/testing/temp_folder.h"
+#include "support/pixels.h"
 
-namespace {
-
-::testing::AssertionResult Near(const QImage& image, QPoint at, QRgb expected, int tolerance = 6) {
-    const QRgb seen = image.pixel(at);
-    if (std::abs(qRed(seen) - qRed(expected)) <= tolerance && std::abs(qGreen(seen) - qGreen(expected)) <= tolerance &&
-        std::abs(qBlue(seen) - qBlue(expected)) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at (" << at.x() << ", " << at.y() << ") the screen shows " << qRed(seen)
-                                         << "," << qGreen(seen) << "," << qBlue(seen);
-}
-
-}  // namespace
+using kvgdi::test::ColorNear;
 
 TEST(PromptScreenshot, ThePromptStandsInTheMiddleOfTheScreenInTheSuitesLook) {
     const QString out = QStringLiteral(UPDATER_SCREENSHOT_OUT);
@@ -37,8 +27,8 @@ TEST(PromptScreenshot, ThePromptStandsInTheMiddleOfTheScreenInTheSuitesLook) {
     ASSERT_EQ(shot.size(), QSize(1280, 800));
     // The prompt is 360 x 325, centred: its top-left corner at (460, 237).
     const QPoint corner(460, 237);
-    EXPECT_TRUE(Near(shot, corner + QPoint(4, 4), qRgb(0x1B, 0x1D, 0x24)));            // the page's ground
-    EXPECT_TRUE(Near(shot, corner + QPoint(180, 226), qRgb(0xE6, 0x45, 0x7A)));        // the band's accent line
-    EXPECT_TRUE(Near(shot, corner + QPoint(127 + 8, 280 + 19), qRgb(0xE6, 0x45, 0x7A)));   // the button
-    EXPECT_TRUE(Near(shot, {20, 780}, qRgb(128, 128, 128)));                            // the bare screen
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(4, 4), qRgb(0x1B, 0x1D, 0x24)));            // the page's ground
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(180, 226), qRgb(0xE6, 0x45, 0x7A)));        // the band's accent line
+    EXPECT_TRUE(ColorNear(shot, corner + QPoint(127 + 8, 280 + 19), qRgb(0xE6, 0x45, 0x7A)));   // the button
+    EXPECT_TRUE(ColorNear(shot, {20, 780}, qRgb(128, 128, 128)));                            // the bare screen
 }

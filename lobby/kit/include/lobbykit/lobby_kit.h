@@ -42,6 +42,12 @@ inline constexpr const wchar_t* kLobbyImageListFile = L"\\Data\\UIXML\\ImageResM
 inline constexpr const wchar_t* kLobbySkinPackage = L"\\KarvoSkin.kvsk";
 inline constexpr const wchar_t* kCityDictionaryFile = L"\\Data\\dic_city.xml";
 
+// The system head icons: skin pictures by the name format's number 0 to 27, and the same
+// pictures as files under the program folder, the ones uploaded when a member picks one.
+inline constexpr int kHeadIconCount = 28;
+inline constexpr const wchar_t* kHeadIconPictureFormat = L"HeadIcon%d";
+inline constexpr const wchar_t* kHeadIconFileFormat = L"\\Picture\\PersonalInfor\\headIcon\\HeadIcon%d.png";
+
 // Puts the lobby's profile, font, (empty) picture folder and button kind in force and makes
 // the table the kit's definition table. Call before the first lobby window.
 void InstallLobbyKit(UIDefinitionTable* definitions);

@@ -33,6 +33,8 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // The pattern of the lobby's popups: no idle hiding, painted as a layered window.
     void BecomeLayeredPopup();
+    // Moves the window to the middle of the screen (size and z-order kept).
+    void CentreOnScreen();
 
 private:
     // Reads the lobby-only attributes of the definition's texts (bold, family).

@@ -1,6 +1,7 @@
 #include "support/pixels.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace kvgdi::test {
 
@@ -31,6 +32,30 @@ int InkCount(const QImage& image, const QRect& area, std::uint32_t background) {
                 return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << Hex(Stored(image, x, y))
                                                      << ", not " << Hex(stored);
     return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+bool Close(QRgb seen, QRgb expected, int tolerance) {
+    return std::abs(qRed(seen) - qRed(expected)) <= tolerance && std::abs(qGreen(seen) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(seen) - qBlue(expected)) <= tolerance;
+}
+
+}  // namespace
+
+::testing::AssertionResult ColorNear(const QImage& image, QPoint at, QRgb expected, int tolerance) {
+    const QRgb seen = image.pixel(at);
+    if (Close(seen, expected, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at (" << at.x() << ", " << at.y() << ") the screen shows " << qRed(seen)
+                                         << "," << qGreen(seen) << "," << qBlue(seen);
+}
+
+int CountNear(const QImage& image, const QRect& area, QRgb color, int tolerance) {
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) count += Close(image.pixel(x, y), color, tolerance) ? 1 : 0;
+    return count;
 }
 
 std::string Hex(std::uint32_t value) {

@@ -23,6 +23,13 @@ int InkCount(const QImage& image, const QRect& area, std::uint32_t background = 
 // Every pixel of the area holds the value; on failure says where it did not.
 ::testing::AssertionResult AreaIs(const QImage& image, const QRect& area, std::uint32_t stored);
 
+// The colour at the point is the expected one within the tolerance in each channel (for
+// screenshots, which blend and round); on failure says what the screen shows.
+::testing::AssertionResult ColorNear(const QImage& image, QPoint at, QRgb expected, int tolerance = 6);
+
+// How many pixels of the area are within the tolerance of the colour in each channel.
+int CountNear(const QImage& image, const QRect& area, QRgb color, int tolerance = 48);
+
 std::string Hex(std::uint32_t value);
 
 }  // namespace kvgdi::test

@@ -3,6 +3,8 @@
 // started directly, so no character in it can start anything else.
 #pragma once
 
+#include <string_view>
+
 #include "kvwin/types.h"
 
 struct HINSTANCE__;
@@ -29,5 +31,12 @@ bool OpenWebAddress(const wchar_t* address);
 // parameters as its one argument when not empty, in the folder when one is given; false
 // when it could not start. The program gets no descriptor of ours but the standard ones.
 bool StartProgram(const wchar_t* path, const wchar_t* parameters = nullptr, const wchar_t* folder = nullptr);
+
+// As StartProgram, with the input as the program's whole standard input: it waits in a
+// pipe before the program starts, which reads it to its end. For what must not be on a
+// command line, which every local user can read. False when the program could not start
+// or the input is larger than the biggest pipe the system grants.
+bool StartProgramWithInput(const wchar_t* path, const wchar_t* parameters, std::string_view input,
+                           const wchar_t* folder = nullptr);
 
 }  // namespace kvwin

@@ -35,8 +35,10 @@ inline constexpr DWORD WS_EX_LAYERED = 0x00080000;
 inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // Dialog styles.
+inline constexpr DWORD DS_FIXEDSYS = 0x00000008;
 inline constexpr DWORD DS_MODALFRAME = 0x00000080;
 inline constexpr DWORD DS_SETFONT = 0x00000040;
+inline constexpr DWORD DS_CONTROL = 0x00000400;
 inline constexpr DWORD DS_CENTER = 0x00000800;
 
 // ShowWindow commands.

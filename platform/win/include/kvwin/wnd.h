@@ -192,4 +192,11 @@ private:
     HFONT m_font = nullptr;
 };
 
+// Destroys the window (when the object has one) and deletes the object, which was made
+// with new: at once when no handler of it or of its child windows runs on this thread,
+// else as soon as the last of them (a message, a pre-translation, its own modal loop) has
+// returned. So a window may be closed and deleted from its own handler, or while it runs a
+// modal loop, without anything running on freed memory. The window's thread only.
+void DestroyAndDelete(Wnd* wnd);
+
 }  // namespace kvwin

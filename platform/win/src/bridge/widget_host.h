@@ -126,5 +126,9 @@ HostWidget* HostOf(HWND hwnd);
 HostWidget* HostOf(Wnd& wnd);
 // The window whose host is the widget, walking up from a widget inside a host.
 HWND HandleOfWidget(QWidget* widget);
+// Raises a top-level widget, then the shown windows its window owns above it (and theirs
+// above them): owned windows stay above their owner, also where no window manager keeps
+// transient windows up.
+void RaiseTopLevel(QWidget* topLevel);
 
 }  // namespace kvwin::detail

@@ -62,7 +62,7 @@ void Restack(Wnd& wnd, HWND after) {
         if (after == HWND_BOTTOM) {
             host->Widget()->lower();
         } else {
-            host->Widget()->raise();
+            RaiseTopLevel(host->Widget());
         }
     }
     if (after != HWND_BOTTOM && after != HWND_NOTOPMOST) {

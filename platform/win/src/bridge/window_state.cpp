@@ -27,7 +27,7 @@ void SetVisibleBit(Wnd& wnd, bool visible) {
 // Makes the top-level widget the active window now, as Windows does inside the call;
 // the window system is asked too and confirms later.
 void Activate(QWidget* topLevel) {
-    topLevel->raise();
+    RaiseTopLevel(topLevel);
     topLevel->activateWindow();
     if (QApplication::activeWindow() != topLevel) QApplication::setActiveWindow(topLevel);
 }
@@ -116,6 +116,7 @@ using kvwin::detail::HandleRegistry;
 using kvwin::detail::HandleOfWidget;
 using kvwin::detail::HostOf;
 using kvwin::detail::HostWidget;
+using kvwin::detail::RaiseTopLevel;
 using kvwin::detail::OnWindowThread;
 using kvwin::detail::WindowRecord;
 using kvwin::detail::WndAccess;
@@ -254,6 +255,22 @@ bool IsRemote(HWND hwnd) {
 
 }  // namespace
 
+namespace kvwin::detail {
+
+void RaiseTopLevel(QWidget* topLevel) {
+    topLevel->raise();
+    ThreadContext* context = ThreadContext::CurrentIfAny();
+    Wnd* wnd = context != nullptr ? context->FindWindowObject(HandleOfWidget(topLevel)) : nullptr;
+    if (wnd == nullptr) return;
+    const std::vector<HWND> owned = WndAccess::Owned(*wnd);
+    for (HWND popup : owned) {
+        HostWidget* host = HostOf(popup);
+        if (host != nullptr && host->Widget()->isWindow() && host->Widget()->isVisible()) RaiseTopLevel(host->Widget());
+    }
+}
+
+}  // namespace kvwin::detail
+
 BOOL SetForegroundWindow(HWND hwnd) {
     if (IsRemote(hwnd)) return ActivateRemote(hwnd) ? TRUE : FALSE;
     return OnWindowThread(hwnd, FALSE, [&](Wnd& wnd) { return ::SetActiveWindow(wnd.GetSafeHwnd()) ? TRUE : TRUE; });
@@ -265,7 +282,8 @@ BOOL BringWindowToTop(HWND hwnd) {
     if (IsRemote(hwnd)) return ActivateRemote(hwnd) ? TRUE : FALSE;
     return OnWindowThread(hwnd, FALSE, [&](Wnd& wnd) {
         if (HostWidget* host = WndAccess::Host(wnd)) {
-            host->Widget()->raise();
+            if (host->Widget()->isWindow()) RaiseTopLevel(host->Widget());
+            else host->Widget()->raise();
             if (!host->Widget()->isWindow()) return TRUE;
             if (host->Widget()->isVisible()) ::SetActiveWindow(wnd.GetSafeHwnd());
         }

@@ -4,6 +4,7 @@
 
 #include "bridge/input_state.h"
 #include "bridge/layered_window.h"
+#include "core/deferred_delete.h"
 #include "core/handle_registry.h"
 #include "core/thread_context.h"
 #include "core/wnd_access.h"
@@ -60,8 +61,12 @@ LRESULT DispatchToWindow(ThreadContext& context, HWND hwnd, UINT message, WPARAM
     }
     CurrentMessage current{context.Message(), hwnd, message, wParam, lParam, fromOtherThread};
     context.SetMessage(&current);
-    const LRESULT result = wnd->WindowProc(message, wParam, lParam);
-    context.SetMessage(current.outer);
+    LRESULT result;
+    {
+        const BusyScope busy(context, wnd);
+        result = wnd->WindowProc(message, wParam, lParam);
+        context.SetMessage(current.outer);
+    }
     return result;
 }
 
@@ -77,6 +82,7 @@ BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
     for (HWND hwnd = message->hwnd; hwnd; hwnd = ParentForWalk(hwnd)) {
         // Windows of other threads in the chain have no object here; the walk goes past them.
         if (Wnd* wnd = context.FindWindowObject(hwnd)) {
+            const BusyScope busy(context, wnd);
             if (wnd->PreTranslateMessage(message)) return TRUE;
         }
         if (hwnd == mainWindow) {
@@ -87,7 +93,10 @@ BOOL WalkPreTranslate(ThreadContext& context, MSG* message) {
     // A window outside the main window's tree (a modeless pop-up of nobody) still lets the
     // main window see its keys, where the application's accelerators live.
     if (!passedMain && mainWindow && TopLevelWindow(message->hwnd) != mainWindow) {
-        if (Wnd* main = context.FindWindowObject(mainWindow)) return main->PreTranslateMessage(message);
+        if (Wnd* main = context.FindWindowObject(mainWindow)) {
+            const BusyScope busy(context, main);
+            return main->PreTranslateMessage(message);
+        }
     }
     return FALSE;
 }

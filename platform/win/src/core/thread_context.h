@@ -109,6 +109,16 @@ public:
 
     void AddExitHandler(std::function<void()> handler) { m_exitHandlers.push_back(std::move(handler)); }
 
+    // The window objects whose handlers run now (a window procedure, a pre-translation, a
+    // modal loop), innermost last; only compared, never followed.
+    std::vector<const Wnd*>& BusyObjects() { return m_busy; }
+    // Objects waiting to be deleted once none of the objects they watch is busy.
+    struct DeferredDeletion {
+        Wnd* object;
+        std::vector<const Wnd*> watched;   // the object and its child windows' objects
+    };
+    std::vector<DeferredDeletion>& DeferredDeletions() { return m_deferred; }
+
     // The thread is ending: queued sends are answered with 0, posts dropped, windows
     // forgotten (their objects stay, without a window), the Qt parts deleted.
     void Shutdown();
@@ -146,6 +156,8 @@ private:
     std::unique_ptr<InputState> m_input;
     std::vector<std::function<void()>> m_exitHandlers;
     bool m_keepsModalWindows = false;
+    std::vector<const Wnd*> m_busy;
+    std::vector<DeferredDeletion> m_deferred;
 };
 
 }  // namespace kvwin::detail

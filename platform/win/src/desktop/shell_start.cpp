@@ -1,8 +1,10 @@
 // Web addresses and programs started without a shell: posix_spawn with the address or
-// the parameters as one argument; a small thread waits for each started process so none
-// is left a zombie.
+// the parameters as one argument, and a program's standard input from a pipe filled
+// before it starts; a small thread waits for each started process so none is left a
+// zombie.
 #include "kvwin/shell.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,8 +58,9 @@ bool IsWebAddress(const std::wstring& address) {
     return true;
 }
 
-// Starts argv[0] (looked up on the PATH when it has no '/'); 0 or the error number.
-int Spawn(const std::vector<std::string>& args, const std::string& folder) {
+// Starts argv[0] (looked up on the PATH when it has no '/'), with standardInput as its
+// standard input when not -1; 0 or the error number.
+int Spawn(const std::vector<std::string>& args, const std::string& folder, int standardInput = -1) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -66,6 +69,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& folder) {
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
+    if (standardInput >= 0) posix_spawn_file_actions_adddup2(&actions, standardInput, 0);
     // Only the standard descriptors go to the program.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -99,6 +103,31 @@ int Spawn(const std::vector<std::string>& args, const std::string& folder) {
     return 0;
 }
 
+// The reading end of a pipe that already holds the whole input, its writing end closed,
+// so the program reads the input and then the end of the file, and nobody waits on the
+// other. -1 when no pipe can hold it all.
+int PipeHolding(std::string_view input) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
+    bool filled = capacity >= 0 && (input.size() <= static_cast<size_t>(capacity) ||
+                                    ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(input.size())) >= 0);
+    // Never blocking: the pipe was made large enough, so a short write is a failure.
+    filled = filled && ::fcntl(ends[1], F_SETFL, O_NONBLOCK) == 0;
+    for (size_t written = 0; filled && written < input.size();) {
+        const ssize_t done = ::write(ends[1], input.data() + written, input.size() - written);
+        if (done < 0 && errno == EINTR) continue;
+        filled = done > 0;
+        if (filled) written += static_cast<size_t>(done);
+    }
+    ::close(ends[1]);
+    if (!filled) {
+        ::close(ends[0]);
+        return -1;
+    }
+    return ends[0];
+}
+
 std::string Utf8(const wchar_t* text) { return text ? karvo::WideToUtf8(text) : std::string(); }
 
 std::string CurrentFolder() {
@@ -126,14 +155,35 @@ bool OpenWebAddress(const wchar_t* address) {
     return Spawn({kWebOpener, karvo::WideToUtf8(address)}, {}) == 0;
 }
 
-bool StartProgram(const wchar_t* path, const wchar_t* parameters, const wchar_t* folder) {
+namespace {
+
+// The program's path and its one argument; empty when there is no program.
+std::vector<std::string> ProgramArguments(const wchar_t* path, const wchar_t* parameters) {
     const std::string program = Utf8(path);
-    if (program.empty()) return false;
+    if (program.empty()) return {};
     // A relative path means the current folder, whatever folder the program starts in
     // (and a bare name is never looked up on the PATH).
     std::vector<std::string> args{program[0] == '/' ? program : CurrentFolder() + "/" + program};
     if (parameters && *parameters) args.push_back(karvo::WideToUtf8(parameters));
-    return Spawn(args, Utf8(folder)) == 0;
+    return args;
+}
+
+}  // namespace
+
+bool StartProgram(const wchar_t* path, const wchar_t* parameters, const wchar_t* folder) {
+    const std::vector<std::string> args = ProgramArguments(path, parameters);
+    return !args.empty() && Spawn(args, Utf8(folder)) == 0;
+}
+
+bool StartProgramWithInput(const wchar_t* path, const wchar_t* parameters, std::string_view input,
+                           const wchar_t* folder) {
+    const std::vector<std::string> args = ProgramArguments(path, parameters);
+    if (args.empty()) return false;
+    const int standardInput = PipeHolding(input);
+    if (standardInput < 0) return false;
+    const bool started = Spawn(args, Utf8(folder), standardInput) == 0;
+    ::close(standardInput);
+    return started;
 }
 
 }  // namespace kvwin

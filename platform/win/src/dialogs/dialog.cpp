@@ -5,7 +5,9 @@
 #include <mutex>
 #include <wctype.h>
 
+#include "core/deferred_delete.h"
 #include "core/gui_thread_call.h"
+#include "core/thread_context.h"
 #include "kvwin/button.h"
 #include "kvwin/edit.h"
 #include "kvwin/modal.h"
@@ -104,6 +106,8 @@ INT_PTR Dialog::DoModal() {
         // Only this base part moves: a derived DoModal has done its own steps on the caller.
         if (detail::CallOnGuiThread([&] { result = Dialog::DoModal(); })) return result;
     }
+    // Deleted through DestroyAndDelete during its loop, the dialog goes when this returns.
+    const detail::BusyScope busy(detail::ThreadContext::Current(), this);
     // The owner is the parent's top-level window, else the thread's main window.
     HWND owner = nullptr;
     if (m_parentWnd && m_parentWnd->GetSafeHwnd()) {

@@ -37,6 +37,11 @@ protected:
             std::ofstream(folder / name) << body;
             ::chmod((folder / name).c_str(), 0700);
         }
+        // A program that also keeps what it read on its standard input.
+        std::ofstream(folder / "reader") << "#!/bin/sh\n"
+                                            "cat > \"$0.in\"\n"
+                                         << body.substr(body.find('\n') + 1);
+        ::chmod((folder / "reader").c_str(), 0700);
         std::ofstream(folder / "document.txt") << "text";
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::setenv("PATH", (folder.string() + ":" + savedPath).c_str(), 1);
@@ -59,6 +64,13 @@ protected:
     bool Ran(const char* name) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return fs::exists(folder / (std::string(name) + ".out"));
+    }
+
+    static std::string FileText(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     fs::path folder;
@@ -139,6 +151,24 @@ TEST_F(ShellTest, AProgramStartsWithItsParametersAsOneArgumentInItsFolder) {
     EXPECT_TRUE(kvwin::StartProgram(L"program", nullptr, L"/"));
     fs::current_path(saved);
     EXPECT_EQ(Output("program"), "/\n0\n");
+}
+
+TEST_F(ShellTest, AProgramReadsItsInputWholeFromItsStandardInputAndSeesNoneOfItOnItsCommandLine) {
+    const std::wstring program = (folder / "reader").wstring();
+    // Larger than a pipe holds by default, so the pipe must grow before the program starts.
+    std::string input = "<Set>\n    <Param Name=\"SecretKey\" Value=\"k&amp;\xE4\xB8\xAD\" />\n</Set>\n";
+    input += std::string(70000 - input.size(), 'x');
+    ASSERT_TRUE(kvwin::StartProgramWithInput(program.c_str(), L"--launch-params-stdin", input, L"/"));
+    EXPECT_EQ(Output("reader"), "/\n1\n--launch-params-stdin\n");
+    EXPECT_EQ(FileText(folder / "reader.in"), input);
+
+    // Empty input: the program meets the end of its input at once.
+    ASSERT_TRUE(kvwin::StartProgramWithInput(program.c_str(), L"", "", nullptr));
+    EXPECT_EQ(Output("reader"), fs::current_path().string() + "\n0\n");
+    EXPECT_EQ(FileText(folder / "reader.in"), "");
+
+    EXPECT_FALSE(kvwin::StartProgramWithInput(L"/nonexistent/program", L"--launch-params-stdin", "text"));
+    EXPECT_FALSE(kvwin::StartProgramWithInput(L"", L"", "text"));
 }
 
 }  // namespace

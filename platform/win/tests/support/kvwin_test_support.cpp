@@ -1,6 +1,7 @@
 #include "support/kvwin_test_support.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +22,17 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton
                Qt::KeyboardModifiers modifiers, unsigned long timeMs) {
     QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, buttons, modifiers);
     event.setTimestamp(timeMs);
+    QApplication::sendEvent(widget, &event);
+}
+
+void SendEnter(QWidget* widget, QPoint where) {
+    const QPointF local(where);
+    QEnterEvent event(local, local, QPointF(widget->mapToGlobal(where)));
+    QApplication::sendEvent(widget, &event);
+}
+
+void SendLeave(QWidget* widget) {
+    QEvent event(QEvent::Leave);
     QApplication::sendEvent(widget, &event);
 }
 

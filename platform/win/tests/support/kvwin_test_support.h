@@ -25,6 +25,9 @@ namespace kvwin::test {
 // widget; the global one follows from it); timeMs 0 lets the layer use the clock.
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier, unsigned long timeMs = 0);
+// The pointer enters the widget at the point (local), or leaves it.
+void SendEnter(QWidget* widget, QPoint where);
+void SendLeave(QWidget* widget);
 // Delivers a key event to the widget, with its text.
 void SendKey(QWidget* widget, QEvent::Type type, int key, const QString& text = {},
              Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The parts between commas in order (empty ones included); the last part only when it is
@@ -22,6 +23,10 @@ inline constexpr int kHttpTextNoInternet = 0;     // the HTTP functions could no
 // maintenance message and gives kHttpTextMaintenance, with its text in the buffer.
 int HttpGetText(const std::wstring& url, wchar_t* buffer, std::size_t capacity);
 
+// A member's page: the page's address, "?secretkey=" and the member's key, the key
+// percent-encoded so that whatever it holds it stays the one value of the query.
+std::wstring MemberPageAddress(const std::wstring& page, const std::wstring& secretKey);
+
 // A settings value as the private-profile reader gives it: "" by default, at most 259
 // characters.
 void ReadIniString(const std::wstring& section, std::wstring& value, const std::wstring& iniPath,
@@ -35,3 +40,8 @@ void ListBackgroundVideos(const std::wstring& folder, const std::vector<std::wst
                           std::vector<std::wstring>& paths);
 // One of the candidates at random, or the folder's "Default.wmv" when there is none.
 void PickBackgroundVideo(const std::wstring& folder, std::wstring& path, const std::vector<std::wstring>& codes);
+
+// Whether a name from outside may become a part of a file name in a folder of ours: not
+// empty, at most maxLength characters, not "." or "..", no separator and no control
+// character.
+bool IsPlainNamePart(std::wstring_view name, std::size_t maxLength);

@@ -1,0 +1,45 @@
+#include "lobby/net_context.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace lobby {
+namespace {
+
+std::atomic<LobbyNetContext*> g_context{nullptr};
+
+}  // namespace
+
+void SetLobbyNetContext(LobbyNetContext* context) { g_context.store(context, std::memory_order_release); }
+LobbyNetContext* GetLobbyNetContext() { return g_context.load(std::memory_order_acquire); }
+
+bool SessionWaits::Wait(int ms) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    const unsigned generation = m_generation;
+    if (m_closed) return false;
+    m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_closed || m_generation != generation; });
+    return !m_closed && m_generation == generation;
+}
+
+void SessionWaits::EndSession() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_generation;
+    }
+    m_changed.notify_all();
+}
+
+void SessionWaits::Close() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_closed = true;
+    }
+    m_changed.notify_all();
+}
+
+bool SessionWaits::Closed() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_closed;
+}
+
+}  // namespace lobby

@@ -1,0 +1,123 @@
+// The lyric document of a demo song as the real engine serves its tables: every line in
+// its row and record order with its text and times, each line's own syllables, the beat
+// marks, the parts' names, and the names of the play queue's current entry.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "karvo/testing/temp_folder.h"
+#include "karvo/text_codec.h"
+#include "karvona/karvona.h"
+#include "singing/engine_lyrics.h"
+
+namespace {
+
+int32_t IntAt(const void* table, size_t record, size_t recordBytes, size_t offset) {
+    int32_t value = 0;
+    std::memcpy(&value, static_cast<const uint8_t*>(table) + record * recordBytes + offset, sizeof value);
+    return value;
+}
+
+std::wstring TextAt(const void* table, size_t record, size_t recordBytes, size_t offset) {
+    const auto* units = static_cast<const uint8_t*>(table) + record * recordBytes + offset;
+    std::u16string text;
+    for (size_t i = 0; units[2 * i] | units[2 * i + 1]; ++i) text += static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
+    return karvo::Utf16LeToWide(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+}
+
+struct Tables {
+    const void* lines = nullptr;
+    int lineCount = 0;
+    const void* syllables = nullptr;
+    int syllableCount = 0;
+    const void* beats = nullptr;
+    int beatCount = 0;
+};
+
+Tables EngineTables(int part) {
+    Tables t;
+    if (part == 0) {
+        sGetMidiLyrics(&t.lines, &t.lineCount, 1);
+        sGetMidiLyricsScan(&t.syllables, &t.syllableCount, 1);
+        sGetPlayCount(&t.beats, &t.beatCount);
+    } else {
+        sGetMidiLyrics2(&t.lines, &t.lineCount, 1);
+        sGetMidiLyricsScan2(&t.syllables, &t.syllableCount, 1);
+        sGetPlayCount2(&t.beats, &t.beatCount);
+    }
+    return t;
+}
+
+void ExpectPartMatches(const CLyrics& part, const Tables& t) {
+    size_t next[2] = {0, 0};
+    for (int i = 0; i < t.lineCount; ++i) {
+        SCOPED_TRACE(testing::Message() << "line " << i);
+        const int row = IntAt(t.lines, i, 396, 384) == 2 ? 1 : 0;
+        ASSERT_LT(next[row], part.Channels[row].Tracks.size());
+        const CLyricTrack& line = part.Channels[row].Tracks[next[row]++];
+        EXPECT_EQ(line.Txt, TextAt(t.lines, i, 396, 128));
+        EXPECT_EQ(line.TmBegin, IntAt(t.lines, i, 396, 388));
+        EXPECT_EQ(line.TmEnd, IntAt(t.lines, i, 396, 392));
+        EXPECT_EQ(line.ColorType, IntAt(t.lines, i, 396, 380) ? L"Chorus" : L"");
+        const int first = IntAt(t.lines, i, 396, 4);
+        const int count = IntAt(t.lines, i, 396, 8);
+        ASSERT_EQ(line.ScanTracks.size(), static_cast<size_t>(count));
+        std::wstring sung;
+        for (int s = 0; s < count; ++s) {
+            EXPECT_EQ(line.ScanTracks[s].TmBegin, IntAt(t.syllables, first + s, 112, 4));
+            EXPECT_EQ(line.ScanTracks[s].TmEnd, IntAt(t.syllables, first + s, 112, 8));
+            sung += line.ScanTracks[s].Txt;
+        }
+        EXPECT_EQ(sung, line.Txt);
+    }
+    EXPECT_EQ(next[0], part.Channels[0].Tracks.size());
+    EXPECT_EQ(next[1], part.Channels[1].Tracks.size());
+    ASSERT_EQ(part.PlayCounts.size(), static_cast<size_t>(t.beatCount));
+    for (int b = 0; b < t.beatCount; ++b) {
+        EXPECT_EQ(part.PlayCounts[b].TmEnd, IntAt(t.beats, b, 12, 0));
+        EXPECT_EQ(part.PlayCounts[b].BeatCount, IntAt(t.beats, b, 12, 4));
+    }
+}
+
+TEST(EngineSongLyrics, TheDocumentOfADemoSongMatchesTheEnginesTables) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "Data");
+    std::filesystem::copy_file(KARVONA_DATA_FILE, folder.Path() / "Data/Halvern-Lite.dat");
+    const std::wstring engineFolder = karvo::Utf8ToWide(folder.Path().string() + "/");
+    ASSERT_GE(KarvoOpenW(engineFolder.c_str()), 0);
+    const std::string song = FileText(std::string(KARVONA_DEMO_SONGS) + "/tigers.kvs");
+    ASSERT_FALSE(song.empty());
+    ASSERT_EQ(KarvoOpenLyricsFromBuffer(song.data(), static_cast<int>(song.size())), 0);
+    SetCurrentSongNamesSource([](std::wstring& songName, std::wstring& singerName) {
+        songName = L"两只老虎";
+        singerName = L"Demo";
+    });
+
+    CLyricsData document;
+    LoadLyricsFromEngine(document);
+    SetCurrentSongNamesSource(nullptr);
+
+    ASSERT_EQ(document.Parts.size(), 2u);
+    const auto [name1, name2] = MelodyTypeNames(GetMelodyType1(), GetMelodyType2());
+    EXPECT_EQ(document.Parts[0].ColorType, L"Mail");
+    EXPECT_EQ(document.Parts[0].ColorType, name1);
+    EXPECT_EQ(document.Parts[1].ColorType, name2);
+    EXPECT_EQ(document.SongName, L"两只老虎");
+    EXPECT_EQ(document.SingerName, L"Demo");
+    for (int part = 0; part < 2; ++part) {
+        SCOPED_TRACE(testing::Message() << "part " << part);
+        const Tables tables = EngineTables(part);
+        EXPECT_GT(tables.lineCount, 0);
+        ExpectPartMatches(document.Parts[part], tables);
+    }
+    EXPECT_FALSE(document.Parts[0].Channels[1].Tracks.empty()) << "the demo song sings in both rows";
+
+    // Without a source the names are empty.
+    LoadLyricsFromEngine(document);
+    EXPECT_EQ(document.SongName, L"");
+}
+
+}  // namespace
