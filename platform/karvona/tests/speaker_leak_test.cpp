@@ -241,10 +241,20 @@ protected:
         int out = -1, mic = -1;
         ASSERT_TRUE(WaitUntil([&] { return (out = WaveIndexOf(karvo::audio::WaveDirection::Output, rig.Out())) >= 0; }, 15s));
         ASSERT_TRUE(WaitUntil([&] { return (mic = WaveIndexOf(karvo::audio::WaveDirection::Input, rig.Mic())) >= 0; }, 15s));
-        rig.engine->SetAudioId(out);
-        rig.engine->SetAudioInId(mic);
         rig.engine->MicInStart();
-        ASSERT_TRUE(WaitUntil([&] { return !EngineStreamsOn(m_daemon, rig.Out()).empty(); }, 15s))
+        // The engine starts on the default devices; a daemon too busy to open the chosen
+        // one in time leaves it there, so the choice is made again, as a member would,
+        // until its stream is on the rig's speakers.
+        auto chosen = std::chrono::steady_clock::time_point{};
+        ASSERT_TRUE(WaitUntil([&] {
+            if (!EngineStreamsOn(m_daemon, rig.Out()).empty()) return true;
+            if (std::chrono::steady_clock::now() - chosen > 2s) {
+                rig.engine->SetAudioId(out);
+                rig.engine->SetAudioInId(mic);
+                chosen = std::chrono::steady_clock::now();
+            }
+            return false;
+        }, 30s))
             << out << " " << mic << "\n" << m_daemon.Pactl({"list", "short", "sinks"}).value_or("") << m_daemon.Pactl({"list", "short", "sink-inputs"}).value_or("");
         rig.singer = std::make_unique<LeakSinger>(*rig.engine, rig.Out());
         ASSERT_TRUE(rig.singer->Start());
@@ -252,16 +262,22 @@ protected:
 
     // The engine's sound at the speakers, turned to the rig's level (on every stream of the
     // engine's there: one the engine is leaving may still be listed).
-    void SetSpeakersLevel(LeakRig& rig) {
+    // A busy daemon may drop the request: it is made again until one took.
+    bool SetSpeakersLevel(LeakRig& rig) {
         char gain[32];
         std::snprintf(gain, sizeof gain, "%.3f", rig.gain);
-        for (const std::string& stream : EngineStreamsOn(m_daemon, rig.Out())) m_daemon.Pactl({"set-sink-input-volume", stream, gain});
+        return WaitUntil([&] {
+            bool set = false;
+            for (const std::string& stream : EngineStreamsOn(m_daemon, rig.Out()))
+                set = m_daemon.Pactl({"set-sink-input-volume", stream, gain}).has_value() || set;
+            return set;
+        }, 15s);
     }
 
     // Sings one song into the rig's engine, with the take recording and the scoring on.
     SongScores Sing(LeakRig& rig, Singing singing, bool pollWhileStopping) {
         Engine& engine = *rig.engine;
-        SetSpeakersLevel(rig);
+        EXPECT_TRUE(SetSpeakersLevel(rig)) << rig.level;
         std::string song = LeakSong();
         engine.SetEvaluating(1);
         engine.StartRecording();
