@@ -102,5 +102,33 @@ TEST(EchoDelayEstimator, FindsNoneWithoutTheSpeakersAndFollowsAPathThatChanges) 
     EXPECT_FALSE(estimator.Delay().has_value());
 }
 
+TEST(EchoDelayEstimator, AMovedPathIsNoticedWithinDecisionsAndAfterTheOutputRanDryFoundOnWhatCameAfter) {
+    // A stalled machine let the output run dry, and the path is 60 ms longer after it.
+    const std::vector<int16_t> song = Accompaniment(20, 3);
+    for (bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "told the output ran dry" : "not told");
+        EchoDelayEstimator estimator;
+        int64_t at = 0;
+        Feed(estimator, song, at, 5, {150, 0.4, true});
+        ASSERT_TRUE(estimator.Delay().has_value());
+        EXPECT_EQ(estimator.MissedDecisions(), 0);
+        if (forget) {
+            estimator.Forget();
+            ASSERT_TRUE(estimator.Delay().has_value()) << "the delay in use stays until another is found";
+            EXPECT_NEAR(*estimator.Delay(), 150 * 44.1, 88);
+        }
+        // Each quarter second: whether the delay in use is still found, and the delay.
+        double noticedAt = -1, movedAt = -1;
+        for (double t = 0.25; t <= 6 && movedAt < 0; t += 0.25) {
+            Feed(estimator, song, at, 0.25, {210, 0.4, true});
+            if (noticedAt < 0 && estimator.MissedDecisions() >= 3) noticedAt = t;
+            if (std::abs(*estimator.Delay() - 210 * 44.1) <= 88) movedAt = t;
+        }
+        ASSERT_GT(movedAt, 0) << "the new delay is found";
+        if (forget) EXPECT_LE(movedAt, 1.5) << "learned from what came after the output ran dry alone";
+        else EXPECT_TRUE(noticedAt > 0 && noticedAt < movedAt) << "noticed at " << noticedAt << " s, moved at " << movedAt << " s";
+    }
+}
+
 }  // namespace
 }  // namespace karvona

@@ -42,7 +42,7 @@ protected:
         m_aligner.RecordBlock(facts, stereo.data(), monitor.data());
         std::vector<int16_t> mic(kBlock);
         for (int j = 0; j < kBlock; ++j) mic[static_cast<size_t>(j)] = m_frame + j - lag >= 0 ? FloatToPcm16(PlayedAt(m_frame + j - lag)) : 0;
-        m_aligner.PlaceVoice(mic.data(), kBlock, lag, 0);
+        m_aligner.PlaceVoice(mic.data(), kBlock, lag, {});
         m_frame += kBlock;
         m_ticks += static_cast<int64_t>(advanced) * 100;
     }
@@ -110,7 +110,7 @@ TEST_F(VoiceAlignment, UnevenCaptureAndJitteringFiguresKeepEverySampleInStepAndT
         std::vector<int16_t> mic(static_cast<size_t>(std::max(count, 1)));
         for (int j = 0; j < count; ++j) mic[static_cast<size_t>(j)] = nextSample + j - kDelay >= 0 ? FloatToPcm16(PlayedAt(nextSample + j - kDelay)) : 0;
         int64_t figure = m_frame - nextSample + jitter[block % std::size(jitter)];
-        EXPECT_EQ(m_aligner.PlaceVoice(mic.data(), count, figure, kDelay), nextSample) << "block " << block;
+        EXPECT_EQ(m_aligner.PlaceVoice(mic.data(), count, figure, {kDelay}), nextSample) << "block " << block;
         nextSample += count;
         m_frame += kBlock;
         m_ticks += kBlock * 100;
@@ -133,6 +133,41 @@ TEST_F(VoiceAlignment, UnevenCaptureAndJitteringFiguresKeepEverySampleInStepAndT
     ASSERT_EQ(leads.size(), 1u);
     EXPECT_GE(*leads.begin(), VoiceAligner::kLeastLeadFrames);
     EXPECT_LE(*leads.begin(), VoiceAligner::kMostLeadFrames);
+}
+
+TEST_F(VoiceAlignment, OnceTheDelayIsMeasuredTheFiguresWanderMovesNothingButAnOutputThatRanDryIsFollowed) {
+    // The server's figures lie off the truth for a second at a time: by 20 ms (their
+    // interpolated latencies wander), or by 80 ms (the output ran dry and is heard later).
+    struct Case {
+        int64_t offFrames;
+        bool measured;
+        bool followed;
+    };
+    const Case cases[] = {{882, false, true}, {882, true, false}, {3528, false, true}, {3528, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offFrames << " frames off, " << (c.measured ? "measured" : "not measured"));
+        m_aligner.NoVoice();
+        constexpr int64_t kLag = 2000;
+        const EchoReading echo{0, 0, c.measured, false};
+        int64_t placed = 0, expected = 0;
+        for (int block = 0; block < 200; ++block) {
+            std::vector<float> stereo(2 * kBlock), monitor(kBlock, 0.0f);
+            BlockFacts facts{m_frame, kBlock, m_ring.MusicEnd(), kBlock, 7, m_ticks, 100, 0};
+            m_ring.AppendMusic(stereo.data(), kBlock);
+            m_aligner.RecordBlock(facts, stereo.data(), monitor.data());
+            std::vector<int16_t> mic(kBlock);
+            const bool off = block >= 20 && block < 190;   // 1.1 s off, then back
+            placed = m_aligner.PlaceVoice(mic.data(), kBlock, kLag + (off ? c.offFrames : 0), echo);
+            if (block == 19) expected = placed;
+            expected += block >= 20 ? kBlock : 0;
+            if (block == 180) {
+                int64_t moved = expected - placed;
+                EXPECT_EQ(moved, c.followed ? c.offFrames : 0);
+            }
+            m_frame += kBlock;
+            m_ticks += kBlock * 100;
+        }
+    }
 }
 
 TEST_F(VoiceAlignment, VoiceSungWhileTheSongStoodStillStaysOutOfTheTake) {

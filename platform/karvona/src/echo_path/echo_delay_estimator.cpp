@@ -133,12 +133,19 @@ void EchoDelayEstimator::Reset() {
     m_reference.Clear();
     m_mic.Clear();
     m_nextFrame = 0;
+    m_teachFrom = INT64_MIN;
+    m_delay.reset();
+    Forget();
+}
+
+void EchoDelayEstimator::Forget() {
+    if (m_mic.start != m_mic.end) m_teachFrom = m_mic.end + kFrame;
     m_spectra->Clear();
     m_frames = 0;
-    m_delay.reset();
     ClearBleed();
     m_candidate.reset();
     m_agreeingDecisions = 0;
+    m_missedDecisions = 0;
     m_strength = 0;
 }
 
@@ -159,7 +166,7 @@ void EchoDelayEstimator::CorrelateWaitingFrames() {
     const int64_t oldest = std::max(m_mic.start, m_mic.end - kHistory);
     if (m_nextFrame < oldest) m_nextFrame = (oldest + kFrame - 1) / kFrame * kFrame;
     while (m_nextFrame + kFrame <= m_mic.end && m_nextFrame + kFrame - kEarliestLag <= m_reference.end) {
-        CorrelateFrame(m_nextFrame);
+        if (m_nextFrame >= m_teachFrom) CorrelateFrame(m_nextFrame);
         m_nextFrame += kFrame;
     }
 }
@@ -291,6 +298,7 @@ void EchoDelayEstimator::Decide() {
     if (!clear) {
         m_candidate.reset();
         m_agreeingDecisions = 0;
+        ++m_missedDecisions;
         return;
     }
     int frames = static_cast<int>(std::lround((kLatestLag - (best + offset)) * kDecimation));
@@ -301,6 +309,7 @@ void EchoDelayEstimator::Decide() {
         ClearBleed();   // measured afresh at the new delay
     }
     m_agreeingDecisions = m_delay && std::abs(*m_delay - frames) <= kConfirmFrames ? m_agreeingDecisions + 1 : 0;
+    m_missedDecisions = m_agreeingDecisions > 0 ? 0 : m_missedDecisions + 1;
 }
 
 }  // namespace karvona

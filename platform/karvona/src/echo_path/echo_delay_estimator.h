@@ -14,6 +14,7 @@
 // speaker sound in the microphone none is ever reported.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ public:
 
     // Forgets everything: a new path.
     void Reset();
+    // The output ran dry, and the path may have moved: what was heard so far, and the
+    // microphone up to a frame after what came of it, teaches nothing more; the delay in
+    // use stays until one is found on what comes after.
+    void Forget();
     // What was played, by output frame; a gap is taken as silence.
     void AddReference(int64_t firstFrame, const int16_t* samples, int count);
     // The microphone, placed on the same axis by the server's figures.
@@ -49,6 +54,10 @@ public:
     // The gain has been measured for three seconds at a delay that every decision since
     // found again.
     bool BleedGainSettled() const { return m_bleedFrames >= kBleedFramesSettled && m_agreeingDecisions >= kBleedFramesSettled; }
+    // Decisions in a row that found the delay in use, and that did not (unclear, or
+    // elsewhere: the path may have moved, and what was learned before still outweighs it).
+    int AgreeingDecisions() const { return m_agreeingDecisions; }
+    int MissedDecisions() const { return m_missedDecisions; }
     // How far the last peak stood above the correlation elsewhere, in standard deviations.
     double Strength() const { return m_strength; }
 
@@ -97,6 +106,7 @@ private:
     Decimator m_referenceDecimator, m_micDecimator;
     History m_reference, m_mic;
     int64_t m_nextFrame = 0;          // the next microphone frame to correlate, by its first index
+    int64_t m_teachFrom = INT64_MIN;  // frames that begin earlier teach nothing (decimated index)
 
     struct Spectra;                   // the transform and the faded sums
     std::unique_ptr<Spectra> m_spectra;
@@ -112,6 +122,7 @@ private:
     std::optional<int> m_delay;
     std::optional<int> m_candidate;   // the last decision, awaiting its confirmation
     int m_agreeingDecisions = 0;      // decisions in a row that found the delay in use
+    int m_missedDecisions = 0;        // ...that did not
     double m_strength = 0;
 };
 

@@ -6,6 +6,10 @@ namespace {
 
 // The probe holds 0.37 s of blocks; a pass every 20 ms keeps well ahead of it.
 constexpr int kWakeMs = 20;
+// After an upset, the delay holds again once this many decisions in a row found it; it
+// no longer holds after this many in a row (0.56 s) did not.
+constexpr int kAgreeingAfterUpset = 2;
+constexpr int kMissedBeforeUnsure = 3;
 constexpr size_t kTrackerStackBytes = 256 * 1024;
 
 }  // namespace
@@ -39,6 +43,13 @@ void EchoPathTracker::Pump() {
             m_path = block->path;
             m_estimator.Reset();
             m_heldGain = 0;
+            m_awaitingAgreement = false;
+        }
+        if (block->upsets != m_upsetsHeard.load(std::memory_order_relaxed)) {
+            m_estimator.Forget();
+            m_awaitingAgreement = true;
+            m_unsure.store(m_estimator.Delay().has_value(), std::memory_order_relaxed);
+            m_upsetsHeard.store(block->upsets, std::memory_order_relaxed);
         }
         m_estimator.AddReference(block->outputFrame, block->reference, block->frames);
         m_estimator.AddMic(block->micFrame, block->mic, block->micFrames);
@@ -47,6 +58,8 @@ void EchoPathTracker::Pump() {
     std::optional<int> delay = m_estimator.Delay();
     m_delayFrames.store(delay.value_or(0), std::memory_order_relaxed);
     m_found.store(delay.has_value(), std::memory_order_relaxed);
+    if (m_awaitingAgreement && m_estimator.AgreeingDecisions() >= kAgreeingAfterUpset) m_awaitingAgreement = false;
+    m_unsure.store(delay.has_value() && (m_awaitingAgreement || m_estimator.MissedDecisions() >= kMissedBeforeUnsure), std::memory_order_relaxed);
     // The highest gain measured lately: a measurement taken while the path moves (the
     // output ran dry, the estimate was found again) reads low, and the scoring must not
     // then take the speakers for a voice. Only one taken on a path that held still for

@@ -15,6 +15,7 @@ namespace karvona {
 
 struct ProbeBlock {
     uint32_t path = 0;          // bumped when a device changes: what was learned no longer holds
+    uint32_t upsets = 0;        // bumped when the output ran dry: the path may have moved
     int64_t outputFrame = 0;    // the reference's first frame
     int64_t micFrame = 0;       // where the server's figures put the first microphone sample
     int frames = 0;             // of the reference

@@ -169,13 +169,14 @@ public:
     // behind the rendered time.
     void SetOutputLatency(int milliseconds);
     // The loop wrote the last block; `heardNs`: when its last frame will have been heard.
-    void OnBlockWritten(int64_t heardNs) { m_timeline.Note(heardNs, m_outputFrames); }
+    void OnBlockWritten(int64_t heardNs);
     // The output failed: a playing song pauses, as when a caller reports a lost device.
     void OnOutputLost();
     // The loop writes to another output (or to none): the echo path is learned anew.
     void OnOutputChanged() {
         ++m_echoPathId;
         m_timeline.Restart();
+        m_lastHeardNs = 0;
     }
     // Stepped mode: renders `frames` in blocks of the configured size, each handed to
     // `sink` when given, then runs the pending callbacks.
@@ -323,6 +324,9 @@ private:
     float m_music[kMaxBlockFrames * 2];
     int64_t m_outputFrames = 0;     // frames rendered since the engine opened
     OutputTimeline m_timeline;      // when the frames written were heard
+    int64_t m_lastHeardNs = 0;      // when the frames written before the last block were heard; 0: none yet
+    int64_t m_lastHeardFrames = 0;  // ...and how many there were
+    uint32_t m_outputUpsets = 0;    // times the output ran dry (the echo path may have moved)
     uint32_t m_captureRestartsSeen = 0;
     std::unique_ptr<LoadedSong> m_current;
     Sequencer m_sequencer;

@@ -151,6 +151,7 @@ void Engine::ProbeEchoPath(int64_t outputFrame, int frames, int64_t micFrame, in
     ProbeBlock* block = m_echoPath.Probe().Begin();
     if (block == nullptr) return;   // the estimator is behind: it takes the gap as silence
     block->path = m_echoPathId;
+    block->upsets = m_outputUpsets;
     block->outputFrame = outputFrame;
     block->micFrame = micFrame;
     block->frames = frames;
@@ -163,6 +164,19 @@ void Engine::ProbeEchoPath(int64_t outputFrame, int frames, int64_t micFrame, in
     }
     std::memcpy(block->mic, m_micBlock, sizeof(int16_t) * static_cast<size_t>(micCount));
     m_echoPath.Probe().Commit();
+}
+
+void Engine::OnBlockWritten(int64_t heardNs) {
+    // Heard later than the frames before it by more than the figures jitter: the output
+    // ran dry in between (a stalled machine), and the speakers' path may have moved.
+    constexpr int64_t kRanDryNs = 60'000'000;
+    if (m_lastHeardNs > 0) {
+        int64_t expected = m_lastHeardNs + (m_outputFrames - m_lastHeardFrames) * 1'000'000'000 / kSampleRate;
+        if (heardNs - expected > kRanDryNs) ++m_outputUpsets;
+    }
+    m_lastHeardNs = heardNs;
+    m_lastHeardFrames = m_outputFrames;
+    m_timeline.Note(heardNs, m_outputFrames);
 }
 
 void Engine::PublishClock() {
@@ -238,7 +252,8 @@ void Engine::RenderBlock(int frames, RenderedBlock& out) {
     // much later the speakers were measured to reach the microphone.
     m_aligner.RecordBlock(facts, m_output, out.monitor);
     if (voice) {
-        int64_t micFrame = m_aligner.PlaceVoice(m_micBlock, mic.count, mic.serverLag, m_echoPath.DelayFrames(), m_echoPath.BleedGain());
+        const EchoReading echo{m_echoPath.DelayFrames(), m_echoPath.BleedGain(), m_echoPath.Found(), m_echoPath.Unsure(m_outputUpsets)};
+        int64_t micFrame = m_aligner.PlaceVoice(m_micBlock, mic.count, mic.serverLag, echo);
         ProbeEchoPath(facts.outputFrame, frames, micFrame, mic.count, out.monitor);
     } else {
         m_aligner.NoVoice();

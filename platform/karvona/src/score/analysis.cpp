@@ -93,7 +93,7 @@ void Analysis::DrainLocked() {
         bool keyTest = m_keyTest.Active();
         bool evaluating = Evaluating();
         if (keyTest) m_keyTest.PushSamples(m_mic.get(), segment.frames);
-        SampleFacts facts{segment.serial, segment.playing, segment.songTicks, segment.key, segment.echoLead, segment.bleedGain};
+        SampleFacts facts{segment.serial, segment.playing, segment.songTicks, segment.key, segment.echoLead, segment.bleedGain, segment.pathUnsure};
         for (int i = 0; i < segment.frames; ++i) {
             int reference = m_played[i] - m_monitor[i];
             reference = reference > 32767 ? 32767 : reference < -32768 ? -32768 : reference;

@@ -47,8 +47,12 @@ constexpr float kVoiceShareOfMic = 0.35f;
 // out, the voice must be as loud as the speakers, and the speakers alone pass only when
 // their level was foreseen 30 % short.
 constexpr double kVoiceShareOfLeft = 0.5;
-// How far the speakers' sound may lie from where it was measured: 30 ms, in decimated samples.
+// How far the speakers' sound may lie from where it was measured: 30 ms, in decimated
+// samples; 150 ms while the path may have moved (after the output ran dry, or once the
+// estimator no longer finds the delay in use), until the delay is found again: a machine
+// stalled for half a second moved a loopback path by 40 to 110 ms.
 constexpr int kForeseenSpread = 330;
+constexpr int kUnsureForeseenSpread = 1654;
 // With the speakers in the microphone, a voice is heard in this many hops in a row (17 ms).
 constexpr int kLeastVoicedHops = 3;
 }  // namespace
@@ -130,11 +134,12 @@ void VoiceFrontEnd::RunHop(PitchFrame& out) {
     // The speakers' sound this hop, foreseen from what was played when it left them.
     const SampleFacts& newest = m_facts[(m_hops + kHistory - 1) % kHistory];
     if (lib.echo != nullptr && newest.bleedGain > 0) {
-        // The path may have moved since it was measured (the output ran dry): the loudest
-        // of what was played from 30 ms before to 30 ms after.
-        const int lead = std::clamp(newest.echoLead / kDecimation, 0, kReferenceKept - kHop - kForeseenSpread);
+        // The path may have moved since it was measured: the loudest of what was played
+        // from a spread before to a spread after.
+        const int spread = newest.pathUnsure ? kUnsureForeseenSpread : kForeseenSpread;
+        const int lead = std::clamp(newest.echoLead / kDecimation, 0, kReferenceKept - kHop - spread);
         double played = 0;
-        for (int back = std::max(0, lead - kForeseenSpread); back <= lead + kForeseenSpread; back += kHop / 2) {
+        for (int back = std::max(0, lead - spread); back <= lead + spread; back += kHop / 2) {
             double energy = 0;
             for (uint32_t i = 0; i < static_cast<uint32_t>(kHop); ++i) {
                 double r = m_referenceKept[(m_referenceCount - kHop - static_cast<uint32_t>(back) + i) % kReferenceKept];

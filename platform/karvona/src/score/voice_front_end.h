@@ -26,6 +26,7 @@ struct SampleFacts {
     int key = 0;              // semitones in force
     int echoLead = 0;         // the reference runs this many frames ahead of the speakers' sound in the microphone
     float bleedGain = 0;      // the speakers' sound in the microphone against the reference; 0: not known
+    bool pathUnsure = false;  // the path may have moved since the delay was measured
 };
 
 struct PitchFrame {
@@ -67,7 +68,7 @@ public:
 private:
     static constexpr int kTaps = 31;
     static constexpr int kHistory = 8;   // hops of song facts, back to the window's centre
-    static constexpr int kReferenceKept = 1024;   // decimated reference, back past the longest lead
+    static constexpr int kReferenceKept = 4096;   // decimated reference, back past the longest lead and spread
 
     float Decimate(const float* history, int newest) const;
     void RunHop(PitchFrame& out);

@@ -30,6 +30,7 @@ struct TapSegment {
     // output (0: not known).
     int echoLead = 0;
     float bleedGain = 0;
+    bool pathUnsure = false;   // the path may have moved: the speakers' sound may lie elsewhere
 };
 
 class AnalysisTap {

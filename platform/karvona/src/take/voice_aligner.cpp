@@ -44,7 +44,8 @@ int64_t VoiceAligner::RingPositionOf(int64_t outputFrame) const {
     return m_ring.MusicEnd();
 }
 
-int64_t VoiceAligner::PlaceVoice(const int16_t* mic, int count, int64_t serverLagFrames, int64_t delayFrames, float bleedGain) {
+int64_t VoiceAligner::PlaceVoice(const int16_t* mic, int count, int64_t serverLagFrames, const EchoReading& echo) {
+    const int64_t delayFrames = echo.delayFrames;
     if (m_recordCount == 0) return 0;
     const BlockFacts& newest = m_records[m_newest];
     const int64_t newestEnd = newest.outputFrame + newest.frames;
@@ -52,10 +53,10 @@ int64_t VoiceAligner::PlaceVoice(const int16_t* mic, int count, int64_t serverLa
     // sample in step through the jitter left in the server's figures; a placement that
     // stays apart from them for a quarter of a second (an output that ran dry and plays
     // later, two device clocks apart), or is very far at once (a backlog dropped), starts
-    // again from them.
+    // again from them; once the delay is measured, only by more than the figures wander.
     const int64_t target = newest.outputFrame - std::clamp<int64_t>(serverLagFrames, 0, kHistoryFrames);
     const int64_t apart = std::llabs(m_serverNext - target);
-    m_framesApart = apart > kDriftFrames ? m_framesApart + newest.frames : 0;
+    m_framesApart = apart > (echo.measured ? kMeasuredDriftFrames : kDriftFrames) ? m_framesApart + newest.frames : 0;
     if (!m_continuing || apart > kJumpFrames || m_framesApart > kDriftForFrames) {
         m_serverNext = target;
         m_framesApart = 0;
@@ -101,7 +102,8 @@ int64_t VoiceAligner::PlaceVoice(const int16_t* mic, int count, int64_t serverLa
             segment.key = record->key;
             segment.frames = run;
             segment.echoLead = echoLeadNow;
-            segment.bleedGain = bleedGain;
+            segment.bleedGain = echo.bleedGain;
+            segment.pathUnsure = echo.unsure;
             for (int i = 0; i < run; ++i) {
                 int64_t slot = (at + i + lead) & kHistoryMask;
                 m_tapPlayed[i] = m_played[slot];

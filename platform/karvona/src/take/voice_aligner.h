@@ -40,6 +40,14 @@ struct BlockFacts {
     int key = 0;
 };
 
+// What the echo path's estimator says when a voice block is placed.
+struct EchoReading {
+    int64_t delayFrames = 0;   // how much later than the server's figures the speakers reach the microphone
+    float bleedGain = 0;       // how loud they are there against what was played; 0: not known
+    bool measured = false;     // the delay was found against the placement so far
+    bool unsure = false;       // the path may have moved since the delay was found (see EchoPathTracker::Unsure)
+};
+
 class VoiceAligner {
 public:
     // The furthest back a sample may be placed: 1.48 s of output.
@@ -50,8 +58,14 @@ public:
     static constexpr int64_t kLeastLeadFrames = 88;
     static constexpr int64_t kMostLeadFrames = 1764;
     // How far the running placement may lie from the server's figures: 10 ms for a
-    // quarter of a second, or 150 ms at once.
+    // quarter of a second, or 150 ms at once. Once the speakers' delay has been measured
+    // against the placement, the figures' own wander (their latencies are interpolated
+    // between the server's reports, and a busy server reports late: ±20 ms over seconds)
+    // moves nothing: each move would leave the measured delay, the canceller's reference
+    // and the voice in the take wrong until the delay is found again. Only an output that
+    // ran dry for 50 ms or more, heard that much later, is followed then.
     static constexpr int64_t kDriftFrames = 441;
+    static constexpr int64_t kMeasuredDriftFrames = 2205;
     static constexpr int64_t kDriftForFrames = 11025;
     static constexpr int64_t kJumpFrames = 6615;
 
@@ -62,11 +76,10 @@ public:
     void RecordBlock(const BlockFacts& facts, const float* playedStereo, const float* monitorMono);
     // The voice taken during the block just recorded (`count` samples, fewer or more
     // than the block's frames as the capture brought them): the server's figures put its
-    // first sample `serverLagFrames` before the block's first frame, and the speakers were
-    // measured to reach the microphone `delayFrames` later still, `bleedGain` as loud as
-    // what was played (0: not known). Returns where the server's figures put the first
-    // sample, as the samples run on (the output frame axis).
-    int64_t PlaceVoice(const int16_t* mic, int count, int64_t serverLagFrames, int64_t delayFrames, float bleedGain = 0);
+    // first sample `serverLagFrames` before the block's first frame, and the speakers
+    // reach the microphone as `echo` says. Returns where the server's figures put the
+    // first sample, as the samples run on (the output frame axis).
+    int64_t PlaceVoice(const int16_t* mic, int count, int64_t serverLagFrames, const EchoReading& echo);
     // A block without a microphone: no voice will come for anything rendered so far, and
     // the next voice starts afresh.
     void NoVoice();
