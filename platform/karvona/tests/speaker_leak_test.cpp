@@ -371,7 +371,25 @@ protected:
     std::vector<std::unique_ptr<LeakRig>> m_rigs;
 };
 
+#if defined(__SANITIZE_THREAD__)
+#define KARVONA_LEAK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KARVONA_LEAK_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST_P(SpeakerLeak, TheSingerIsScoredAndLinedUpNotTheSpeakers) {
+#ifdef KARVONA_LEAK_THREAD_SANITIZER
+    // Four engines in one process load their synths at once, and FluidSynth keeps the
+    // soundfonts' samples in one cache for the process, under a lock the thread sanitizer
+    // does not see (the library locks through glib, which is not built for it): the
+    // sanitizer stops the test with a race whose both sides lie inside libfluidsynth,
+    // before the first song plays. A program opens one engine.
+    // The engine's threads (the audio thread, the estimator's beside it, the take and the
+    // analysis) run under the sanitizer in the threaded and device engine tests.
+    GTEST_SKIP() << "FluidSynth's shared sample cache, loaded by four engines at once, is locked where the thread sanitizer cannot see";
+#endif
     std::vector<std::thread> runs;
     for (const auto& rig : m_rigs) runs.emplace_back([this, &rig] { RunRig(*rig); });
     for (std::thread& run : runs) run.join();
