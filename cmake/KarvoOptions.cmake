@@ -59,11 +59,13 @@ endif()
 #   THREADED     the target's cases also run in the ThreadSanitizer build (ctest label "threads");
 #                give it to tests of code whose threads share state.
 #   QT           the cases run Qt offscreen (no display needed).
+#   SERIAL       no other test runs beside a case: it keeps real time on real devices,
+#                which a machine busy with other tests would starve.
 #   ENVIRONMENT  extra NAME=value pairs for every case.
 # A ThreadSanitizer build (KARVO_SANITIZE=thread) adds only THREADED targets to its
 # "tsan_tests" target, so that run compiles and runs just the code it matters for.
 function(karvo_add_test name)
-    cmake_parse_arguments(ARG "THREADED;QT" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "THREADED;QT;SERIAL" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     set(labels "")
     set(environment ${ARG_ENVIRONMENT})
     if(ARG_THREADED)
@@ -83,7 +85,11 @@ function(karvo_add_test name)
     # Lists do not survive gtest_discover_tests' PROPERTIES, so labels and environment are
     # set by a script of our own that ctest reads after the discovered list.
     set(properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
-    file(WRITE "${properties}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${environment}]==])\nendif()\n")
+    set(serial "")
+    if(ARG_SERIAL)
+        set(serial " RUN_SERIAL TRUE")
+    endif()
+    file(WRITE "${properties}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${environment}]==]${serial})\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
 endfunction()
 

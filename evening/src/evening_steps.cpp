@@ -8,6 +8,7 @@
 #include "evening_run.h"
 #include "karvo/copydata_protocol.h"
 #include "kvwin/window_api.h"
+#include "lobby/dev_select_dlg.h"
 #include "lobby/login_dlg.h"
 #include "lobby/login_windows.h"
 #include "screen_check.h"
@@ -28,6 +29,11 @@ constexpr int kMainWidth = 350;
 constexpr int kMainHeight = 597;
 constexpr int kPlayerWidth = 800;
 constexpr int kPlayerHeight = 600;
+// The device choice the lobby asks for after the sign-in when the machine has more than
+// one card of a kind.
+constexpr int kDeviceChoiceWidth = 500;
+constexpr int kDeviceChoiceHeight = 330;
+const std::string kDeviceChoiceTitle = karvo::WideToUtf8(lobby::kDevSelectWindowText);
 // The exit choice, a window without a title of its own.
 constexpr int kExitChoiceWidth = 330;
 constexpr int kExitChoiceHeight = 185;
@@ -159,8 +165,26 @@ StepOutcome EveningRun::SignIn() {
     checks.Expect(WaitFor([&] { return sessions() > 0; }, 30s), "the service opened no session for demo");
     checks.Expect(!m_records.LogLines(": 6309 answered 0").empty() && !m_records.LogLines(" demo signed in").empty(),
                   "the service's log has no login of demo answered 0");
+    // The sound server of the run offers more than one card, so the lobby may first ask
+    // which to use: the member takes the ones it offers.
+    std::optional<XWindow> choice;
+    WaitFor(
+        [&] {
+            choice = ShownWindow(kDeviceChoiceTitle, kDeviceChoiceWidth, kDeviceChoiceHeight);
+            return choice || ShownWindow(kLobbyTitle, kMainWidth, kMainHeight);
+        },
+        30s);
+    if (choice) {
+        choice = WaitForShown(kDeviceChoiceTitle, kDeviceChoiceWidth, kDeviceChoiceHeight, 10s);
+        Screenshot("evening-3-devices");
+        checks.Expect(choice && ClickLobbyElement(*choice, L"CDevSelectAvailable", L"104"),
+                      "the device choice could not be confirmed");
+    }
     m_mainWindow = WaitForShown(kLobbyTitle, kMainWidth, kMainHeight, 30s);
-    if (!checks.Expect(m_mainWindow.has_value(), "the lobby's main window does not show")) return checks.Outcome();
+    if (!checks.Expect(m_mainWindow.has_value(), "the lobby's main window does not show")) {
+        Screenshot("evening-3-no-panel");   // what the member saw instead
+        return checks.Outcome();
+    }
     checks.Expect(!ShownWindow(kLobbyTitle, lobby::kLoginWidth, lobby::kLoginHeight), "the login window still shows");
 
     std::string blank;

@@ -21,6 +21,7 @@
 #include "recording/mp3_encoder.h"
 #include "recording/player_recording.h"
 #include "selection/song_selection_install.h"
+#include "singing/singing_view.h"
 #include "uikit/message_box.h"
 
 namespace {
@@ -45,6 +46,7 @@ player::Neighbours RealNeighbours() {
     player::dialogs::AddDialogParts(parts);
     parts.recording = NewPlayerRecording();
     selection::InstallSongSelection(parts);
+    singing::AddSingingView(parts);
     return parts;
 }
 

@@ -1,12 +1,14 @@
 // The singing analysis: decimation, echo cancellation, YIN and the scorer over a voice
-// with the speakers leaking into the microphone. Ten seconds of 44.1 kHz input per
-// iteration; the share of a core is the CPU time over ten seconds (36 ms: 0.36 %).
-// Argument 1: with the echo canceller, 0: without.
+// with the speakers leaking into the microphone, and the echo path's delay estimator on
+// the same signals. Ten seconds of 44.1 kHz input per iteration; the share of a core is
+// the CPU time over ten seconds (36 ms: 0.36 %).
+// Argument 0: without the echo canceller; 1: with it; 2: with it and the estimator.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "echo_path/echo_delay_estimator.h"
 #include "score/scorer.h"
 #include "score/voice_front_end.h"
 
@@ -14,7 +16,7 @@ namespace karvona {
 namespace {
 
 void AnalysisOfTenSeconds(benchmark::State& state) {
-    const bool cancelEcho = state.range(0) != 0;
+    const bool cancelEcho = state.range(0) != 0, estimate = state.range(0) == 2;
     constexpr int kFrames = 441000;
     std::vector<int16_t> mic(kFrames), reference(kFrames);
     double phase = 0;
@@ -30,17 +32,26 @@ void AnalysisOfTenSeconds(benchmark::State& state) {
     VoiceFrontEnd frontEnd(cancelEcho);
     ScoreBoard board;
     Scorer scorer(board);
+    EchoDelayEstimator estimator;
     PitchFrame frame;
+    constexpr int kBlock = 256;
     for (auto _ : state) {
         frontEnd.Reset();
+        estimator.Reset();
         scorer.Start(1, melody);
         for (int n = 0; n < kFrames; ++n)
-            if (frontEnd.Push(mic[n], reference[n], 1, true, n * 100LL, 0, frame)) scorer.Add(frame);
+            if (frontEnd.Push(mic[n], reference[n], {1, true, n * 100LL, 0, 441, 0.3f}, frame)) scorer.Add(frame);
+        if (estimate)
+            for (int n = 0; n + kBlock <= kFrames; n += kBlock) {
+                estimator.AddReference(n, reference.data() + n, kBlock);
+                estimator.AddMic(n, mic.data() + n, kBlock);
+            }
         scorer.Finish();
         benchmark::DoNotOptimize(board.Pitch());
+        benchmark::DoNotOptimize(estimator.Delay());
     }
 }
-BENCHMARK(AnalysisOfTenSeconds)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalysisOfTenSeconds)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace karvona

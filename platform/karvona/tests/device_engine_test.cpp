@@ -21,6 +21,7 @@
 #include "song/kvs_writer.h"
 #include "song_sketch.h"
 #include "support/clock_speed.h"
+#include "support/envelope_shift.h"
 #include "support/stepped_engine.h"
 #include "support/wait_until.h"
 
@@ -124,30 +125,6 @@ std::vector<int16_t> Stem(const TempFolder& folder, const char* kind) {
             return samples;
         }
     return {};
-}
-
-// The shift (ms, positive: the voice comes later) at which the voice's loudness best
-// follows the music's, searched within +-`rangeMs`, on 1 ms steps.
-int BestShiftMs(const std::vector<int16_t>& voice, const std::vector<int16_t>& music, int rangeMs) {
-    size_t bins = std::min(voice.size(), music.size() / 2) / 44;
-    std::vector<double> voiceLevel(bins), musicLevel(bins);
-    for (size_t b = 0; b < bins; ++b)
-        for (size_t i = b * 44; i < b * 44 + 44; ++i) {
-            voiceLevel[b] += std::abs(voice[i]);
-            musicLevel[b] += std::abs(music[2 * i]) + std::abs(music[2 * i + 1]);
-        }
-    double best = -1;
-    int bestShift = 0;
-    for (int shift = -rangeMs; shift <= rangeMs; ++shift) {
-        double sum = 0;
-        for (size_t b = static_cast<size_t>(rangeMs); b + static_cast<size_t>(rangeMs) < bins; ++b)
-            sum += musicLevel[b] * voiceLevel[static_cast<size_t>(static_cast<long>(b) + shift)];
-        if (sum > best) {
-            best = sum;
-            bestShift = shift;
-        }
-    }
-    return bestShift;
 }
 
 // An organ note that sounds without a break (one note: two would beat).
@@ -308,7 +285,7 @@ TEST_F(EngineOnDevices, TheMicrophoneIsRecordedBesideTheMusicAndHeardThroughTheM
     std::vector<int16_t> voice = Stem(m_folder, "voice"), music = Stem(m_folder, "music");
     ASSERT_GT(voice.size(), 44100u);
     ASSERT_EQ(voice.size() * 2, music.size());
-    int shiftMs = BestShiftMs(voice, music, 100);
+    int shiftMs = test::BestShiftMs(voice, music, 100);
     RecordProperty("voice_alignment_ms", std::to_string(shiftMs));
     std::printf("the voice lies %d ms from the music it was sung to\n", shiftMs);
     EXPECT_LE(std::abs(shiftMs), 40);

@@ -11,20 +11,16 @@
 #include "song_sketch.h"
 #include "support/scripted_mic.h"
 #include "support/stepped_engine.h"
+#include "support/sung_melody.h"
 
 namespace karvona {
 namespace {
 
-struct MelodyLine {
-    double startSeconds, seconds;
-    int note, velocity;
-};
-
 // Two bars of accompaniment alone, then a melody of held and short notes, some repeated
 // after a rest, with the loudness rising and falling; the accompaniment goes on under it.
-const std::vector<MelodyLine>& GoldenMelody() {
-    static const std::vector<MelodyLine> notes = [] {
-        std::vector<MelodyLine> out;
+const std::vector<test::SungNote>& GoldenMelody() {
+    static const std::vector<test::SungNote> notes = [] {
+        std::vector<test::SungNote> out;
         const int pitches[] = {60, 62, 64, 65, 67, 67, 69, 67, 65, 64, 62, 60, 64, 67, 72, 67};
         const double lengths[] = {0.5, 0.5, 1.0, 0.5, 0.5, 0.25, 0.75, 1.0, 0.5, 0.5, 0.5, 1.0, 0.5, 0.5, 1.0, 1.0};
         const int velocities[] = {60, 70, 80, 90, 100, 110, 120, 110, 100, 90, 80, 70, 60, 80, 110, 70};
@@ -43,7 +39,7 @@ constexpr double kGoldenSongSeconds = 14.0;   // the accompaniment ends at 12, t
 std::string ScoredSong() {
     SongSketch sketch;
     sketch.Tempo(0, 120).Program(1, 73).Program(2, 0);   // flute melody, piano beneath
-    for (const MelodyLine& n : GoldenMelody())
+    for (const test::SungNote& n : GoldenMelody())
         sketch.Note(1, sketch.Beats(n.startSeconds * 2), sketch.Beats(n.seconds * 2), n.note, n.velocity);
     for (int bar = 0; bar < 6; ++bar) {
         uint32_t at = sketch.Beats(bar * 4.0);
@@ -54,30 +50,10 @@ std::string ScoredSong() {
     return WriteSongKvs(meta, sketch.Smf(), nullptr, nullptr);
 }
 
-// A sung voice: a harmonic tone with a 5.5 Hz vibrato of 30 cents, each note with a short
-// attack and release, as loud as its note's velocity asks.
-class GoldenSinger {
-public:
-    GoldenSinger(double semitones, double lateSeconds) : m_semitones(semitones), m_late(lateSeconds) {}
-    int16_t operator()(int64_t n) {
-        double t = static_cast<double>(n) / kSampleRate - m_late;
-        const MelodyLine* note = nullptr;
-        for (const MelodyLine& candidate : GoldenMelody())
-            if (t >= candidate.startSeconds && t < candidate.startSeconds + candidate.seconds) note = &candidate;
-        if (note == nullptr) return 0;
-        double midi = note->note + m_semitones + 0.3 * std::sin(2 * M_PI * 5.5 * t);
-        double hz = 440 * std::pow(2.0, (midi - 69) / 12);
-        m_phase += 2 * M_PI * hz / kSampleRate;
-        double into = t - note->startSeconds, left = note->startSeconds + note->seconds - t;
-        double envelope = std::min({1.0, into / 0.02, left / 0.02});
-        double amplitude = 5000.0 * note->velocity / 100 * envelope;
-        return static_cast<int16_t>(amplitude * (0.6 * std::sin(m_phase) + 0.3 * std::sin(2 * m_phase) + 0.1 * std::sin(3 * m_phase)));
-    }
-
-private:
-    double m_semitones, m_late;
-    double m_phase = 0;
-};
+// A voice on the melody, `semitones` off it and `lateSeconds` behind it.
+std::function<int16_t(int64_t)> GoldenSinger(double semitones, double lateSeconds) {
+    return test::SungMelody(GoldenMelody(), semitones, lateSeconds);
+}
 
 struct GoldenScores {
     int pitch, beat, emotion, weighted;
@@ -155,7 +131,7 @@ TEST(GoldenSingers, AFaithfulVoiceScoresHighAndItsRecordsFollowTheSong) {
         EXPECT_EQ(r.songTime, static_cast<int32_t>(i * 256000));
         double centre = i * 0.25 + 0.125;
         int expected = -1;
-        for (const MelodyLine& n : GoldenMelody())
+        for (const test::SungNote& n : GoldenMelody())
             if (centre >= n.startSeconds && centre < n.startSeconds + n.seconds) expected = n.note;
         EXPECT_EQ(r.melodyNote, expected);
         if (expected >= 0 && r.sungNote > 0) {
@@ -188,6 +164,14 @@ TEST(GoldenSingers, PitchFallsWithTheDistanceFromTheMelody) {
     // Three and four semitones off are other notes.
     EXPECT_LE(SingGolden(GoldenSinger(3, 0)).pitch, 10);
     EXPECT_LE(SingGolden(GoldenSinger(4, 0)).pitch, 10);
+}
+
+TEST(GoldenSingers, ExpressionIsJudgedOnWhatWasSung) {
+    // Two notes of sixteen, sung with all the expression of the whole song.
+    std::vector<test::SungNote> firstTwo(GoldenMelody().begin(), GoldenMelody().begin() + 2);
+    GoldenScores part = SingGolden(test::SungMelody(firstTwo));
+    EXPECT_LE(part.emotion, 15);
+    EXPECT_GT(part.summary.voicedCount, 0);
 }
 
 TEST(GoldenSingers, BeatFollowsTheOnsets) {

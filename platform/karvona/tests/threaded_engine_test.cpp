@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -235,6 +236,7 @@ TEST_F(ThreadedEngine, WhatThePlayerPollsAnswersAtOnceWhileAClusteredSongOpens) 
     ASSERT_EQ(CheckSongBuffer(song.data(), static_cast<int64_t>(song.size())), 0);
     std::atomic<bool> opened{false};
     std::atomic<int> result{1};
+    const auto openFrom = std::chrono::steady_clock::now();
     std::thread opener([&] {
         result = m_engine.OpenLyricsFromBuffer(song.data(), static_cast<int>(song.size()));
         opened = true;
@@ -266,6 +268,9 @@ TEST_F(ThreadedEngine, WhatThePlayerPollsAnswersAtOnceWhileAClusteredSongOpens) 
         std::this_thread::sleep_for(1ms);
     }
     opener.join();
+    using Ms = std::chrono::duration<double, std::milli>;
+    std::printf("clustered song opened in %.0f ms; slowest of %d rounds of polls meanwhile: %.2f ms\n",
+                Ms(std::chrono::steady_clock::now() - openFrom).count(), polls, Ms(slowest).count());
     ASSERT_EQ(result.load(), 0);
     EXPECT_LT(slowest, 100ms) << "over " << polls << " rounds of polls";
     const void* records = nullptr;

@@ -209,4 +209,28 @@ TEST(CaptionDrag, MovesTheWindowWithThePointerWhenTheWindowManagerCannot) {
     EXPECT_EQ(window.Messages(), (std::vector<UINT>{WM_MOUSEMOVE}));
 }
 
+TEST(CaptionDrag, AMoveAskedForAfterTheButtonIsUpAgainEndsAtOnce) {
+    RecordingWnd window;
+    ASSERT_TRUE(window.CreateEx(0, L"TestDrag", L"", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60, nullptr));
+    QWidget* widget = kvwin::WidgetOf(window.GetSafeHwnd());
+    ASSERT_NE(widget, nullptr);
+    window.LogOnly({WM_MOVE, WM_MOUSEMOVE});
+    window.SetHandler([&](UINT message, WPARAM, LPARAM, LRESULT*) {
+        if (message == WM_LBUTTONDOWN) window.PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        return false;
+    });
+    // A quick click: released before the posted request is handled.
+    kvwin::test::SendMouse(widget, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    kvwin::test::SendMouse(widget, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+    PumpFor(10);
+    window.Log().clear();
+    // The member's next press and drag inside the window is theirs, not a move of it.
+    kvwin::test::SendMouse(widget, QEvent::MouseMove, QPoint(30, 15), Qt::NoButton, Qt::LeftButton);
+    RECT rect{};
+    ::GetWindowRect(window.GetSafeHwnd(), &rect);
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 100);
+    EXPECT_EQ(window.Messages(), (std::vector<UINT>{WM_MOUSEMOVE}));
+}
+
 }  // namespace

@@ -42,7 +42,7 @@ void CVidoePlayer::SetGraphEventWindow(HWND window, UINT message) {
     m_eventMessage = message;
 }
 
-HWND CVidoePlayer::HostWindow() const { return m_pHost ? m_pHost->GetSafeHwnd() : nullptr; }
+HWND CVidoePlayer::HostWindow() const { return m_pHost ? m_pHost->GetSafeHwnd() : m_hostWindow; }
 
 HWND CVidoePlayer::HostParentWindow() const {
     const HWND host = HostWindow();

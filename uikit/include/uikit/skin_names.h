@@ -49,6 +49,47 @@ inline constexpr const wchar_t* kPictureNetTip = L"DlgNet\\ImageTip";
 inline constexpr const wchar_t* kPictureChargeBox = L"SelectYes_Frame";
 inline constexpr const wchar_t* kPictureChargeMark = L"SelectYes";
 
+// The score window, the score panel and the pitch curve: the grade pictures, the curve's
+// backgrounds and end stars, the voice delay slider and the replay buttons.
+inline constexpr const wchar_t* kPictureGradeSun = L"grading\\sun";
+inline constexpr const wchar_t* kPictureGradeMoon = L"grading\\moon";
+inline constexpr const wchar_t* kPictureCurveLiveBackground = L"grading\\gradeBk";
+inline constexpr const wchar_t* kPictureCurveResultBackground = L"grading\\detailLinebk";
+inline constexpr const wchar_t* kPictureCurvePitchStar = L"grading\\YellowStar";
+inline constexpr const wchar_t* kPictureCurveVolumeStar = L"grading\\BlueStar";
+inline constexpr const wchar_t* kPictureDelayChannel = L"CScoreWnd\\Silder\\CorrectNormal";
+inline constexpr const wchar_t* kPictureDelayChannelHot = L"CScoreWnd\\Silder\\CorrectHot";
+inline constexpr const wchar_t* kPictureDelayThumb = L"CScoreWnd\\Silder\\ThumbNormal";
+inline constexpr const wchar_t* kPictureDelayThumbHot = L"CScoreWnd\\Silder\\ThumbHot";
+// The key choice's selected row.
+inline constexpr const wchar_t* kPictureSelectedRow = L"SongList\\SelectItem_BK";
+// The tuning console: its bars (fill and background, hovered, normal and disabled), the
+// volume column's icon, the step buttons, the room list's marks and the boost switch.
+inline constexpr const wchar_t* kPictureRoomHover = L"RoomSelect";
+inline constexpr const wchar_t* kPictureRoomSelected = L"triangle_second";
+inline constexpr const wchar_t* kPictureSpeakerHot = L"speaker_select";
+inline constexpr const wchar_t* kPictureSpeaker = L"speaker_over";
+inline constexpr const wchar_t* kPictureStepAdd = L"ImageAdd_normal";
+inline constexpr const wchar_t* kPictureStepAddHot = L"ImageAdd_sel";
+inline constexpr const wchar_t* kPictureStepSub = L"ImageSub_normal";
+inline constexpr const wchar_t* kPictureStepSubHot = L"ImageSub_sel";
+inline constexpr const wchar_t* kPictureBoostOn = L"FatMic_ON_normal";
+inline constexpr const wchar_t* kPictureBoostOnHot = L"FatMic_ON_over";
+inline constexpr const wchar_t* kPictureBoostOff = L"FatMic_OFF_normal";
+inline constexpr const wchar_t* kPictureBoostOffHot = L"FatMic_OFF_over";
+// Bar pictures of the nine columns, by the column's number 1 to 9 (the ninth column's
+// pictures are "9_..."): fill hovered, fill, background hovered, background.
+inline constexpr const wchar_t* kPictureColumnBars[9][4] = {
+    {L"1_over", L"1_up", L"1_BK_Sel", L"1_BK_Normal"}, {L"2_over", L"2_up", L"2_BK_Sel", L"2_BK_Normal"},
+    {L"3_over", L"3_up", L"3_BK_Sel", L"3_BK_Normal"}, {L"4_over", L"4_up", L"4_BK_Sel", L"4_BK_Normal"},
+    {L"5_over", L"5_up", L"5_BK_Sel", L"5_BK_Normal"}, {L"6_over", L"6_up", L"6_BK_Sel", L"6_BK_Normal"},
+    {L"7_over", L"7_up", L"7_BK_Sel", L"7_BK_Normal"}, {L"8_over", L"8_up", L"8_BK_Sel", L"8_BK_Normal"},
+    {L"9_over", L"9_up", L"9_BK_Sel", L"9_BK_Normal"},
+};
+// The echo columns' disabled fill and background.
+inline constexpr const wchar_t* kPictureEchoDisabled[2] = {L"6_disable", L"6_BK_disable"};
+inline constexpr const wchar_t* kPictureDepthDisabled[2] = {L"7_disable", L"7_BK_disable"};
+
 inline constexpr const wchar_t* kSkinPictureNames[] = {
     kPictureMainBackground, kPicturePageBackground,  kPictureDialogBackground,    kPictureButtonNormal,
     kPictureButtonOver,     kPictureButtonDown,      kPictureButtonDisabled,      kPictureCheckBoxOff,
@@ -60,6 +101,21 @@ inline constexpr const wchar_t* kSkinPictureNames[] = {
     kPictureMenuHeader,     kPictureMenuItemNormal,  kPictureMenuItemOver,        kPictureMenuItemDown,
     kPictureMenuItemDisabled, kPictureMenuButtonNormal, kPictureMenuButtonHover,  kPictureNetTip,
     kPictureChargeBox,      kPictureChargeMark,
+    kPictureGradeSun, kPictureGradeMoon, kPictureCurveLiveBackground, kPictureCurveResultBackground,
+    kPictureCurvePitchStar, kPictureCurveVolumeStar, kPictureDelayChannel, kPictureDelayChannelHot,
+    kPictureDelayThumb, kPictureDelayThumbHot, kPictureSelectedRow, kPictureRoomHover, kPictureRoomSelected,
+    kPictureSpeakerHot, kPictureSpeaker, kPictureStepAdd, kPictureStepAddHot, kPictureStepSub, kPictureStepSubHot,
+    kPictureBoostOn, kPictureBoostOnHot, kPictureBoostOff, kPictureBoostOffHot,
+    kPictureColumnBars[0][0], kPictureColumnBars[0][1], kPictureColumnBars[0][2], kPictureColumnBars[0][3],
+    kPictureColumnBars[1][0], kPictureColumnBars[1][1], kPictureColumnBars[1][2], kPictureColumnBars[1][3],
+    kPictureColumnBars[2][0], kPictureColumnBars[2][1], kPictureColumnBars[2][2], kPictureColumnBars[2][3],
+    kPictureColumnBars[3][0], kPictureColumnBars[3][1], kPictureColumnBars[3][2], kPictureColumnBars[3][3],
+    kPictureColumnBars[4][0], kPictureColumnBars[4][1], kPictureColumnBars[4][2], kPictureColumnBars[4][3],
+    kPictureColumnBars[5][0], kPictureColumnBars[5][1], kPictureColumnBars[5][2], kPictureColumnBars[5][3],
+    kPictureColumnBars[6][0], kPictureColumnBars[6][1], kPictureColumnBars[6][2], kPictureColumnBars[6][3],
+    kPictureColumnBars[7][0], kPictureColumnBars[7][1], kPictureColumnBars[7][2], kPictureColumnBars[7][3],
+    kPictureColumnBars[8][0], kPictureColumnBars[8][1], kPictureColumnBars[8][2], kPictureColumnBars[8][3],
+    kPictureEchoDisabled[0], kPictureEchoDisabled[1], kPictureDepthDisabled[0], kPictureDepthDisabled[1],
 };
 
 // Windows of the UI definition.
@@ -88,13 +144,22 @@ inline constexpr const wchar_t* kWindowChargeTips = L"CChargeTips";
 inline constexpr const wchar_t* kWindowRecharge = L"CRechargeDlg";
 inline constexpr const wchar_t* kWindowRecordingCharge = L"CDeductionDlgOkCancel";
 
+// The singing view's windows: the score window (whose score rows the panel reads too),
+// the score panel, the tuning console, the voice key test and the key choice.
+inline constexpr const wchar_t* kWindowScore = L"CScoreWnd";
+inline constexpr const wchar_t* kWindowScorePanel = L"CScoreDetailWnd";
+inline constexpr const wchar_t* kWindowTuningConsole = L"CTuningDlg";
+inline constexpr const wchar_t* kWindowVoiceKeyTest = L"CDingDiaoDlg";
+inline constexpr const wchar_t* kWindowKeyChoice = L"CDDChoice";
+
 inline constexpr const wchar_t* kSkinWindowNames[] = {
     kWindowMainDialog,     kWindowRecordMode,        kWindowKitGallery,      kWindowMainMenu,
     kWindowSingMenu,       kWindowRecordingSingMenu, kWindowAdvanced,        kWindowAdvancedFromMenu,
     kWindowMenuButton,     kWindowOkCancel,          kWindowTip,             kWindowNotice,
     kWindowBottomNotice,   kWindowSongChoice,        kWindowSongBookChoice,  kWindowQueueChoice,
     kWindowRingToneDone,   kWindowCategoryHelp1,     kWindowCategoryHelp2,   kWindowChargeTips,
-    kWindowRecharge,       kWindowRecordingCharge,
+    kWindowRecharge,       kWindowRecordingCharge,   kWindowScore,           kWindowScorePanel,
+    kWindowTuningConsole,  kWindowVoiceKeyTest,      kWindowKeyChoice,
 };
 
 // Text items (by their RESID text) and buttons the code reads of a window.
@@ -110,6 +175,10 @@ inline constexpr SkinItem kSkinTextItems[] = {
     {kWindowChargeTips, L"5003"},      {kWindowChargeTips, L"5004"},    {kWindowChargeTips, L"5005"},
     {kWindowChargeTips, L"5006"},      {kWindowRecharge, L"5003"},      {kWindowRecharge, L"5004"},
     {kWindowRecharge, L"5005"},        {kWindowRecordingCharge, L"5024"}, {kWindowRecordingCharge, L"5025"},
+    {kWindowScore, L"RectSilder"},     {kWindowScorePanel, L"RectCurvedLine"}, {kWindowKeyChoice, L"5000"},
+    {kWindowVoiceKeyTest, L"5000"},    {kWindowVoiceKeyTest, L"5020"},  {kWindowVoiceKeyTest, L"5021"},
+    {kWindowVoiceKeyTest, L"5030"},    {kWindowVoiceKeyTest, L"5031"},  {kWindowVoiceKeyTest, L"5042"},
+    {kWindowVoiceKeyTest, L"5043"},    {kWindowVoiceKeyTest, L"5044"},
 };
 
 // The skin's files, relative to the program folder.

@@ -26,6 +26,7 @@ public:
         return m_stream->Write(frames, static_cast<size_t>(frameCount), kOutputWriteLimit);
     }
     int LatencyMs() override { return static_cast<int>((m_stream->LatencyUs() + 500) / 1000); }
+    int64_t LatencyUs() override { return m_stream->LatencyUs(); }
     bool Drain(int timeoutMs) override { return m_stream->Drain(std::chrono::milliseconds(timeoutMs)); }
 
 private:

@@ -22,6 +22,8 @@ public:
     virtual bool Write(const int16_t* frames, int frameCount) = 0;
     // Frames written but not yet heard, in milliseconds.
     virtual int LatencyMs() = 0;
+    // The same in microseconds, as precise as the device can tell.
+    virtual int64_t LatencyUs() { return int64_t{LatencyMs()} * 1000; }
     // Whether Write waits for the device: otherwise the loop keeps time itself.
     virtual bool Paced() const { return true; }
     // Waits (at most `timeoutMs`) until what was written has been heard.

@@ -31,11 +31,13 @@ int Engine::Open(const std::string& utf8Path) {
     m_analysis.SetEchoCancellation(m_config.echoCancellation);
     if (m_mode == EngineMode::Threaded) {
         StartEventThread();
+        m_echoPath.Start();
         StartAudioLoop();
         std::string soundFont = opened.soundFont;
         if (soundFont.empty() || !m_synthLoader.Start([this, soundFont] { LoadSynth(soundFont); }, kSynthLoaderStackBytes))
             m_synthReady.store(true, std::memory_order_release);
     } else {
+        m_echoPath.Listen();   // pumped by Step
         LoadSynth(opened.soundFont);
     }
     m_open.store(true, std::memory_order_release);
@@ -99,6 +101,7 @@ void Engine::Shutdown(int waitMs) {
     auto left = [&] { return waitMs < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, (deadlineNs - MonotonicNs()) / 1000000)); };
     // The audio side first: nothing renders, writes to a device or fills the take after this.
     if (m_loop) m_loop->Stop(left());
+    m_echoPath.Stop();
     m_analysis.Stop(left());
     m_analysis.StopKeyTest();   // a key test left running ends with its WAV whole
     if (m_saver.Busy()) m_saver.Wait(left());

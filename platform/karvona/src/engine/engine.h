@@ -30,11 +30,13 @@
 #include "engine/event_queue.h"
 #include "engine/play_state.h"
 #include "engine/song_clock.h"
+#include "echo_path/echo_path_tracker.h"
 #include "karvo/worker_thread.h"
 #include "mic/denormals.h"
 #include "loop/audio_loop.h"
 #include "loop/capture_ring.h"
 #include "loop/device_control.h"
+#include "loop/output_timeline.h"
 #include "loop/voice_lag.h"
 #include "lyrics/lyric_tables.h"
 #include "mic/amplitude_meter.h"
@@ -154,6 +156,8 @@ public:
 
     // The analysis's view of the singing (see analysis_tap.h); its reader enables it.
     AnalysisTap& Tap() { return m_tap; }
+    // How late the speakers reach the microphone beyond the sound server's figures.
+    const EchoPathTracker& EchoPath() const { return m_echoPath; }
     // Stepped engines: the microphone, pulled block by block (null: none).
     void SetMicFeed(MicFeed* feed) { m_steppedMicFeed = feed; }
 
@@ -164,10 +168,16 @@ public:
     // What the output device holds but has not played yet; the song clock reads that far
     // behind the rendered time.
     void SetOutputLatency(int milliseconds);
-    // The loop wrote the last block; `heardNs`: when the device took it (or its time was due).
-    void OnBlockWritten(int64_t heardNs) { m_lastWrittenNs = heardNs; }
+    // The loop wrote the last block; `heardNs`: when its last frame will have been heard.
+    void OnBlockWritten(int64_t heardNs);
     // The output failed: a playing song pauses, as when a caller reports a lost device.
     void OnOutputLost();
+    // The loop writes to another output (or to none): the echo path is learned anew.
+    void OnOutputChanged() {
+        ++m_echoPathId;
+        m_timeline.Restart();
+        m_lastHeardNs = 0;
+    }
     // Stepped mode: renders `frames` in blocks of the configured size, each handed to
     // `sink` when given, then runs the pending callbacks.
     template <typename Sink>
@@ -178,6 +188,7 @@ public:
             int n = frames < m_config.blockFrames ? frames : m_config.blockFrames;
             RenderBlock(n, block);
             sink(block);
+            m_echoPath.Pump();
             m_take.Pump(false);
             if (m_analysis.Active()) m_analysis.Pump();
             frames -= n;
@@ -216,7 +227,14 @@ private:
     void TakePendingSong();
     void FinishSong(int event);
     void RunCommands();
-    int64_t TakeMicBlock(int frames);   // the voice's lag in frames, or -1: no voice
+    // The block's microphone samples in m_micBlock: how many came (-1: no microphone) and
+    // how far behind the block the server's figures put the first.
+    struct MicTake {
+        int count = -1;
+        int64_t serverLag = 0;
+    };
+    MicTake TakeMicBlock(int frames);
+    void ProbeEchoPath(int64_t outputFrame, int frames, int64_t micFrame, int micCount, const float* monitor);
     int RenderSong(int frames, RenderedBlock& out);
     void PublishClock();
 
@@ -295,13 +313,20 @@ private:
     VoiceAligner m_aligner{m_takeRing, m_tap};
     MicChain m_micChain;
     VoiceLag m_voiceLag;
+    uint32_t m_echoPathId = 0;     // bumped when a device changes
+
+    // The echo path's delay, measured beside the audio side from what the probe gives it.
+    EchoPathTracker m_echoPath;
     Limiter m_outputLimiter;
     MixPlayer m_mixPlayer;
-    int16_t m_micBlock[kMaxBlockFrames];
+    int16_t m_micBlock[CaptureRing::MaxTake(kMaxBlockFrames)];
     float m_output[kMaxBlockFrames * 2];
     float m_music[kMaxBlockFrames * 2];
     int64_t m_outputFrames = 0;     // frames rendered since the engine opened
-    int64_t m_lastWrittenNs = 0;    // when the device took the last block
+    OutputTimeline m_timeline;      // when the frames written were heard
+    int64_t m_lastHeardNs = 0;      // when the frames written before the last block were heard; 0: none yet
+    int64_t m_lastHeardFrames = 0;  // ...and how many there were
+    uint32_t m_outputUpsets = 0;    // times the output ran dry (the echo path may have moved)
     uint32_t m_captureRestartsSeen = 0;
     std::unique_ptr<LoadedSong> m_current;
     Sequencer m_sequencer;

@@ -61,23 +61,31 @@ void Engine::RunCommands() {
     if (last != 0) m_commands.MarkDone(last);
 }
 
-int64_t Engine::TakeMicBlock(int frames) {
-    if (!m_devices.micIn.load(std::memory_order_acquire)) return -1;
+Engine::MicTake Engine::TakeMicBlock(int frames) {
+    MicTake take;
+    if (!m_devices.micIn.load(std::memory_order_acquire)) return take;
     MicFeed* feed = m_mode == EngineMode::Stepped ? m_steppedMicFeed : m_micFeed.get();
     if (feed != nullptr) {
         feed->Fill(m_micBlock, frames);
-        return 0;   // a pulled microphone is sung right at the block it comes with
+        take.count = frames;   // a pulled microphone is sung right at the block it comes with
+        return take;
     }
-    if (m_loop == nullptr || !m_loop->CaptureOpen()) return -1;
+    if (m_loop == nullptr || !m_loop->CaptureOpen()) return take;
     uint32_t restarts = m_captureRing.Restarts();
     if (restarts != m_captureRestartsSeen) {
         m_captureRestartsSeen = restarts;
         m_voiceLag.Restart();
+        ++m_echoPathId;
     }
     int slack = 2 * kSampleRate * m_config.captureFragmentMs / 1000;
-    int64_t capturedNs = m_captureRing.Take(m_micBlock, frames, slack);
-    if (capturedNs < 0) return m_voiceLag.InUse();   // late fragment: silence, in step
-    return m_voiceLag.Update(m_lastWrittenNs, m_outputLatencyMs.load(std::memory_order_relaxed), capturedNs);
+    int64_t capturedNs = -1;
+    take.count = m_captureRing.Take(m_micBlock, frames, slack, capturedNs);
+    // The first sample answers the frame heard when it was captured.
+    double heard = 0;
+    take.serverLag = capturedNs >= 0 && m_timeline.FrameAt(capturedNs, heard)
+                         ? m_voiceLag.Update(static_cast<double>(m_outputFrames) - heard)
+                         : m_voiceLag.InUse();   // none came this block, or nothing was written yet
+    return take;
 }
 
 // Sequences and renders the song into the stems; the frames over which the song moved.
@@ -138,6 +146,39 @@ int Engine::RenderSong(int frames, RenderedBlock& out) {
     return rendered;
 }
 
+void Engine::ProbeEchoPath(int64_t outputFrame, int frames, int64_t micFrame, int micCount, const float* monitor) {
+    if (!m_echoPath.Probe().Listening()) return;
+    ProbeBlock* block = m_echoPath.Probe().Begin();
+    if (block == nullptr) return;   // the estimator is behind: it takes the gap as silence
+    block->path = m_echoPathId;
+    block->upsets = m_outputUpsets;
+    block->outputFrame = outputFrame;
+    block->micFrame = micFrame;
+    block->frames = frames;
+    block->micFrames = micCount;
+    // What the speakers played, less the singer's own voice through the monitor, as the
+    // canceller's reference is.
+    for (int f = 0; f < frames; ++f) {
+        int played = FloatToPcm16(0.5f * (m_output[2 * f] + m_output[2 * f + 1])) - FloatToPcm16(monitor[f]);
+        block->reference[f] = static_cast<int16_t>(std::clamp(played, -32768, 32767));
+    }
+    std::memcpy(block->mic, m_micBlock, sizeof(int16_t) * static_cast<size_t>(micCount));
+    m_echoPath.Probe().Commit();
+}
+
+void Engine::OnBlockWritten(int64_t heardNs) {
+    // Heard later than the frames before it by more than the figures jitter: the output
+    // ran dry in between (a stalled machine), and the speakers' path may have moved.
+    constexpr int64_t kRanDryNs = 60'000'000;
+    if (m_lastHeardNs > 0) {
+        int64_t expected = m_lastHeardNs + (m_outputFrames - m_lastHeardFrames) * 1'000'000'000 / kSampleRate;
+        if (heardNs - expected > kRanDryNs) ++m_outputUpsets;
+    }
+    m_lastHeardNs = heardNs;
+    m_lastHeardFrames = m_outputFrames;
+    m_timeline.Note(heardNs, m_outputFrames);
+}
+
 void Engine::PublishClock() {
     PlayWord after = m_state.Load();
     ClockSnapshot snapshot;
@@ -162,8 +203,8 @@ void Engine::RenderBlock(int frames, RenderedBlock& out) {
     RunCommands();
 
     // The microphone: the raw voice, and the monitor the singer hears.
-    int64_t voiceLag = TakeMicBlock(frames);
-    bool voice = voiceLag >= 0;
+    MicTake mic = TakeMicBlock(frames);
+    bool voice = mic.count >= 0;
     if (voice) {
         m_meter.Feed(m_micBlock, frames);
         if (m_devices.micOut.load(std::memory_order_relaxed))
@@ -207,10 +248,16 @@ void Engine::RenderBlock(int frames, RenderedBlock& out) {
     m_outputLimiter.Process(m_output, frames);
     for (int i = 0; i < 2 * frames; ++i) out.mix[i] = FloatToPcm16(m_output[i]);
 
-    // The voice beside what it answers.
+    // The voice beside what it answers: where the server's figures put it, moved by how
+    // much later the speakers were measured to reach the microphone.
     m_aligner.RecordBlock(facts, m_output, out.monitor);
-    if (voice) m_aligner.PlaceVoice(m_micBlock, frames, voiceLag);
-    else m_aligner.NoVoice();
+    if (voice) {
+        const EchoReading echo{m_echoPath.DelayFrames(), m_echoPath.BleedGain(), m_echoPath.Found(), m_echoPath.Unsure(m_outputUpsets)};
+        int64_t micFrame = m_aligner.PlaceVoice(m_micBlock, mic.count, mic.serverLag, echo);
+        ProbeEchoPath(facts.outputFrame, frames, micFrame, mic.count, out.monitor);
+    } else {
+        m_aligner.NoVoice();
+    }
     m_outputFrames += frames;
 
     PublishClock();

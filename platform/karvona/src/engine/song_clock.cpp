@@ -1,4 +1,4 @@
-// Seqlock publication and the audible-time formula.
+// Publication in two slots and the audible-time formula.
 #include "engine/song_clock.h"
 
 #include <time.h>
@@ -14,31 +14,38 @@ int64_t MonotonicNs() {
 }
 
 void SongClock::Publish(const ClockSnapshot& s) {
-    uint32_t sequence = m_sequence.load(std::memory_order_relaxed);
-    m_sequence.store(sequence + 1, std::memory_order_relaxed);   // odd: a write is under way
+    const uint32_t published = m_published.load(std::memory_order_relaxed);
+    Slot& slot = m_slots[(published + 1) % 2];   // the one readers are not sent to
+    uint32_t sequence = slot.sequence.load(std::memory_order_relaxed);
+    slot.sequence.store(sequence + 1, std::memory_order_relaxed);   // odd: a write is under way
     std::atomic_thread_fence(std::memory_order_release);
-    m_serial.store(s.serial, std::memory_order_relaxed);
-    m_state.store(s.state, std::memory_order_relaxed);
-    m_renderedTime.store(s.renderedTime, std::memory_order_relaxed);
-    m_publishedNs.store(s.publishedNs, std::memory_order_relaxed);
-    m_latencyMs.store(s.latencyMs, std::memory_order_relaxed);
-    m_tempoPercent.store(s.tempoPercent, std::memory_order_relaxed);
-    m_sequence.store(sequence + 2, std::memory_order_release);
+    slot.serial.store(s.serial, std::memory_order_relaxed);
+    slot.state.store(s.state, std::memory_order_relaxed);
+    slot.renderedTime.store(s.renderedTime, std::memory_order_relaxed);
+    slot.publishedNs.store(s.publishedNs, std::memory_order_relaxed);
+    slot.latencyMs.store(s.latencyMs, std::memory_order_relaxed);
+    slot.tempoPercent.store(s.tempoPercent, std::memory_order_relaxed);
+    slot.sequence.store(sequence + 2, std::memory_order_release);
+    m_published.store(published + 1, std::memory_order_release);
 }
 
 ClockSnapshot SongClock::Snapshot() const {
     ClockSnapshot s;
+    // A slot found mid-write is the older one, rewritten after a newer was published:
+    // looking again finds the newer, whole. Only a writer that moved on twice meanwhile
+    // makes a reader look again.
     for (;;) {
-        uint32_t before = m_sequence.load(std::memory_order_acquire);
+        const Slot& slot = m_slots[m_published.load(std::memory_order_acquire) % 2];
+        uint32_t before = slot.sequence.load(std::memory_order_acquire);
         if (before & 1u) continue;
-        s.serial = m_serial.load(std::memory_order_relaxed);
-        s.state = m_state.load(std::memory_order_relaxed);
-        s.renderedTime = m_renderedTime.load(std::memory_order_relaxed);
-        s.publishedNs = m_publishedNs.load(std::memory_order_relaxed);
-        s.latencyMs = m_latencyMs.load(std::memory_order_relaxed);
-        s.tempoPercent = m_tempoPercent.load(std::memory_order_relaxed);
+        s.serial = slot.serial.load(std::memory_order_relaxed);
+        s.state = slot.state.load(std::memory_order_relaxed);
+        s.renderedTime = slot.renderedTime.load(std::memory_order_relaxed);
+        s.publishedNs = slot.publishedNs.load(std::memory_order_relaxed);
+        s.latencyMs = slot.latencyMs.load(std::memory_order_relaxed);
+        s.tempoPercent = slot.tempoPercent.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (m_sequence.load(std::memory_order_relaxed) == before) return s;
+        if (slot.sequence.load(std::memory_order_relaxed) == before) return s;
     }
 }
 

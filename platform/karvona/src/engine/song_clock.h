@@ -1,7 +1,10 @@
 // The song clock the lyric window reads from its own thread. After each block the audio
-// side publishes what it rendered through a seqlock; readers turn that into the audible
-// time: rendered - latency x tempo + (now - published) x tempo, capped at the rendered
-// time, still unless playing, and never below what it returned before for the same song.
+// side publishes what it rendered; readers turn that into the audible time: rendered -
+// latency x tempo + (now - published) x tempo, capped at the rendered time, still unless
+// playing, and never below what it returned before for the same song. The publication
+// alternates between two slots, each with a sequence of its own, and a reader takes the
+// newest whole one: a writer held up halfway through a slot (the scheduler took it away)
+// never keeps a reader waiting, since the other slot is whole.
 #pragma once
 
 #include <atomic>
@@ -29,14 +32,18 @@ public:
     int32_t Read(int64_t nowNs, bool stepped);
 
 private:
-    std::atomic<uint32_t> m_sequence{0};
-    std::atomic<uint32_t> m_serial{0};
-    std::atomic<int> m_state{3};
-    std::atomic<int32_t> m_renderedTime{0};
-    std::atomic<int64_t> m_publishedNs{0};
-    std::atomic<int32_t> m_latencyMs{0};
-    std::atomic<int> m_tempoPercent{100};
-    std::atomic<uint64_t> m_lastRead{0};   // serial << 32 | last time returned
+    struct Slot {
+        std::atomic<uint32_t> sequence{0};   // odd while the writer fills it
+        std::atomic<uint32_t> serial{0};
+        std::atomic<int> state{3};
+        std::atomic<int32_t> renderedTime{0};
+        std::atomic<int64_t> publishedNs{0};
+        std::atomic<int32_t> latencyMs{0};
+        std::atomic<int> tempoPercent{100};
+    };
+    Slot m_slots[2];
+    std::atomic<uint32_t> m_published{0};   // the newest whole slot is m_published % 2
+    std::atomic<uint64_t> m_lastRead{0};    // serial << 32 | last time returned
 };
 
 int64_t MonotonicNs();

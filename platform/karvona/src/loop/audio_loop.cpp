@@ -10,7 +10,7 @@ namespace {
 
 // FluidSynth's stack use is not measured: the audio thread gets room.
 constexpr size_t kAudioThreadStackBytes = 1024 * 1024;
-// Asking a device for its latency can cost a round trip: every 20th block is enough.
+// The song clock takes the device's latency every 20th block: it glides between.
 constexpr int kLatencyEveryBlocks = 20;
 
 }  // namespace
@@ -55,6 +55,7 @@ void AudioLoop::Run() {
         AudioOutput* output = m_keeper.Follow();
         if (output != previous) {   // a new device (or none): ask for its latency at once
             previous = output;
+            m_engine.OnOutputChanged();
             blocksSinceLatency = kLatencyEveryBlocks;
             pacer.Restart();
             if (output == nullptr || !output->Paced()) m_engine.SetOutputLatency(pacedLatencyMs);
@@ -67,15 +68,22 @@ void AudioLoop::Run() {
                 m_engine.OnOutputLost();
                 continue;
             }
-            heardNs = output->Paced() ? MonotonicNs() : pacer.Wait(frames);
-            if (output->Paced() && ++blocksSinceLatency >= kLatencyEveryBlocks) {
-                blocksSinceLatency = 0;
-                m_engine.SetOutputLatency(output->LatencyMs());
+            if (output->Paced()) {
+                // When the block just written will have been heard: the voice is placed by
+                // it, so it is asked for each block (the stream interpolates it, no round trip).
+                int64_t latencyUs = output->LatencyUs();   // 0: not known yet
+                heardNs = latencyUs > 0 ? MonotonicNs() + latencyUs * 1000 : 0;
+                if (latencyUs > 0 && ++blocksSinceLatency >= kLatencyEveryBlocks) {
+                    blocksSinceLatency = 0;
+                    m_engine.SetOutputLatency(static_cast<int>((latencyUs + 500) / 1000));
+                }
+            } else {
+                heardNs = pacer.Wait(frames) + int64_t{pacedLatencyMs} * 1000000;
             }
         } else {
-            heardNs = pacer.Wait(frames);
+            heardNs = pacer.Wait(frames) + int64_t{pacedLatencyMs} * 1000000;
         }
-        m_engine.OnBlockWritten(heardNs);
+        if (heardNs > 0) m_engine.OnBlockWritten(heardNs);
     }
 }
 

@@ -33,7 +33,7 @@ int64_t CaptureRing::TimeOf(uint32_t position) const {
     return -1;
 }
 
-int64_t CaptureRing::Take(int16_t* mono, int frames, int slackFrames) {
+int CaptureRing::Take(int16_t* mono, int frames, int slackFrames, int64_t& firstNs) {
     uint32_t head = m_head.load(std::memory_order_acquire);
     uint32_t tail = m_tail.load(std::memory_order_relaxed);
     uint32_t restarts = m_restarts.load(std::memory_order_acquire);
@@ -42,8 +42,8 @@ int64_t CaptureRing::Take(int16_t* mono, int frames, int slackFrames) {
         tail = head;
     }
     uint32_t waiting = head - tail;
-    if (waiting > static_cast<uint32_t>(frames + slackFrames)) {
-        // Too much waits: keep the newest, so the voice stays close to the music.
+    if (waiting > static_cast<uint32_t>(frames) + kBacklogFrames) {
+        // Nobody took for a while: keep the newest, so the voice stays close to the music.
         tail = head - static_cast<uint32_t>(frames + slackFrames / 2);
         waiting = head - tail;
     }
@@ -54,12 +54,13 @@ int64_t CaptureRing::Take(int16_t* mono, int frames, int slackFrames) {
            static_cast<int32_t>(tail - m_stamps[(stampTail + 1) % kStamps].position) >= 0)
         ++stampTail;
     m_stampTail.store(stampTail, std::memory_order_release);
-    int64_t firstNs = waiting > 0 ? TimeOf(tail) : -1;
-    uint32_t taken = std::min<uint32_t>(waiting, static_cast<uint32_t>(frames));
+    firstNs = waiting > 0 ? TimeOf(tail) : -1;
+    uint32_t most = waiting > static_cast<uint32_t>(frames + slackFrames) ? static_cast<uint32_t>(MaxTake(frames)) : static_cast<uint32_t>(frames);
+    uint32_t taken = std::min(waiting, most);
     for (uint32_t i = 0; i < taken; ++i) mono[i] = m_samples[(tail + i) & (kFrames - 1)];
-    std::memset(mono + taken, 0, sizeof(int16_t) * (static_cast<uint32_t>(frames) - taken));
+    if (taken < static_cast<uint32_t>(frames)) std::memset(mono + taken, 0, sizeof(int16_t) * (static_cast<uint32_t>(frames) - taken));
     m_tail.store(tail + taken, std::memory_order_release);
-    return firstNs;
+    return static_cast<int>(taken);
 }
 
 }  // namespace karvona

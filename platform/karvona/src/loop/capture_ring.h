@@ -1,9 +1,10 @@
 // Microphone samples on their way from the capture thread to the audio side, with the
-// time each fragment was captured. The audio side takes one block's worth each block and
-// keeps the ring short: what piles up beyond a little slack (a late start, two device
-// clocks drifting apart) is dropped, and a ring that runs short is padded with silence.
-// A full ring (nobody has taken for seconds) refuses new fragments rather than writing
-// over what the audio side may be reading.
+// time each fragment was captured. The audio side takes about a block's worth each block,
+// as the fragments came: fewer when the capture is late, a little more while a backlog
+// drains, so the samples it takes run on without a break. Only a backlog of a quarter of
+// a second or more (nobody took for a while) is dropped, keeping the newest. A full ring
+// (nobody has taken for seconds) refuses new fragments rather than writing over what the
+// audio side may be reading.
 #pragma once
 
 #include <atomic>
@@ -24,9 +25,13 @@ public:
     void Restart();
 
     // --- the audio side ---
-    // Takes `frames` samples into `mono`, keeping at most `slackFrames` more waiting; the
-    // monotonic time the first was captured, or -1 when nothing came (all silence).
-    int64_t Take(int16_t* mono, int frames, int slackFrames);
+    // Takes up to `frames` samples into `mono`, or up to an eighth more while more than
+    // `slackFrames` beyond a block wait (`mono` holds MaxTake(frames)), and fills the rest
+    // of the `frames` with silence. Returns how many were taken; `firstNs` is when the first
+    // was captured (-1 when none was).
+    int Take(int16_t* mono, int frames, int slackFrames, int64_t& firstNs);
+    static constexpr int MaxTake(int frames) { return frames + frames / 8; }
+    static constexpr uint32_t kBacklogFrames = 44100 / 4;
     // How many times a new device began; the audio side restarts its lag estimate.
     uint32_t Restarts() const { return m_restarts.load(std::memory_order_acquire); }
 

@@ -1,32 +1,18 @@
-// Smoothing with a dead band.
+// The median of the recent figures.
 #include "loop/voice_lag.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace karvona {
-namespace {
 
-constexpr double kVoiceLagSmoothing = 1.0 / 64;   // about 0.4 s of blocks
-constexpr double kVoiceLagDeadBandFrames = 44100 * 0.005;
-
-}  // namespace
-
-int64_t VoiceLag::Update(int64_t lastWriteNs, int latencyMs, int64_t capturedNs) {
-    double raw = 1.0 + (static_cast<double>(lastWriteNs - capturedNs) / 1e9 + latencyMs / 1000.0) * 44100.0;
-    if (raw < 0) raw = 0;
-    if (m_measured < kStartBlocks) {
-        // The median of what has come so far: one late fragment does not set the lag.
-        m_first[m_measured++] = raw;
-        double sorted[kStartBlocks];
-        std::copy(m_first, m_first + m_measured, sorted);
-        std::nth_element(sorted, sorted + m_measured / 2, sorted + m_measured);
-        m_smoothed = sorted[m_measured / 2];
-        m_inUse = std::llround(m_smoothed);
-        return m_inUse;
-    }
-    m_smoothed += (raw - m_smoothed) * kVoiceLagSmoothing;
-    if (std::fabs(m_smoothed - static_cast<double>(m_inUse)) > kVoiceLagDeadBandFrames) m_inUse = std::llround(m_smoothed);
+int64_t VoiceLag::Update(double rawLagFrames) {
+    m_recent[m_count++ % kBlocks] = std::max<int64_t>(0, std::llround(rawLagFrames));
+    int n = std::min(m_count, kBlocks);
+    int64_t sorted[kBlocks];
+    std::copy(m_recent, m_recent + n, sorted);
+    std::nth_element(sorted, sorted + n / 2, sorted + n);
+    m_inUse = sorted[n / 2];
     return m_inUse;
 }
 

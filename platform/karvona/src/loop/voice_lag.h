@@ -1,11 +1,9 @@
 // How far, in output frames, the microphone lags the output: a sample captured at time t
-// answers the frame heard at t. The last write handed frame G-1 to the device at time W,
-// and the device holds L of sound, so frame G-1 is heard at W + L; a sample captured at t
-// answers frame G-1 - (W + L - t) x rate, which is the lag 1 + (W + L - t) x rate behind
-// the block that starts at G. The raw figure jitters with the fragments and the writes:
-// the first blocks after a start are taken by their median, then smoothed, and the lag in
-// use only moves when the smoothed one has drifted by more than a few milliseconds, so
-// the voice does not jump about in the take.
+// answers the frame heard at t (see output_timeline.h), so its lag behind the block being
+// rendered is the distance from that frame. The figure jitters with the fragments, the
+// writes and the scheduler; the median of the last blocks' figures is used, so one late
+// fragment moves nothing while a lasting change (a backlog dropped, another device) is
+// followed within a few blocks. The voice aligner keeps the samples in step between.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +12,16 @@ namespace karvona {
 
 class VoiceLag {
 public:
-    // A new device or a new start: the next measurement is taken as it is.
-    void Restart() { m_measured = 0; }
-    // One block's measurement; the lag to use, in frames.
-    int64_t Update(int64_t lastWriteNs, int latencyMs, int64_t capturedNs);
+    // A new device or a new start: the figures before it are forgotten.
+    void Restart() { m_count = 0; }
+    // One block's figure, in frames; the lag to use.
+    int64_t Update(double rawLagFrames);
     int64_t InUse() const { return m_inUse; }
 
 private:
-    static constexpr int kStartBlocks = 15;
-    double m_first[kStartBlocks] = {};
-    int m_measured = 0;   // measurements since the start, up to kStartBlocks
-    double m_smoothed = 0;
+    static constexpr int kBlocks = 15;
+    int64_t m_recent[kBlocks] = {};
+    int m_count = 0;   // figures since the restart
     int64_t m_inUse = 0;
 };
 

@@ -93,11 +93,12 @@ void Analysis::DrainLocked() {
         bool keyTest = m_keyTest.Active();
         bool evaluating = Evaluating();
         if (keyTest) m_keyTest.PushSamples(m_mic.get(), segment.frames);
+        SampleFacts facts{segment.serial, segment.playing, segment.songTicks, segment.key, segment.echoLead, segment.bleedGain, segment.pathUnsure};
         for (int i = 0; i < segment.frames; ++i) {
             int reference = m_played[i] - m_monitor[i];
             reference = reference > 32767 ? 32767 : reference < -32768 ? -32768 : reference;
-            int64_t ticks = segment.songTicks + static_cast<int64_t>(segment.ticksPerFrame) * i;
-            if (m_frontEnd.Push(m_mic[i], static_cast<int16_t>(reference), segment.serial, segment.playing, ticks, segment.key, frame)) {
+            facts.songTicks = segment.songTicks + static_cast<int64_t>(segment.ticksPerFrame) * i;
+            if (m_frontEnd.Push(m_mic[i], static_cast<int16_t>(reference), facts, frame)) {
                 if (evaluating) m_scorer.Add(frame);
                 if (keyTest) m_keyTest.PushPitch(frame);
             }

@@ -71,7 +71,7 @@ void Scorer::Start(uint32_t serial, const std::vector<MelodyNote>& melody) {
     m_lastMicros = 0;
     for (float& level : m_recentLevels) level = 0;
     m_recentAt = 0;
-    m_melodyRecords = m_voicedRecords = m_pairs = 0;
+    m_melodyRecords = m_sungMelodyRecords = m_voicedRecords = m_pairs = 0;
     m_pitchSum = m_rmsSum = m_velSum = m_rmsSq = m_velSq = m_cross = 0;
     m_board.Clear();
 }
@@ -97,7 +97,8 @@ void Scorer::Add(const PitchFrame& frame) {
     double sung = frame.midi - frame.key;
     if (m_windowFrames < kMaxWindowFrames) {
         ++m_windowFrames;
-        m_windowSquares += static_cast<double>(frame.voiceRms) * frame.voiceRms;
+        // The singer's loudness: what the canceller left of the speakers is no voice.
+        if (frame.voiced) m_windowSquares += static_cast<double>(frame.voiceRms) * frame.voiceRms;
         if (frame.voiced) m_windowPitches[m_windowVoiced++] = static_cast<float>(sung);
     }
     if (frame.voiced) {
@@ -156,6 +157,7 @@ void Scorer::CloseWindow() {
     record.sungRms = static_cast<int32_t>(std::lround(rms));
     if (note) {
         ++m_melodyRecords;
+        if (voiced) ++m_sungMelodyRecords;
         m_pitchSum += record.sampleScore;
         ++m_pairs;
         m_rmsSum += rms;
@@ -208,7 +210,9 @@ void Scorer::Publish(bool final) {
             if (spread >= kLivelySpreadLow && spread <= kLivelySpreadHigh) ++lively;
         }
         double share = measured > 0 ? static_cast<double>(lively) / measured : 0;
-        emotion = static_cast<int>(std::lround(std::clamp(25 * (r + 1) + 50 * share, 0.0, 100.0)));
+        // Expression is judged on what was sung: a melody sung in part earns its share.
+        double sung = m_melodyRecords > 0 ? static_cast<double>(m_sungMelodyRecords) / m_melodyRecords : 0;
+        emotion = static_cast<int>(std::lround(std::clamp((25 * (r + 1) + 50 * share) * sung, 0.0, 100.0)));
     }
     m_board.SetScores(pitch, beat, emotion, m_voicedRecords, m_lastKey);
 }

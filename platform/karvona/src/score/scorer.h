@@ -67,7 +67,7 @@ private:
     double m_lastSung = 0;
     int64_t m_lastMicros = 0;
     // Running totals over the records.
-    int m_melodyRecords = 0, m_voicedRecords = 0;
+    int m_melodyRecords = 0, m_sungMelodyRecords = 0, m_voicedRecords = 0;
     double m_pitchSum = 0;
     double m_rmsSum = 0, m_velSum = 0, m_rmsSq = 0, m_velSq = 0, m_cross = 0;
     int m_pairs = 0;

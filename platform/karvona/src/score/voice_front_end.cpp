@@ -4,6 +4,7 @@
 #include <aubio/aubio.h>
 #include <speex/speex_echo.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace karvona {
@@ -42,6 +43,18 @@ constexpr float kVoiceFloorRms = 60;
 // voice keeps most of it (the canceller's DC notch takes up to half from a low voice);
 // the speakers' residual is a small part of the bleed that reached the microphone.
 constexpr float kVoiceShareOfMic = 0.35f;
+// The voice's share of the energy the canceller left: when the canceller took nothing
+// out, the voice must be as loud as the speakers, and the speakers alone pass only when
+// their level was foreseen 30 % short.
+constexpr double kVoiceShareOfLeft = 0.5;
+// How far the speakers' sound may lie from where it was measured: 30 ms, in decimated
+// samples; 150 ms while the path may have moved (after the output ran dry, or once the
+// estimator no longer finds the delay in use), until the delay is found again: a machine
+// stalled for half a second moved a loopback path by 40 to 110 ms.
+constexpr int kForeseenSpread = 330;
+constexpr int kUnsureForeseenSpread = 1654;
+// With the speakers in the microphone, a voice is heard in this many hops in a row (17 ms).
+constexpr int kLeastVoicedHops = 3;
 }  // namespace
 
 VoiceFrontEnd::VoiceFrontEnd(bool cancelEcho) : m_cancelEcho(cancelEcho), m_libraries(std::make_unique<Libraries>()) {
@@ -68,7 +81,11 @@ void VoiceFrontEnd::Reset() {
     for (float& v : m_refHistory) v = 0;
     m_historyAt = m_phase = m_hopFill = 0;
     m_hops = 0;
-    for (HopFacts& f : m_facts) f = HopFacts{};
+    for (SampleFacts& f : m_facts) f = SampleFacts{};
+    for (float& v : m_referenceKept) v = 0;
+    m_referenceCount = 0;
+    m_foreseenBleed = m_micEnergy = m_cleanEnergy = 0;
+    m_voicedHops = 0;
 }
 
 float VoiceFrontEnd::Decimate(const float* history, int newest) const {
@@ -77,7 +94,7 @@ float VoiceFrontEnd::Decimate(const float* history, int newest) const {
     return sum;
 }
 
-bool VoiceFrontEnd::Push(int16_t mic, int16_t reference, uint32_t serial, bool playing, int64_t songTicks, int key, PitchFrame& out) {
+bool VoiceFrontEnd::Push(int16_t mic, int16_t reference, const SampleFacts& facts, PitchFrame& out) {
     m_micHistory[m_historyAt] = mic;
     m_refHistory[m_historyAt] = reference;
     int newest = m_historyAt;
@@ -87,9 +104,10 @@ bool VoiceFrontEnd::Push(int16_t mic, int16_t reference, uint32_t serial, bool p
     auto clamp16 = [](float v) { return static_cast<int16_t>(std::lround(std::fmax(-32768.f, std::fmin(32767.f, v)))); };
     m_micHop[m_hopFill] = clamp16(Decimate(m_micHistory, newest));
     m_refHop[m_hopFill] = clamp16(Decimate(m_refHistory, newest));
+    m_referenceKept[m_referenceCount++ % kReferenceKept] = m_refHop[m_hopFill];
     if (++m_hopFill < kHop) return false;
     m_hopFill = 0;
-    m_facts[m_hops % kHistory] = HopFacts{serial, playing, songTicks, key};
+    m_facts[m_hops % kHistory] = facts;
     ++m_hops;
     RunHop(out);
     return true;
@@ -113,10 +131,40 @@ void VoiceFrontEnd::RunHop(PitchFrame& out) {
     out.micRms = static_cast<float>(std::sqrt(mic / kHop));
     out.voiced = out.midi > 0 && out.confidence > kMinConfidence && out.voiceRms >= kVoiceFloorRms &&
                  out.voiceRms >= kVoiceShareOfMic * out.micRms;
+    // The speakers' sound this hop, foreseen from what was played when it left them.
+    const SampleFacts& newest = m_facts[(m_hops + kHistory - 1) % kHistory];
+    if (lib.echo != nullptr && newest.bleedGain > 0) {
+        // The path may have moved since it was measured: the loudest of what was played
+        // from a spread before to a spread after.
+        const int spread = newest.pathUnsure ? kUnsureForeseenSpread : kForeseenSpread;
+        const int lead = std::clamp(newest.echoLead / kDecimation, 0, kReferenceKept - kHop - spread);
+        double played = 0;
+        for (int back = std::max(0, lead - spread); back <= lead + spread; back += kHop / 2) {
+            double energy = 0;
+            for (uint32_t i = 0; i < static_cast<uint32_t>(kHop); ++i) {
+                double r = m_referenceKept[(m_referenceCount - kHop - static_cast<uint32_t>(back) + i) % kReferenceKept];
+                energy += r * r;
+            }
+            played = std::max(played, energy);
+        }
+        double gain = newest.bleedGain;
+        m_foreseenBleed = 0.5 * (m_foreseenBleed + gain * gain * played);
+        m_micEnergy = 0.5 * (m_micEnergy + mic);
+        m_cleanEnergy = 0.5 * (m_cleanEnergy + clean);
+        // The voice is what the microphone holds beyond the speakers' foreseen sound,
+        // whatever the canceller made of it; it must make up most of what the canceller
+        // left, or the pitch found there is the speakers'.
+        double voice = std::max(0.0, m_micEnergy - m_foreseenBleed);
+        out.voiced = out.voiced && voice >= kVoiceShareOfLeft * m_cleanEnergy;
+        // A voice holds its note; what the canceller lets through as a note of the
+        // speakers begins is a hop or two long.
+        m_voicedHops = out.voiced ? m_voicedHops + 1 : 0;
+        out.voiced = m_voicedHops >= kLeastVoicedHops;
+    }
     // YIN's answer is about the middle of its window: (512 - 64) / 2 samples behind the
     // newest hop, three and a half hops back.
-    const HopFacts& a = m_facts[(m_hops + kHistory - 4) % kHistory];
-    const HopFacts& b = m_facts[(m_hops + kHistory - 5) % kHistory];
+    const SampleFacts& a = m_facts[(m_hops + kHistory - 4) % kHistory];
+    const SampleFacts& b = m_facts[(m_hops + kHistory - 5) % kHistory];
     out.serial = a.serial;
     out.playing = m_hops >= 5 && a.playing && b.playing && a.serial == b.serial;
     out.songTicks = (a.songTicks + b.songTicks) / 2;

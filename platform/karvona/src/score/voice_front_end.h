@@ -4,6 +4,12 @@
 // cancelled from the microphone against the reference, and YIN tracks the pitch of what
 // is left. Every 64 decimated samples (5.8 ms) one pitch frame comes out, timed at the
 // centre of the window it was found in.
+//
+// What is left after the canceller is the voice only as far as the canceller took the
+// speakers out, and it may still be learning the room, or the path just moved. Once the
+// speakers' level in the microphone is known (the echo path's measurement), what they put
+// in each frame is foreseen from what was played then; the microphone's energy beyond it
+// is the voice, which must make up most of what the canceller left for a pitch to count.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +17,17 @@
 
 
 namespace karvona {
+
+// What goes with each input sample.
+struct SampleFacts {
+    uint32_t serial = 0;      // the song's serial
+    bool playing = false;     // the song moved at this sample
+    int64_t songTicks = 0;    // song time heard when it was sung
+    int key = 0;              // semitones in force
+    int echoLead = 0;         // the reference runs this many frames ahead of the speakers' sound in the microphone
+    float bleedGain = 0;      // the speakers' sound in the microphone against the reference; 0: not known
+    bool pathUnsure = false;  // the path may have moved since the delay was measured
+};
 
 struct PitchFrame {
     uint32_t serial = 0;      // the song's serial
@@ -46,11 +63,12 @@ public:
     }
 
     // One input sample with its facts; true when a pitch frame is ready in `out`.
-    bool Push(int16_t mic, int16_t reference, uint32_t serial, bool playing, int64_t songTicks, int key, PitchFrame& out);
+    bool Push(int16_t mic, int16_t reference, const SampleFacts& facts, PitchFrame& out);
 
 private:
     static constexpr int kTaps = 31;
     static constexpr int kHistory = 8;   // hops of song facts, back to the window's centre
+    static constexpr int kReferenceKept = 4096;   // decimated reference, back past the longest lead and spread
 
     float Decimate(const float* history, int newest) const;
     void RunHop(PitchFrame& out);
@@ -64,12 +82,13 @@ private:
     int16_t m_refHop[kHop];
     int16_t m_cleanHop[kHop];
     int m_hopFill = 0;
-    struct HopFacts {
-        uint32_t serial;
-        bool playing;
-        int64_t songTicks;
-        int key;
-    } m_facts[kHistory] = {};
+    SampleFacts m_facts[kHistory] = {};
+    float m_referenceKept[kReferenceKept] = {};
+    uint32_t m_referenceCount = 0;   // decimated reference samples kept so far
+    double m_foreseenBleed = 0;      // smoothed over a few hops: the speakers' energy foreseen,
+    double m_micEnergy = 0;          // the microphone's
+    double m_cleanEnergy = 0;        // and what the canceller left
+    int m_voicedHops = 0;            // hops in a row taken for a voice
     uint32_t m_hops = 0;
     bool m_cancelEcho;
     struct Libraries;   // the canceller and the tracker

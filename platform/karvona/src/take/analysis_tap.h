@@ -25,6 +25,12 @@ struct TapSegment {
     int ticksPerFrame = 0;     // the tempo in percent while playing, else 0
     int key = 0;               // semitones in force
     int frames = 0;
+    // The speakers in the microphone: how far the output handed beside each sample runs
+    // ahead of the speakers' sound in it (frames), and how loud that sound is against the
+    // output (0: not known).
+    int echoLead = 0;
+    float bleedGain = 0;
+    bool pathUnsure = false;   // the path may have moved: the speakers' sound may lie elsewhere
 };
 
 class AnalysisTap {

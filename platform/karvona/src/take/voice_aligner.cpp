@@ -44,14 +44,42 @@ int64_t VoiceAligner::RingPositionOf(int64_t outputFrame) const {
     return m_ring.MusicEnd();
 }
 
-void VoiceAligner::PlaceVoice(const int16_t* mic, int frames, int64_t lagFrames) {
-    if (m_recordCount == 0 || frames <= 0) return;
+int64_t VoiceAligner::PlaceVoice(const int16_t* mic, int count, int64_t serverLagFrames, const EchoReading& echo) {
+    const int64_t delayFrames = echo.delayFrames;
+    if (m_recordCount == 0) return 0;
     const BlockFacts& newest = m_records[m_newest];
-    int64_t oldestKept = std::max(newest.outputFrame + newest.frames - kHistoryFrames, m_records[(m_newest - m_recordCount + 1 + kRecords) % kRecords].outputFrame);
-    lagFrames = std::clamp<int64_t>(lagFrames, 0, kHistoryFrames - frames);
-    int64_t first = newest.outputFrame - lagFrames;
+    const int64_t newestEnd = newest.outputFrame + newest.frames;
+    // The samples run on from where the last block's ended, so the voice keeps its every
+    // sample in step through the jitter left in the server's figures; a placement that
+    // stays apart from them for a quarter of a second (an output that ran dry and plays
+    // later, two device clocks apart), or is very far at once (a backlog dropped), starts
+    // again from them; once the delay is measured, only by more than the figures wander.
+    const int64_t target = newest.outputFrame - std::clamp<int64_t>(serverLagFrames, 0, kHistoryFrames);
+    const int64_t apart = std::llabs(m_serverNext - target);
+    m_framesApart = apart > (echo.measured ? kMeasuredDriftFrames : kDriftFrames) ? m_framesApart + newest.frames : 0;
+    if (!m_continuing || apart > kJumpFrames || m_framesApart > kDriftForFrames) {
+        m_serverNext = target;
+        m_framesApart = 0;
+    }
+    m_continuing = true;
+    const int64_t serverFirst = m_serverNext;
+    m_serverNext += count;
+    if (count <= 0) return serverFirst;
+
+    // Where the voice was sung: as much earlier as the speakers were measured to be later,
+    // and never beside a frame not rendered yet.
+    const int64_t first = std::min(serverFirst - delayFrames, newestEnd - count);
+    const int64_t oldestKept = std::max(newestEnd - kHistoryFrames, m_records[(m_newest - m_recordCount + 1 + kRecords) % kRecords].outputFrame);
+    // The reference sits ahead of the speakers' sound in the microphone by its offset plus
+    // the measured delay; it moves only when that falls outside the canceller's reach.
+    const int64_t echoLead = m_referenceOffset + delayFrames;
+    if (echoLead < kLeastLeadFrames || echoLead > kMostLeadFrames) m_referenceOffset = kReferenceLeadFrames - delayFrames;
+    // ...taken from what has been rendered.
+    const int64_t referenceOffset = std::min(m_referenceOffset, newestEnd - (serverFirst + count));
+    const int64_t lead = referenceOffset + (serverFirst - first);
+    const int echoLeadNow = static_cast<int>(std::clamp<int64_t>(referenceOffset + delayFrames, 0, kMostLeadFrames));
     int j = 0;
-    while (j < frames) {
+    while (j < count) {
         int64_t at = first + j;
         const BlockFacts* record = at >= oldestKept ? RecordOf(at) : nullptr;
         if (record == nullptr) {   // before the history (just started): nothing to place it by
@@ -62,7 +90,7 @@ void VoiceAligner::PlaceVoice(const int16_t* mic, int frames, int64_t lagFrames)
         // A run within one record, and within its moving or its still part.
         bool moving = offset < record->advanced;
         int runEnd = moving ? record->advanced : record->frames;
-        int run = std::min(frames - j, runEnd - offset);
+        int run = std::min(count - j, runEnd - offset);
         if (moving)
             for (int i = 0; i < run; ++i) m_ring.PutVoice(record->ringPosition + offset + i, mic[j + i]);
         if (m_tap.Enabled()) {
@@ -73,8 +101,11 @@ void VoiceAligner::PlaceVoice(const int16_t* mic, int frames, int64_t lagFrames)
             segment.ticksPerFrame = moving ? record->tempo : 0;
             segment.key = record->key;
             segment.frames = run;
+            segment.echoLead = echoLeadNow;
+            segment.bleedGain = echo.bleedGain;
+            segment.pathUnsure = echo.unsure;
             for (int i = 0; i < run; ++i) {
-                int64_t slot = (at + i) & kHistoryMask;
+                int64_t slot = (at + i + lead) & kHistoryMask;
                 m_tapPlayed[i] = m_played[slot];
                 m_tapMonitor[i] = m_monitor[slot];
             }
@@ -82,9 +113,12 @@ void VoiceAligner::PlaceVoice(const int16_t* mic, int frames, int64_t lagFrames)
         }
         j += run;
     }
-    m_ring.SetVoiceFinal(RingPositionOf(first + frames));
+    m_ring.SetVoiceFinal(RingPositionOf(first + count));
+    return serverFirst;
 }
 
-void VoiceAligner::NoVoice() { m_ring.SetVoiceFinal(m_ring.MusicEnd()); }
-
+void VoiceAligner::NoVoice() {
+    m_continuing = false;
+    m_ring.SetVoiceFinal(m_ring.MusicEnd());
+}
 }  // namespace karvona

@@ -36,6 +36,7 @@ struct InputState {
     QPoint lastClickPoint;
 
     HWND dragWindow = nullptr;       // a top-level window moved by its caption
+    Qt::MouseButtons buttons;        // held at the last mouse event
     QPoint dragOffset;               // pointer minus the window's origin
 
     std::bitset<256> keysDown;       // virtual keys held, for GetKeyState

@@ -101,6 +101,10 @@ void PointerLeft(ThreadContext& context, HWND hwnd) {
 void StartCaptionDrag(HWND hwnd) {
     HostWidget* host = HostOf(hwnd);
     if (!host) return;
+    // A move asked for once the button is up again (the request is posted, and a quick
+    // click ends first) ends at once, as on Windows: the window manager would take it up
+    // with no button held and move the window with the pointer until the next click.
+    if (!(ThreadContext::Current().Input().buttons & Qt::LeftButton)) return;
     QWidget* topLevel = host->Widget()->window();
     // The window manager moves the window when it can; otherwise the pointer's moves do.
     if (topLevel->windowHandle() && topLevel->windowHandle()->startSystemMove()) return;

@@ -103,6 +103,7 @@ bool TranslateMouse(HostWidget& host, QMouseEvent* event) {
     ThreadContext& context = ThreadContext::Current();
     InputState& input = context.Input();
     input.modifiers = event->modifiers();
+    input.buttons = event->buttons();
     const QPoint global = event->globalPosition().toPoint();
     NotePointerPosition(global.x(), global.y());
     event->accept();

@@ -3,29 +3,9 @@
 #include "karvo/components/vol_control.h"
 #include "karvona/karvona.h"
 #include "player/audio_config.h"
+#include "player/queried_interface.h"
 
 namespace {
-
-// A reference to one of the object's other interfaces, released when it goes.
-template <class Interface>
-class QueriedInterface {
-public:
-    QueriedInterface(IUnknown* object, REFIID iid) {
-        if (object == nullptr || FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&m_interface))))
-            m_interface = nullptr;
-    }
-    ~QueriedInterface() {
-        if (m_interface) m_interface->Release();
-    }
-    QueriedInterface(const QueriedInterface&) = delete;
-    QueriedInterface& operator=(const QueriedInterface&) = delete;
-    Interface* operator->() const { return m_interface; }
-    Interface* Get() const { return m_interface; }
-    explicit operator bool() const { return m_interface != nullptr; }
-
-private:
-    Interface* m_interface = nullptr;
-};
 
 template <class Value, class Object, class Getter>
 std::optional<Value> Read(Object* object, Getter getter) {

@@ -62,7 +62,9 @@ void CKarvonaPlayerDlg::OnTuningCommand(UINT) {
     player::PageRequest request;
     request.parent = this;
     request.windowName = player::kPageTuningConsole;
-    request.audioConfig = app ? app->GetDefaultAudioConfig() : nullptr;
+    // The settings of the current device choice, else the default choice's.
+    request.audioConfig = app ? app->GetCurrentAudioConfig() : nullptr;
+    if (request.audioConfig == nullptr && app != nullptr) request.audioConfig = app->GetDefaultAudioConfig();
     menus.OpenPage(player::MakePage(player::kPageTuningConsole, request), player::kTuningConsoleTemplate, this,
                    player::kMainMenuStack, player::kMenuStateMain, karvo::copydata::kTuningConsoleTitle);
 }

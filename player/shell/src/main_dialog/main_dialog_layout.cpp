@@ -137,7 +137,10 @@ void CKarvonaPlayerDlg::OnMove(int x, int y) {
 void CKarvonaPlayerDlg::OnSize(UINT type, int width, int height) {
     CKarvoFoundationDlg::OnSize(type, width, height);
     PlaceStackTops();
-    if (m_videoControl.GetSafeHwnd() != nullptr) m_videoControl.MoveWindow(0, 0, width, height);
+    if (m_videoControl.GetSafeHwnd() != nullptr) {
+        m_videoControl.MoveWindow(0, 0, width, height);
+        if (m_pVideoPlayer) m_pVideoPlayer->FitVideo();
+    }
     if (m_lyricWnd && m_lyricWnd->GetSafeHwnd() != nullptr) {
         m_lyricLayout = ComputeLyricLayout(m_lyricArea.top, m_lyricArea.bottom, width, height);
         m_lyricWnd->SetRowRects(m_lyricLayout.upperRow, m_lyricLayout.lowerRow);

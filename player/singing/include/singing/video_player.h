@@ -31,6 +31,9 @@ public:
     // The control that hosts the video (the main dialog sets both pointers).
     void SetHost(CStaticVideo* host) { m_pHost = host; }
     CStaticVideo* GetHost() const { return m_pHost; }
+    // A host window served by another object (the main dialog's control 1000): used when
+    // no CStaticVideo is set; its owner calls FitVideo after resizing it.
+    void SetHostWindow(HWND host) { m_hostWindow = host; }
     // Where a file graph's events are posted (wParam 0, lParam 0): by default the host's
     // parent window with kDefaultGraphEventMessage.
     void SetGraphEventWindow(HWND window, UINT message);
@@ -86,6 +89,7 @@ private:
     IVideoPresenter* m_pPresenter = nullptr;
     GraphSettings m_settings;
     CStaticVideo* m_pHost = nullptr;
+    HWND m_hostWindow = nullptr;
     HWND m_eventWindow = nullptr;
     UINT m_eventMessage = kDefaultGraphEventMessage;
 };
