@@ -5,14 +5,20 @@
 
 #include "kvwin/types.h"
 
+#include <string>
+
 namespace kvwin {
 class Wnd;
 }
+class CSongsRankList;
 
 namespace player::selection {
 
 // Registers the page makers of the rank list, the album page and the background settings.
 void RegisterRankAndAlbumPages();
+
+// The modal score panel ("CScoreDetailWnd") of a rank list row's score detail file.
+void RunScorePanel(CSongsRankList& list, const std::wstring& detailPath);
 
 // The modal background chooser ("CDlgBKSel") under the parent.
 INT_PTR RunBackgroundChooser(kvwin::Wnd* parent);

@@ -17,6 +17,7 @@
 #include "player/neighbours/neighbours.h"
 #include "selection/rank/rank_store.h"
 #include "selection/rank_album_templates.h"
+#include "singing/score_records.h"
 #include "uikit/image_res_manager.h"
 #include "uikit/skin_button.h"
 #include "uikit/kit_context.h"
@@ -407,7 +408,7 @@ void CSongsRankList::DrawRows(kvgdi::Graphics& graphics) {
             case 2: DrawText(graphics, Number(record.column2), font, cell, format, brush); break;
             case 3: DrawText(graphics, Number(record.column3), font, cell, format, brush); break;
             case 4: {
-                const int grade = RankGrade(record.TotalScore());
+                const int grade = ScoreToGrade(record.TotalScore());
                 const wchar_t* name = grade == 1 ? L"grading\\sun" : grade == 2 ? L"grading\\moon"
                                                                    : grade >= 3 ? L"grading\\star" : nullptr;
                 kvgdi::Bitmap* picture = name != nullptr ? store->GetImage(name) : nullptr;

@@ -16,10 +16,3 @@ TotalPointsRecord& TotalPointsOf(const std::wstring& singerName) {
     return record;
 }
 
-int RankGrade(int score) {
-    if (score >= 90) return 1;
-    if (score >= 80) return 2;
-    if (score >= 70) return 3;
-    if (score >= 60) return 4;
-    return 0;
-}

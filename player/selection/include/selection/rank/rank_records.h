@@ -37,6 +37,3 @@ std::vector<RankRecord>& RankRecordList();
 std::map<std::wstring, TotalPointsRecord>& TotalPointsMap();
 // The singer's record; a name not present gets an empty one.
 TotalPointsRecord& TotalPointsOf(const std::wstring& singerName);
-
-// The grade of a total score: 1 from 90, 2 from 80, 3 from 70, 4 from 60, else 0.
-int RankGrade(int score);
