@@ -44,8 +44,8 @@ player::Neighbours RealNeighbours() {
     parts.netResults = player::NewPlayerNetResults();
     parts.loginWindows = player::NewPlayerLoginWindows();
     player::dialogs::AddDialogParts(parts);
-    selection::InstallSongSelection(parts);
     parts.recording = NewPlayerRecording();
+    selection::InstallSongSelection(parts);
     singing::AddSingingView(parts);
     return parts;
 }

@@ -2,6 +2,7 @@
 // engine's play state, the application, and the places pages are put.
 #pragma once
 
+#include "dialogs/page_placement.h"
 #include "kvwin/types.h"
 
 class CKarvonaPlayerApp;
@@ -26,9 +27,5 @@ CKarvonaPlayerApp* App();
 
 // A page that goes: the main dialog no longer points at it as its list or album page.
 void ForgetPage(const CListBase* page);
-
-// Moves the page to the centre of the main dialog's content: x = origin x + (client
-// width - its record's width) / 2, y = origin y + its record's top, at its record's size.
-void PlaceOverMainDialog(CListBase& page);
 
 }  // namespace player::dialogs

@@ -4,25 +4,37 @@
 #include <utility>
 
 #include "kvwin/control_codes.h"
+#include "player/karvona_player_app.h"
 #include "player/neighbours/page_makers.h"
+#include "selection/album/recording_parts.h"
+#include "selection/letter/dlg_user_sel.h"
 #include "selection/queue_list_page.h"
+#include "selection/rank/rank_store.h"
+#include "selection/rank_album_parts.h"
 #include "selection/singer_list_page.h"
 #include "selection/song_classify_page.h"
 #include "selection/song_list_page.h"
+#include "uikit/kit_utilities.h"
 
 namespace selection {
 
 namespace {
 
-std::function<INT_PTR(kvwin::Wnd*)>& BackgroundChooser() {
-    static std::function<INT_PTR(kvwin::Wnd*)> chooser;
-    return chooser;
-}
-
+// The one song selection the shell talks to: the list page caches, the background chooser,
+// the ring tone's letter choice and the scored songs kept for the rank lists.
 class SelectionNeighbour : public player::SongSelection {
 public:
-    INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) override {
-        return BackgroundChooser() ? BackgroundChooser()(parent) : IDCANCEL;
+    SelectionNeighbour() : m_store(GetExeFolder()) { m_store.Load(); }
+
+    INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) override { return player::selection::RunBackgroundChooser(parent); }
+    int RunLetterChoice(kvwin::Wnd* parent) override {
+        CDlgUserSel letters(parent);
+        letters.DoModal();
+        return letters.Choice();
+    }
+    void KeepScoredSong(const player::ScoreResult& result) override {
+        CKarvonaPlayerApp* app = GetPlayerApp();
+        m_store.Keep(result, app != nullptr ? app->m_strUserID : std::wstring());
     }
     void StoreSongListPage(const std::vector<SongRecord>& rows, CListBase* listPage) override {
         selection::StoreSongListPage(rows, listPage);
@@ -32,6 +44,9 @@ public:
     }
     // No rows is how the singer page hears that its request failed.
     void SingerListFailed() override { selection::StoreSingerListPage({}, 0); }
+
+private:
+    RankStore m_store;
 };
 
 CListBase* MakeClassPage(const player::PageRequest& request) {
@@ -57,13 +72,13 @@ CListBase* MakeQueuePage(const player::PageRequest& request) {
 
 }  // namespace
 
-void SetBackgroundChooser(std::function<INT_PTR(kvwin::Wnd* parent)> chooser) { BackgroundChooser() = std::move(chooser); }
-
 void InstallSongSelection(player::Neighbours& parts) {
     parts.songSelection = std::make_unique<SelectionNeighbour>();
     player::RegisterPageMaker(player::kPageSongClassify, MakeClassPage);
     player::RegisterPageMaker(player::kPageSongList, MakeSongListPage);
     player::RegisterPageMaker(player::kPageQueue, MakeQueuePage);
+    player::selection::RegisterRankAndAlbumPages();
+    player::selection::InstallRecordingParts();
 }
 
 }  // namespace selection

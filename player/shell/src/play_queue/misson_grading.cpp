@@ -82,6 +82,8 @@ int MissonSingGrading::Stop() {
     result.records = records;
     result.summary = summary;
 
+    player::TheSongSelection().KeepScoredSong(result);
+
     player::entry::RestoreWhenMinimised(*dialog);
     player::entry::StopLyrics(*dialog);
     {

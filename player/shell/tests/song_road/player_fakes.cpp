@@ -278,6 +278,11 @@ public:
     }
     void StoreSongListPage(const std::vector<SongRecord>&, CListBase*) override {}
     void StoreSingerListPage(const std::vector<player::SingerRecord>&, int) override {}
+    void KeepScoredSong(const player::ScoreResult& result) override {
+        // Kept while the engine's records are still there to copy.
+        if (result.records != nullptr && result.recordCount > 0 && result.summary != nullptr)
+            Call("selection.KeepScoredSong");
+    }
 };
 
 }  // namespace

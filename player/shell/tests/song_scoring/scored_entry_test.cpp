@@ -32,6 +32,7 @@ TEST_F(SongRoadTest, AScoredEntryScoresTheVoiceAndShowsTheScoreWindow) {
     EXPECT_EQ(shown.records.size(), 24u * static_cast<size_t>(shown.result.recordCount));
     EXPECT_GT(shown.result.highNote, shown.result.lowNote);
     EXPECT_EQ(Fakes().livePitchCurves, 0) << "taken down at the end";
+    EXPECT_EQ(Fakes().CountOf("selection.KeepScoredSong"), 1) << "kept for the rank lists";
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ inline constexpr const wchar_t* kPageAlbum = L"CMyAlbumDlg14";
 inline constexpr const wchar_t* kPageBackgroundSettings = L"CBKOfSongSetDlg";
 inline constexpr const wchar_t* kPageTuningConsole = L"CTuningDlg";
 inline constexpr const wchar_t* kPageVoiceKeyTest = L"CDingDiaoDlg";
+inline constexpr const wchar_t* kPageRankList = L"CRankList";   // the song class page's item 702
 
 // Registers (or, with an empty maker, removes) the page's maker; before the start, or on
 // the window thread.

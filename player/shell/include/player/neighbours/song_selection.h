@@ -18,6 +18,8 @@ class SongRecord;
 
 namespace player {
 
+struct ScoreResult;
+
 // One row of a singer list as the network result hands it to the singer page's cache.
 struct SingerRecord {
     int page = 0;        // the reply's current page, from 1
@@ -42,6 +44,9 @@ public:
     // choice 0 to 8 (the letters A to I), -1 when none was made. Without the dialog no
     // letter is chosen.
     virtual int RunLetterChoice(kvwin::Wnd* /*parent*/) { return -1; }
+    // A scored song just ended (window thread): kept for the rank lists. The result's
+    // records are the engine's and are copied at once.
+    virtual void KeepScoredSong(const ScoreResult& /*result*/) {}
     // The network results (player_net_results.h) call these three on the window thread,
     // with copies made on the network thread: a page read here is open, and nothing else
     // writes its cache meanwhile.
