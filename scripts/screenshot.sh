@@ -7,6 +7,7 @@
 #     -w  seconds to wait after starting the program before the picture is taken (default: 3)
 #     -n  no compositing manager (translucent windows then show over black)
 # The program runs with QT_QPA_PLATFORM=xcb and is stopped after the picture is taken.
+# KARVO_SCREENSHOT_WAIT_SCALE multiplies the wait (the sanitizer builds start programs slower).
 set -euo pipefail
 
 out=screenshot.png size=1280x800 wait=3 compositor=1
@@ -24,6 +25,9 @@ shift $((OPTIND - 1))
 [ $# -gt 0 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
 [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || { echo "screenshot.sh: size must be WIDTHxHEIGHT" >&2; exit 2; }
 [[ "$wait" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "screenshot.sh: wait must be a number of seconds" >&2; exit 2; }
+scale=${KARVO_SCREENSHOT_WAIT_SCALE:-1}
+[[ "$scale" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "screenshot.sh: KARVO_SCREENSHOT_WAIT_SCALE must be a number" >&2; exit 2; }
+wait=$(awk -v w="$wait" -v s="$scale" 'BEGIN { print w * s }')
 for tool in xvfb-run xauth import; do
     command -v "$tool" >/dev/null || { echo "screenshot.sh: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done

@@ -48,6 +48,9 @@ export LSAN_OPTIONS=suppressions=$(supp lsan):print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(supp tsan)
 
+# A sanitizer build starts a program a few times slower: the screenshots wait as long.
+[ "$mode" = normal ] || export KARVO_SCREENSHOT_WAIT_SCALE=3
+
 labels=()
 [ "$mode" = tsan ] && labels=(-L threads)
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "${labels[@]}"
