@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -77,6 +78,11 @@ private:
     }
     bool ClickPlayerElement(const XWindow& window, const std::wstring& name, const std::wstring& element) const;
 
+    // The player's page of this window name once it has settled; none after the time-out.
+    std::optional<XWindow> WaitForPage(const std::wstring& name, std::chrono::milliseconds timeout) const;
+    // Drags the lobby's panel to the right edge of the screen, off the player's pages.
+    bool MovePanelAside();
+
     // Saves the screen as NAME.png in the output folder and reads it back.
     std::optional<QImage> Screenshot(const std::string& name);
     // Processes of the run's program folder running the named program.
@@ -95,6 +101,7 @@ private:
     std::string m_password;   // the demo member's, as the service printed it once
     std::optional<XWindow> m_mainWindow;
     std::optional<XWindow> m_playerWindow;
+    std::optional<XWindow> m_songList;   // the page the search opened
     std::string m_setupError;
 };
 

@@ -2,6 +2,7 @@
 // programs has not landed says what it waits for; filling it in is writing its function.
 #include <signal.h>
 
+#include <cstdlib>
 #include <functional>
 #include <regex>
 
@@ -75,6 +76,31 @@ std::optional<XWindow> WaitForShown(const std::string& title, int width, int hei
 }
 
 }  // namespace
+
+std::optional<XWindow> EveningRun::WaitForPage(const std::wstring& name, std::chrono::milliseconds timeout) const {
+    const std::string title = karvo::WideToUtf8(name);
+    return WaitForSettled(
+        [&] {
+            const std::vector<XWindow> shown = ShownWindows(title);
+            return shown.size() == 1 ? std::optional<XWindow>(shown.front()) : std::nullopt;
+        },
+        timeout);
+}
+
+bool EveningRun::MovePanelAside() {
+    // The lobby's panel stands over the player's pages: the member drags it aside by its
+    // title, to the right edge of the screen (once; later calls find it there).
+    const ScreenRect panel = m_mainWindow->rect;
+    if (panel.x == kScreenWidth - panel.width) return true;
+    const int aside = kScreenWidth - panel.width - panel.x;
+    if (!Drag(panel.x + 100, panel.y + 20, panel.x + 100 + aside, panel.y + 20)) return false;
+    return WaitFor(
+        [&] {
+            const std::optional<XWindow> moved = ShownWindow(kLobbyTitle, kMainWidth, kMainHeight);
+            return moved && moved->rect.x == kScreenWidth - panel.width && (m_mainWindow = moved, true);
+        },
+        10s);
+}
 
 StepOutcome EveningRun::StartService() {
     karvo::testing::ChildOptions options;
@@ -232,51 +258,87 @@ StepOutcome EveningRun::StartPlayer() {
     return checks.Outcome();
 }
 
-// To come: "歌曲分类" on the main menu, the search dialog, a demo song's initials typed
-// ("LZLH" finds 两只老虎); checked by the song list page's window and the service's
-// search request (kind 31) in its log.
+// "点歌" on the player's main menu, "歌曲搜索" and "歌名首拼" on the class pages, the initials of a demo
+// song typed on the search dialog and "搜索": the song list page shows, and the service
+// received the search by initials (kind 31).
 StepOutcome EveningRun::FindSongByInitials() {
-    return StepOutcome::NotYetAvailable("its step in this run: the song search pages (issue 39) have just landed");
+    // The search works, but the song list page it opens takes no input (neither its
+    // buttons nor the keys), so the evening could not go on from it: the step runs only
+    // where asked for, to reproduce that (KARVO_EVENING_SEARCH=1 scripts/evening.sh).
+    const char* asked = std::getenv("KARVO_EVENING_SEARCH");
+    if (asked == nullptr || std::string(asked) != "1") {
+        return StepOutcome::NotYetAvailable(
+            "a song list page that takes clicks and keys: the one the search opens ignores \"返回\", \"主菜单\" and the "
+            "arrows, so nothing after it can run (KARVO_EVENING_SEARCH=1 runs the step)");
+    }
+    Checks checks;
+    if (!checks.Expect(MovePanelAside(), "the lobby's panel does not move aside")) return checks.Outcome();
+    const std::optional<XWindow> menu = WaitForPage(L"MainMenu", 10s);
+    if (!checks.Expect(menu && ClickPlayerElement(*menu, L"MainMenu", L"101"), "\"点歌\" could not be clicked")) {
+        return checks.Outcome();
+    }
+    const std::optional<XWindow> classes = WaitForPage(L"CSongClassifyPage", 20s);
+    if (!checks.Expect(classes && ClickPlayerElement(*classes, L"CSongClassifyPage", L"109"), "\"歌曲搜索\" could not be clicked")) {
+        return checks.Outcome();
+    }
+    const std::optional<XWindow> searches = WaitForPage(L"CMSearchSongDlg", 20s);
+    if (!checks.Expect(searches && ClickPlayerElement(*searches, L"CMSearchSongDlg", L"601"),
+                       "\"歌名首拼\" could not be clicked")) {
+        Screenshot("evening-5-no-class-page");
+        return checks.Outcome();
+    }
+    const std::optional<XWindow> search = WaitForPage(L"CMSSPinYinDlg", 20s);
+    if (!checks.Expect(search.has_value(), "the pinyin search dialog does not show")) {
+        Screenshot("evening-5-no-search");
+        return checks.Outcome();
+    }
+    checks.Expect(Type("LZLH"), "the initials could not be typed");
+    checks.Expect(ClickPlayerElement(*search, L"CMSSPinYinDlg", L"111"), "\"搜索\" could not be clicked");
+    if (!checks.Passed()) return checks.Outcome();
+
+    checks.Expect(WaitFor([&] { return !m_records.LogLines("song list of kind 31, key word \"LZLH\": 1 songs").empty(); }, 20s),
+                  "the service found no song for a search by the initials LZLH");
+    const std::optional<XWindow> list = WaitForPage(L"CSongListPage", 20s);
+    checks.Expect(list.has_value(), "the song list page does not show");
+    std::string blank;
+    WaitFor(
+        [&] {
+            const std::optional<QImage> screen = Screenshot("evening-5-song-list");
+            blank = screen && list ? NotBlank(*screen, AsQRect(list->rect)) : "no screenshot";
+            return blank.empty();
+        },
+        10s);
+    checks.ExpectNoReason(blank, "the song list page");
+    m_songList = list;
+    return checks.Outcome();
 }
 
 // To come: the song sung with a voice file standing for the microphone (KARVONA_MIC in
 // Environment()); checked by the lyric window over the video (its band not blank on a
 // screenshot) and the song start in the service's song_starts table.
 StepOutcome EveningRun::SingSong() {
-    return StepOutcome::NotYetAvailable("the singing view in the player (issue 38) and the song search step");
+    return StepOutcome::NotYetAvailable("the song search step (a song list page that takes input)");
 }
 
 // To come: the score window after the song, by its title, and a row in the scores table.
-StepOutcome EveningRun::ShowScore() { return StepOutcome::NotYetAvailable("issue 38 (the singing view's score window)"); }
+StepOutcome EveningRun::ShowScore() { return StepOutcome::NotYetAvailable("a sung song (the song search step)"); }
 
 // To come: the take rendered to a music video and uploaded to the album; checked by the
 // albums and recordings tables and ffprobe on the stored WMV (wmv2 video, wmav2 sound).
 StepOutcome EveningRun::RenderAndUpload() {
-    return StepOutcome::NotYetAvailable("a sung take (issue 38); the recording side (issue 41) has landed");
+    return StepOutcome::NotYetAvailable("a sung take (the song search step)");
 }
 
 StepOutcome EveningRun::QuitPlayer() {
     Checks checks;
-    // The lobby's panel stands over the player's main menu: the member drags it aside by
-    // its title, to the right edge of the screen.
-    const ScreenRect panel = m_mainWindow->rect;
-    const int aside = kScreenWidth - panel.width - panel.x;
-    checks.Expect(Drag(panel.x + 100, panel.y + 20, panel.x + 100 + aside, panel.y + 20), "the panel could not be dragged");
-    checks.Expect(WaitFor([&] {
-                      const std::optional<XWindow> moved = ShownWindow(kLobbyTitle, kMainWidth, kMainHeight);
-                      return moved && moved->rect.x == kScreenWidth - panel.width && (m_mainWindow = moved, true);
-                  },
-                  10s),
-                  "the lobby's panel does not move aside");
+    checks.Expect(MovePanelAside(), "the lobby's panel does not move aside");
     // "退出" on the player's main menu, then OK to the player's question.
-    const std::optional<XWindow> menu = WaitForSettled(
-        [] {
-            const std::vector<XWindow> shown = ShownWindows("MainMenu");
-            return shown.size() == 1 ? std::optional<XWindow>(shown.front()) : std::nullopt;
-        },
-        10s);
+    const std::optional<XWindow> menu = WaitForPage(L"MainMenu", 10s);
     checks.Expect(menu.has_value(), "the player's main menu does not show");
-    if (!checks.Passed()) return checks.Outcome();
+    if (!checks.Passed()) {
+        Screenshot("evening-9-no-menu");   // what the member saw instead
+        return checks.Outcome();
+    }
     checks.Expect(ClickPlayerElement(*menu, L"MainMenu", L"107"), "\"退出\" could not be clicked");
     checks.Expect(WaitFor([] { return ProtocolWindow(protocol::kPlayerQuitBoxTitle); }, 20s),
                   "the player does not ask before it quits");

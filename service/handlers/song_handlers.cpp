@@ -4,6 +4,7 @@
 
 #include "core/base64.h"
 #include "core/request_fields.h"
+#include "core/service_log.h"
 #include "handlers/result_codes.h"
 #include "handlers/song_rows.h"
 #include "karvo/text_codec.h"
@@ -26,12 +27,24 @@ std::string KeyWord(const RequestFields& fields) {
     return karvo::WideToUtf8(wide);
 }
 
+// A key word as the log shows it: its letters and digits only, so a member's text cannot
+// forge a line of its own.
+std::string LoggedKeyWord(const std::string& keyWord) {
+    std::string shown;
+    for (const char c : keyWord.substr(0, 32)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) shown += c;
+    }
+    return shown;
+}
+
 Reply SongList(ServiceContext& context, const Request& request) {
     std::optional<RequestFields> fields = RequestFields::Parse(request.body, kSongRequestRows);
     if (!fields) return Reply::Malformed();
-    const ListPage<CatalogueSong> page = context.catalogue.Songs(static_cast<int>(fields->IntOr("TYPE", 0)), KeyWord(*fields),
-                                                            static_cast<int>(fields->IntOr("RecordCount", 12)),
+    const int kind = static_cast<int>(fields->IntOr("TYPE", 0));
+    const std::string keyWord = KeyWord(*fields);
+    const ListPage<CatalogueSong> page = context.catalogue.Songs(kind, keyWord, static_cast<int>(fields->IntOr("RecordCount", 12)),
                                                             static_cast<int>(fields->IntOr("CurrPage", 1)));
+    Log().Info("song list of kind %d, key word \"%s\": %zu songs", kind, LoggedKeyWord(keyWord).c_str(), page.rows.size());
     ReplyRows rows("NewDataSet");
     for (const CatalogueSong& song : page.rows) {
         rows.Row("V_MusicList").Int("ID", song.id);

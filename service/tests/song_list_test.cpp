@@ -122,6 +122,16 @@ TEST_F(SongListTest, ClassesLanguagesAndSearchesFindTheirSongs) {
     }
 }
 
+// The log says what was searched, but a member's key word cannot write a line of its own.
+TEST_F(SongListTest, TheLogShowsASearchAndNoLineAKeyWordForges) {
+    EXPECT_EQ(Titles(31, L"LZLH"), std::vector<std::wstring>{L"两只老虎"});
+    Titles(31, L"LZ\": 1 songs; demo signed in");
+    const std::string log = FileText(DataFolder() / "service.log");
+    EXPECT_NE(log.find("song list of kind 31, key word \"LZLH\": 1 songs"), std::string::npos);
+    EXPECT_NE(log.find("key word \"LZ1songsdemosignedin\": 0 songs"), std::string::npos);
+    EXPECT_EQ(log.find(" demo signed in"), std::string::npos);
+}
+
 TEST_F(SongListTest, SingersAreFoundByCategoryInitialsAndStrokes) {
     struct Case {
         int kind;
