@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,6 +27,11 @@ TEST(SingingViewScreenshot, ShowsTheLyricsOverTheLoopingVideo) {
     QTemporaryDir dir;
     const QString out = dir.path() + "/singing_view.png";
     QProcess script;
+    // The picture is taken at a point of the song where both rows hold a line: the song's
+    // clock runs at its own pace in any build, so the wait is not stretched.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KARVO_SCREENSHOT_WAIT_SCALE", "1");
+    script.setProcessEnvironment(environment);
     script.start(QStringLiteral(SINGING_SCREENSHOT_SCRIPT),
                  {"-o", out, "-w", "10", "--", QStringLiteral(SINGING_VIEW_DEMO), "--skin", QStringLiteral(SINGING_PROGRAM_DIR),
                   "--song", QStringLiteral(SINGING_DEMO_SONG), "--seconds", "60"});
