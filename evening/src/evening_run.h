@@ -101,7 +101,6 @@ private:
     std::string m_password;   // the demo member's, as the service printed it once
     std::optional<XWindow> m_mainWindow;
     std::optional<XWindow> m_playerWindow;
-    std::optional<XWindow> m_songList;   // the page the search opened
     std::string m_setupError;
 };
 

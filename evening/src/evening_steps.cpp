@@ -259,17 +259,15 @@ StepOutcome EveningRun::StartPlayer() {
 }
 
 // "点歌" on the player's main menu, "歌曲搜索" and "歌名首拼" on the class pages, the initials of a demo
-// song typed on the search dialog and "搜索": the song list page shows, and the service
-// received the search by initials (kind 31).
+// song typed on the search dialog and "搜索": the song list page shows, the service
+// received the search by initials (kind 31), and "主菜单" on the page brings the main menu
+// back, which the next steps start from while the song is not sung yet.
 StepOutcome EveningRun::FindSongByInitials() {
-    // The search works, but the song list page it opens takes no input (neither its
-    // buttons nor the keys), so the evening could not go on from it: the step runs only
-    // where asked for, to reproduce that (KARVO_EVENING_SEARCH=1 scripts/evening.sh).
+    // The step runs only where asked for (KARVO_EVENING_SEARCH=1 scripts/evening.sh).
     const char* asked = std::getenv("KARVO_EVENING_SEARCH");
     if (asked == nullptr || std::string(asked) != "1") {
         return StepOutcome::NotYetAvailable(
-            "a song list page that takes clicks and keys: the one the search opens ignores \"返回\", \"主菜单\" and the "
-            "arrows, so nothing after it can run (KARVO_EVENING_SEARCH=1 runs the step)");
+            "the search step, which runs where asked for (KARVO_EVENING_SEARCH=1)");
     }
     Checks checks;
     if (!checks.Expect(MovePanelAside(), "the lobby's panel does not move aside")) return checks.Outcome();
@@ -309,7 +307,12 @@ StepOutcome EveningRun::FindSongByInitials() {
         },
         10s);
     checks.ExpectNoReason(blank, "the song list page");
-    m_songList = list;
+    if (!checks.Passed()) return checks.Outcome();
+    // The page takes input: "主菜单" brings the main menu back (which quitting starts from).
+    checks.Expect(ClickPlayerElement(*list, L"CSongListPage", L"304"), "\"主菜单\" could not be clicked");
+    if (!checks.Expect(WaitForPage(L"MainMenu", 10s).has_value(), "\"主菜单\" on the song list page does not bring the main menu")) {
+        Screenshot("evening-5-list-no-input");
+    }
     return checks.Outcome();
 }
 
