@@ -263,12 +263,6 @@ StepOutcome EveningRun::StartPlayer() {
 // received the search by initials (kind 31), and "主菜单" on the page brings the main menu
 // back, which the next steps start from while the song is not sung yet.
 StepOutcome EveningRun::FindSongByInitials() {
-    // The step runs only where asked for (KARVO_EVENING_SEARCH=1 scripts/evening.sh).
-    const char* asked = std::getenv("KARVO_EVENING_SEARCH");
-    if (asked == nullptr || std::string(asked) != "1") {
-        return StepOutcome::NotYetAvailable(
-            "the search step, which runs where asked for (KARVO_EVENING_SEARCH=1)");
-    }
     Checks checks;
     if (!checks.Expect(MovePanelAside(), "the lobby's panel does not move aside")) return checks.Outcome();
     const std::optional<XWindow> menu = WaitForPage(L"MainMenu", 10s);
@@ -320,16 +314,16 @@ StepOutcome EveningRun::FindSongByInitials() {
 // Environment()); checked by the lyric window over the video (its band not blank on a
 // screenshot) and the song start in the service's song_starts table.
 StepOutcome EveningRun::SingSong() {
-    return StepOutcome::NotYetAvailable("the song search step (a song list page that takes input)");
+    return StepOutcome::NotYetAvailable("its step in this run: the song chosen on the list page and sung with a voice file");
 }
 
 // To come: the score window after the song, by its title, and a row in the scores table.
-StepOutcome EveningRun::ShowScore() { return StepOutcome::NotYetAvailable("a sung song (the song search step)"); }
+StepOutcome EveningRun::ShowScore() { return StepOutcome::NotYetAvailable("a sung song (the singing step)"); }
 
 // To come: the take rendered to a music video and uploaded to the album; checked by the
 // albums and recordings tables and ffprobe on the stored WMV (wmv2 video, wmav2 sound).
 StepOutcome EveningRun::RenderAndUpload() {
-    return StepOutcome::NotYetAvailable("a sung take (the song search step)");
+    return StepOutcome::NotYetAvailable("a sung take (the singing step)");
 }
 
 StepOutcome EveningRun::QuitPlayer() {
