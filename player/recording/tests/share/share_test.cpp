@@ -9,6 +9,7 @@
 #include <QImage>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "karvo/text_codec.h"
 #include "kvcom/plugin_module.h"
 #include "kvgdi/graphics.h"
+#include "kvwin/shell.h"
 #include "kvwin/window_api.h"
 #include "player/karvona_player_app.h"
 #include "share_addresses.h"
@@ -171,6 +173,13 @@ TEST_F(ShareDialog, ClicksTickAndUntickBadgesAndShareOpensTheTickedPagesInOrder)
     CImageResManager::GetInstance()->SetImage(L"RememberN", std::make_unique<kvgdi::Bitmap>(unticked));
     CShareDlg dialog;
     dialog.SetShareInfo(L"A&B", 789);
+    // The order is the dialog's; each page then starts its own browser process, and those
+    // may write their log lines either way round.
+    std::vector<std::wstring> asked;
+    dialog.SetAddressOpener([&asked](const std::wstring& address) {
+        asked.push_back(address);
+        return kvwin::OpenWebAddress(address.c_str());
+    });
     recording_test::WhenOpen(dialog, [&] {
         for (int site = 0; site < CShareDlg::kSiteCount; ++site) {
             const RECT& r = dialog.ClickRect(site);
@@ -200,13 +209,20 @@ TEST_F(ShareDialog, ClicksTickAndUntickBadgesAndShareOpensTheTickedPagesInOrder)
         dialog.OnButtonClick(201);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    const std::vector<std::string> opened = Opened(2);
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], "https://s.example/share/share.php?url=https%3A%2F%2Fb.example%2Frec%2F123456%2F789.shtml"
-                         "&content=https%3A%2F%2Fb.example%2Frec%2F123456%2F789.shtml"
-                         "&title=Karvona%E3%80%90%E7%BF%BB%E5%94%B1%E5%88%86%E4%BA%AB%E3%80%91A%26B");
-    EXPECT_EQ(opened[1], "https://t.example/index.php?c=share&a=index&url=https%3A%2F%2Fb.example%2Frec%2F123456%2F789.shtml"
-                         "&site=https%3A%2F%2Fb.example%2Frec%2F123456%2F789.shtml");
+    const std::vector<std::string> expected = {
+        "https://s.example/share/share.php?url=https%3A%2F%2Fb.example%2Frec%2F123456%2F789.shtml"
+        "&content=https%3A%2F%2Fb.example%2Frec%2F123456%2F789.shtml"
+        "&title=Karvona%E3%80%90%E7%BF%BB%E5%94%B1%E5%88%86%E4%BA%AB%E3%80%91A%26B",
+        "https://t.example/index.php?c=share&a=index&url=https%3A%2F%2Fb.example%2Frec%2F123456%2F789.shtml"
+        "&site=https%3A%2F%2Fb.example%2Frec%2F123456%2F789.shtml"};
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(karvo::WideToUtf8(asked[0]), expected[0]);
+    EXPECT_EQ(karvo::WideToUtf8(asked[1]), expected[1]);
+    std::vector<std::string> opened = Opened(2);
+    std::sort(opened.begin(), opened.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(opened, sorted) << "the browser did not get both pages";
 }
 
 TEST_F(ShareDialog, ClosingOrAMissingRecordingPageOpensNothing) {
