@@ -1,6 +1,5 @@
 #include "selection/rank_album_parts.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,9 +22,10 @@ void RunScorePanel(CSongsRankList& list, const std::wstring& detailPath) {
     ScoreDetail detail;
     ScoreDetailHeader header;
     ScoreSummary summary;
-    if (!ReadScoreDetailFile(detailPath, records, detail, header, summary)) return;
-    // The header's count only with the records it counts: none when the reader read none.
-    records.resize(std::size_t(records.empty() ? 0 : std::clamp(header.count, 0, int(records.size()))));
+    // A file that cannot be read shows the panel without records. The records carry their
+    // own count: a header whose count the reader refused (below 1, 10,000 or more) reads
+    // none, and the panel is told none.
+    ReadScoreDetailFile(detailPath, records, detail, header, summary);
     CWndScoreStatic panel(&list, L"CScoreDetailWnd");
     panel.SetScoreRecords(std::move(records), summary, header.lowestNote, header.highestNote);
     panel.DoModal();

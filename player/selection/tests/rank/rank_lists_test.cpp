@@ -4,21 +4,33 @@
 // that shows a focused row's long name.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dialogs/menus.h"
 #include "dialogs/multi_dlg_list.h"
+#include "karvo/text_codec.h"
 #include "kvwin/keys.h"
 #include "kvwin/window_api.h"
 #include "player/neighbours/page_makers.h"
 #include "selection/rank/rank_pages.h"
 #include "selection/rank/rank_store.h"
+#include "selection/rank_album_parts.h"
 #include "selection/rank_album_templates.h"
 #include "support/kvwin_test_support.h"
 #include "support/rank_album_fixture.h"
+#include "player/neighbours/neighbours.h"
 #include "player/neighbours/singing_view.h"
+#include "singing/score_detail_file.h"
+#include "singing/sing_curved_line.h"
+#include "singing/wnd_score_static.h"
 #include "uikit/kit_context.h"
 #include "uikit/kit_utilities.h"
 #include "uikit/ui_definition.h"
@@ -46,7 +58,7 @@ public:
         TotalPointsMap().clear();
     }
     void TearDown() override {
-        CSongsRankList::SetScorePanel(nullptr);
+        CSongsRankList::SetScorePanel(player::selection::RunScorePanel);
         RankRecordList().clear();
         TotalPointsMap().clear();
         RankAlbumTest::TearDown();
@@ -67,6 +79,30 @@ public:
         auto* list = dynamic_cast<CSongsRankList*>(MainMenuStack().Top());
         EXPECT_NE(list, nullptr);
         return *list;
+    }
+    // What the score panel that the first row's button opened held while it ran; it is
+    // then closed by its own button.
+    struct PanelSeen {
+        bool opened = false;
+        bool acceleratorsOff = false;
+        std::vector<ScoreRecord> records;
+    };
+    PanelSeen OpenFirstRowsPanel() {
+        PanelSeen seen;
+        CSongsRankList& list = OpenFromHost(802);
+        Later([&seen] {
+            auto* panel = dynamic_cast<CWndScoreStatic*>(kvwin::Wnd::FromHandle(::GetActiveWindow()));
+            if (panel == nullptr || panel->Curve() == nullptr) return;
+            const HWND window = panel->GetSafeHwnd();
+            seen.opened = panel->WindowName() == L"CScoreDetailWnd" && ::IsWindowVisible(window) != FALSE;
+            seen.acceleratorsOff = uikit::GetAcceleratorTable() == nullptr;
+            for (int i = 0; i < panel->Curve()->RecordCount(); ++i) seen.records.push_back(panel->Curve()->Record(i));
+            ClickControl(window, CWndScoreStatic::kCloseButton);
+        });
+        ClickControl(list.GetSafeHwnd(), CSongsRankList::kFirstRowButton);
+        Settle();
+        MainMenuStack().Clear();
+        return seen;
     }
     static bool Shows(CListBase& page, int id) {
         const HWND control = page.GetDlgItemHandle(id);
@@ -164,6 +200,105 @@ TEST_F(RankLists, ARowButtonOpensTheScorePanelOnTheFileTheStoreWrote) {
     CSongsRankList& again = OpenFromHost(802);
     ClickControl(again.GetSafeHwnd(), 200);
     EXPECT_EQ(opened, L"");
+}
+
+static_assert(sizeof(ScoreRecord) == RankStore::kRecordBytes, "records compare as the engine's bytes");
+
+TEST_F(RankLists, AScoredSongsPanelShowsTheRecordsItsDetailFileKept) {
+    // What the scored entry's stop hands the song selection: the engine's records and summary.
+    const std::int32_t records[3][6] = {{1024, 60, 90, 61, 7, 80}, {2048, -1, 0, 0, 0, 0}, {3072, 64, 95, 62, 9, 85}};
+    const std::int32_t summary[7] = {81, 82, 83, 84, 85, 86, 93};
+    player::ScoreResult result;
+    result.songId = L"S100";
+    result.songName = L"月亮代表我的心";
+    result.pitch = 91;
+    result.weighted = 93;
+    result.recordCount = 3;
+    result.records = records;
+    result.summary = summary;
+    result.highNote = 72;
+    result.lowNote = 48;
+    App().m_strUserID = L"1001";
+    player::TheSongSelection().KeepScoredSong(result);
+    ASSERT_EQ(RankRecordList().size(), 1u);
+    const std::filesystem::path file = DataFolder() / "Score" / karvo::WideToUtf8(RankRecordList()[0].DetailFile());
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+
+    // The file ends in the records exactly as the engine gave them, and the reader gives
+    // back everything that was handed over.
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bytes.size(), sizeof records);
+    EXPECT_EQ(bytes.substr(bytes.size() - sizeof records), std::string(reinterpret_cast<const char*>(records), sizeof records));
+    std::vector<ScoreRecord> read;
+    ScoreDetail detail;
+    ScoreDetailHeader header;
+    ScoreSummary readSummary;
+    ASSERT_TRUE(ReadScoreDetailFile(karvo::Utf8ToWide(file.string()), read, detail, header, readSummary));
+    EXPECT_EQ(detail.texts[0], L"S100");
+    EXPECT_EQ(detail.texts[1], L"月亮代表我的心");
+    EXPECT_EQ(detail.texts[2], L"1001");
+    EXPECT_EQ(detail.numbers[0], 93);
+    EXPECT_EQ(detail.numbers[1], 91);
+    EXPECT_EQ(header.count, 3);
+    EXPECT_EQ(header.highestNote, 72);
+    EXPECT_EQ(header.lowestNote, 48);
+    EXPECT_EQ(std::memcmp(readSummary.values, summary, sizeof summary), 0);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(std::memcmp(read.data(), records, sizeof records), 0);
+
+    // The row's button runs the real panel on that file, with the accelerators off.
+    const PanelSeen seen = OpenFirstRowsPanel();
+    ASSERT_TRUE(seen.opened) << "no CScoreDetailWnd";
+    EXPECT_TRUE(seen.acceleratorsOff);
+    ASSERT_EQ(seen.records.size(), 3u);
+    EXPECT_EQ(std::memcmp(seen.records.data(), records, sizeof records), 0);
+    EXPECT_EQ(uikit::GetAcceleratorTable(), uikit::GetMainAcceleratorTable());
+}
+
+TEST_F(RankLists, TheScorePanelGetsOnlyTheRecordsTheReaderRead) {
+    const std::int32_t records[2][6] = {{1024, 60, 90, 61, 0, 80}, {2048, 62, 90, 62, 0, 82}};
+    // A detail file claiming a count, followed by the records stored.
+    const auto detailFile = [&](const std::filesystem::path& path, std::int32_t count, int stored) {
+        std::string bytes = RankStore::DetailFileBytes({}, nullptr, 0, nullptr, 72, 48);
+        const std::size_t countAt = 9 + RankStore::kSummaryBytes;   // nine empty lines, the summary
+        for (int i = 0; i < 4; ++i) bytes[countAt + i] = char((std::uint32_t(count) >> (8 * i)) & 0xFF);
+        bytes.append(reinterpret_cast<const char*>(records), std::size_t(stored) * RankStore::kRecordBytes);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    // A sound file beside the score folder, which a row must not reach.
+    const std::filesystem::path outside = DataFolder() / "outside.kvsc";
+    detailFile(outside, 2, 2);
+    const struct {
+        const char* name;
+        std::string text7;
+        std::int32_t count;   // of the file written in the score folder; none for -2
+        int shown;
+    } cases[] = {
+        {"two records", "two.kvsc", 2, 2},
+        {"a count of 0", "zero.kvsc", 0, 0},
+        {"a count below 1", "minus.kvsc", -1, 0},
+        {"a count of 10,000", "big.kvsc", 10000, 0},
+        {"a count of 2^31-1", "huge.kvsc", INT32_MAX, 0},
+        {"a count past the stored records", "short.kvsc", 3, 3},
+        {"no such file", "gone.kvsc", -2, 0},
+        {"a path out of the score folder", "../outside.kvsc", -2, 0},
+        {"an absolute path", outside.string(), -2, 0},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        if (check.count != -2) detailFile(DataFolder() / "Score" / check.text7, check.count, 2);
+        RankRecordList().assign(1, Performance(L"歌", L"amy", 80));
+        RankRecordList()[0].texts[6] = karvo::Utf8ToWide(check.text7);
+        const PanelSeen seen = OpenFirstRowsPanel();
+        EXPECT_TRUE(seen.opened) << "a file that reads no records still shows the panel";
+        ASSERT_EQ(int(seen.records.size()), check.shown);
+        if (check.shown >= 2) {
+            EXPECT_EQ(std::memcmp(seen.records.data(), records, sizeof records), 0);
+        }
+    }
+    std::filesystem::remove(outside);
 }
 
 TEST_F(RankLists, RowsAPageAreOneToFiveWhateverTheDefinitionSays) {
