@@ -1,8 +1,8 @@
 // The album page against the main service's stand-in on loopback: the album page request,
 // the reply's header, the page cache, the page number the tabs share, deleting an entry
-// with its reply and tip, hostile replies, the recording page opened through a stand-in
-// browser; and the upload tasks' rows: their progress, waiting mark and buttons, on a
-// stand-in queue and on the real upload queue.
+// with its reply and tip, hostile replies, the recording page and the share dialog's page
+// opened through a stand-in browser; and the upload tasks' rows: their progress, waiting
+// mark and buttons, on a stand-in queue and on the real upload queue.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -32,6 +32,7 @@
 #include "player/main_dialog_messages.h"
 #include "player/neighbours/neighbours.h"
 #include "player/neighbours/page_makers.h"
+#include "recording/share_dialog.h"
 #include "recording/upload_manager.h"
 #include "selection/album/album_rows.h"
 #include "selection/album/album_uploads.h"
@@ -367,6 +368,44 @@ TEST_F(AlbumPage, LongNamesAndAPlayIdThatIsNoNumberOpenThePageOfAlbumZero) {
     ClickRow(page, 0, 446);
     EXPECT_EQ(page.HoveredButton(), kBtnPlay);
     EXPECT_EQ(Opened(), "http://share.example/u/1001/0.shtml");
+}
+
+TEST_F(AlbumPage, ShareRunsTheShareDialogOnTheAlbumsTitleAndId) {
+    // The one share site the program's settings name.
+    std::ofstream(DataFolder() / "SystemConfg.ini") << "[Share]\r\nHost5002=https://k.example\r\n";
+    m_server.Script(2549, AlbumReply(1, 1, 2));
+    CMyAlbumDlg14& page = Open();
+    ClickTab(page, CMyAlbumDlg14::UploadedTab());
+    ASSERT_TRUE(Requests(2549, 1));
+    ASSERT_EQ(page.AlbumPage().size(), 2u);
+
+    // Over the second album's share button, the dialog ticks its site and shares.
+    const RECT row = page.RowRect(1);
+    const QPoint share(480, (row.top + row.bottom) / 2);
+    kvwin::test::SendMouse(kvwin::WidgetOf(page.GetSafeHwnd()), QEvent::MouseMove, share, Qt::NoButton, Qt::NoButton);
+    Settle();
+    ASSERT_EQ(page.HoveredButton(), kBtnShare);
+    // The click becomes a posted key press that runs the dialog: the test's part comes after.
+    ClickAt(page.GetSafeHwnd(), share.x(), share.y());
+    bool shown = false;
+    Later([&] {
+        auto* dialog = dynamic_cast<CShareDlg*>(kvwin::Wnd::FromHandle(::GetActiveWindow()));
+        if (dialog == nullptr) return;
+        shown = dialog->IsWindowVisible() != FALSE;
+        const RECT& site = dialog->ClickRect(0);
+        const LPARAM at = MAKELPARAM((site.left + site.right) / 2, (site.top + site.bottom) / 2);
+        dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        dialog->SendMessage(WM_LBUTTONUP, 0, at);
+        dialog->OnButtonClick(201);
+    });
+    Settle();
+    EXPECT_TRUE(shown) << "no share dialog";
+    // The recording page of album 702 of member 1001, titled with the album's name.
+    const std::string opened = Opened();
+    EXPECT_NE(opened.find("rurl=http%3A%2F%2Fshare.example%2Fu%2F1001%2F702.shtml&"), std::string::npos) << opened;
+    EXPECT_TRUE(opened.ends_with("&rtitle=%E6%AD%8C2")) << opened;   // 歌2
+    EXPECT_EQ(page.AlbumPage().size(), 2u);
+    EXPECT_TRUE(page.IsWindowVisible());
 }
 
 TEST(AlbumRows, TheRowButtonsAnswerInTheirTablesOrder) {

@@ -1,21 +1,31 @@
 // The song background settings: the start state and its marks, the camera choice with a
 // camera and without, the photo albums of the program folder (listing, use, delete), the
-// key walk through the items and the open album list, and the chooser that only OK ends.
+// key walk through the items and the open album list, the real album maker's new album and
+// the names it gives, and the chooser that only OK ends.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dialogs/menus.h"
 #include "dialogs/multi_dlg_list.h"
+#include "karvo/testing/temp_folder.h"
+#include "karvo/text_codec.h"
 #include "kvwin/keys.h"
 #include "kvwin/qt_access.h"
 #include "kvwin/window_api.h"
 #include "player/neighbours/page_makers.h"
 #include "player/neighbours/song_selection.h"
+#include "recording/picture_record_dialog.h"
 #include "selection/background/bk_of_song_set_dlg.h"
+#include "selection/album/recording_parts.h"
 #include "selection/rank_album_parts.h"
 #include "support/kvwin_test_support.h"
 #include "support/rank_album_fixture.h"
@@ -30,6 +40,8 @@ class BackgroundSettings : public RankAlbumTest {
 public:
     void TearDown() override {
         ::unsetenv("KARVO_FAKE_CAMERAS");
+        // The real album maker again, for the tests that follow in this process.
+        player::selection::InstallRecordingParts();
         RankAlbumTest::TearDown();
     }
 
@@ -268,6 +280,95 @@ TEST_F(BackgroundSettings, ClicksOnThePhotoItemOpenItsListThenTheAlbumMaker) {
     click();
     EXPECT_EQ(countsSeen.size(), 1u);
     CBKOfSongSetDlg::SetAlbumMaker(nullptr);
+}
+
+TEST_F(BackgroundSettings, TheAlbumMakersNewAlbumJoinsTheListAndPlays) {
+    // Three pictures on the member's desktop for the real album maker.
+    const TempFolder home;
+    const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.Path().c_str(), 1);
+    const std::filesystem::path trip = home.Path() / "Desktop" / "trip";
+    std::filesystem::create_directories(trip);
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 90, 200, 200));
+        picture.save(QString::fromStdString((trip / ("p" + std::to_string(i) + ".png")).string()));
+    }
+    for (const char* file : {"a.kvpt", "b.kvpt"}) WriteAlbum(file);
+    CBKOfSongSetDlg& page = Open();
+    for (int i = 0; i < 3; ++i) Key(page, VK_DOWN);
+    Key(page, VK_RETURN);
+    ASSERT_EQ(page.AlbumCursor(), 0) << "on the new album row";
+
+    // The maker runs over the hidden page and the disabled main dialog, knows the listed
+    // names, and the member chooses the folder's three pictures and saves them as "旅行".
+    std::vector<std::wstring> known;
+    bool pageHidden = false;
+    bool mainDisabled = false;
+    Later([&] {
+        auto* maker = dynamic_cast<CPictureRecordDlg*>(kvwin::Wnd::FromHandle(::GetActiveWindow()));
+        if (maker == nullptr) return;
+        known = maker->KnownAlbumNames();
+        pageHidden = !page.IsWindowVisible();
+        mainDisabled = !Main().IsWindowEnabled();
+        maker->SetNameQuestion([](CPictureRecordDlg&) { return std::optional<std::wstring>(L"旅行"); });
+        // Into the folder, then each picture chosen.
+        for (UINT key : {VK_RIGHT, VK_RETURN, VK_RIGHT, VK_RETURN, VK_RIGHT, VK_RETURN, VK_RIGHT, VK_RETURN})
+            Key(*maker, key);
+        maker->OnButtonClick(105);
+    });
+    Key(page, VK_RETURN);
+    Settle();
+    ::setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(known, (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_TRUE(pageHidden);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_TRUE(Main().IsWindowEnabled());
+    ASSERT_EQ(page.AlbumCount(), 3);
+    EXPECT_EQ(page.AlbumNames()[2], L"旅行");
+    EXPECT_TRUE(std::filesystem::is_regular_file(AlbumFolder() / "旅行.kvpt"));
+
+    // Used, its three composed pictures become the background.
+    for (int i = 0; i < 3; ++i) Key(page, VK_DOWN);
+    Key(page, VK_RIGHT);
+    Key(page, VK_RETURN);
+    EXPECT_EQ(App().m_nBackgroundMode, 3);
+    EXPECT_EQ(App().m_strPhotoAlbum, L"旅行");
+    EXPECT_EQ(App().m_photoList.size(), 3u);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder() / "Temp", error))
+        if (entry.path().filename().string().starts_with("旅行_")) std::filesystem::remove(entry.path(), error);
+}
+
+TEST_F(BackgroundSettings, AMakersNameWithAFolderPartReachesNoFileBesideTheAlbums) {
+    // An album file beside the album folder, naming a picture that is there.
+    std::filesystem::create_directories(AlbumFolder());
+    const std::filesystem::path beside = ProgramFolder() / "Record" / "beside.kvpt";
+    std::ofstream(beside) << beside.string() << "\n";
+    const std::wstring names[] = {L"../beside", karvo::Utf8ToWide((ProgramFolder() / "Record" / "beside").string())};
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(karvo::WideToUtf8(name));
+        CBKOfSongSetDlg::SetAlbumMaker([&](CBKOfSongSetDlg&) { return name; });
+        App().m_nBackgroundMode = 4;
+        CBKOfSongSetDlg& page = Open();
+        for (int i = 0; i < 3; ++i) Key(page, VK_DOWN);
+        Key(page, VK_RETURN);
+        Key(page, VK_RETURN);
+        ASSERT_EQ(page.AlbumCount(), 1);
+        ASSERT_EQ(page.AlbumNames()[0], name);
+        // Used, it loads no pictures; deleted, the file stays and so does its row.
+        Key(page, VK_DOWN);
+        Key(page, VK_RIGHT);
+        Key(page, VK_RETURN);
+        EXPECT_TRUE(App().m_photoList.empty());
+        Key(page, VK_RIGHT);
+        ASSERT_EQ(page.AlbumAction(), 1);
+        Key(page, VK_RETURN);
+        EXPECT_TRUE(std::filesystem::exists(beside));
+        EXPECT_EQ(page.AlbumCount(), 1);
+        MainMenuStack().Clear();
+    }
 }
 
 TEST_F(BackgroundSettings, TheChooserClosesOnlyByOk) {

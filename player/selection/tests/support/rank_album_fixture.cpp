@@ -46,6 +46,7 @@ void RemoveProgramFiles() {
     std::filesystem::remove_all(RankAlbumTest::ProgramFolder() / "Record", error);
     std::filesystem::remove_all(RankAlbumTest::DataFolder() / "Score", error);
     std::filesystem::remove(RankAlbumTest::DataFolder() / "RankList.xml", error);
+    std::filesystem::remove(RankAlbumTest::DataFolder() / "SystemConfg.ini", error);
 }
 
 }  // namespace

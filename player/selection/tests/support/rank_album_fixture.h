@@ -1,7 +1,7 @@
 // The rank lists, album page, background settings and letter choice in their
 // surroundings: the menus' fixture (the shipped skin, the main dialog, the menus), with
 // this folder's own windows as the skin defines them and its pages registered, and the
-// program folder's album, score and list files removed around each test.
+// program folder's album, score, list and settings files removed around each test.
 #pragma once
 
 #include <QImage>
