@@ -10,7 +10,7 @@
 #include "singing/score_detail_file.h"
 #include "singing/wnd_score_static.h"
 
-namespace player::selection {
+namespace selection {
 
 INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) {
     CBKOfSongSetDlg chooser(L"CDlgBKSel", parent);
@@ -33,12 +33,14 @@ void RunScorePanel(CSongsRankList& list, const std::wstring& detailPath) {
 
 void RegisterRankAndAlbumPages() {
     CSongsRankList::SetScorePanel(RunScorePanel);
-    RegisterPageMaker(kPageBackgroundSettings, [](const PageRequest& request) -> CListBase* {
-        return new CBKOfSongSetDlg(request.windowName.empty() ? kPageBackgroundSettings : request.windowName,
+    player::RegisterPageMaker(player::kPageBackgroundSettings, [](const player::PageRequest& request) -> CListBase* {
+        return new CBKOfSongSetDlg(request.windowName.empty() ? player::kPageBackgroundSettings : request.windowName,
                                    request.parent);
     });
-    RegisterPageMaker(kPageAlbum, [](const PageRequest& request) -> CListBase* { return new CMyAlbumDlg14(request.parent); });
-    RegisterPageMaker(kPageRankList, [](const PageRequest& request) -> CListBase* { return new CRankList(request.parent); });
+    player::RegisterPageMaker(player::kPageAlbum,
+                              [](const player::PageRequest& request) -> CListBase* { return new CMyAlbumDlg14(request.parent); });
+    player::RegisterPageMaker(player::kPageRankList,
+                              [](const player::PageRequest& request) -> CListBase* { return new CRankList(request.parent); });
 }
 
-}  // namespace player::selection
+}  // namespace selection

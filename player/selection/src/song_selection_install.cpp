@@ -26,7 +26,7 @@ class SelectionNeighbour : public player::SongSelection {
 public:
     SelectionNeighbour() : m_store(GetExeFolder()) { m_store.Load(); }
 
-    INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) override { return player::selection::RunBackgroundChooser(parent); }
+    INT_PTR RunBackgroundChooser(kvwin::Wnd* parent) override { return selection::RunBackgroundChooser(parent); }
     int RunLetterChoice(kvwin::Wnd* parent) override {
         CDlgUserSel letters(parent);
         letters.DoModal();
@@ -77,8 +77,8 @@ void InstallSongSelection(player::Neighbours& parts) {
     player::RegisterPageMaker(player::kPageSongClassify, MakeClassPage);
     player::RegisterPageMaker(player::kPageSongList, MakeSongListPage);
     player::RegisterPageMaker(player::kPageQueue, MakeQueuePage);
-    player::selection::RegisterRankAndAlbumPages();
-    player::selection::InstallRecordingParts();
+    selection::RegisterRankAndAlbumPages();
+    selection::InstallRecordingParts();
 }
 
 }  // namespace selection

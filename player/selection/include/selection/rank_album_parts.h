@@ -12,7 +12,7 @@ class Wnd;
 }
 class CSongsRankList;
 
-namespace player::selection {
+namespace selection {
 
 // Registers the page makers of the rank list, the album page and the background settings.
 void RegisterRankAndAlbumPages();
@@ -23,4 +23,4 @@ void RunScorePanel(CSongsRankList& list, const std::wstring& detailPath);
 // The modal background chooser ("CDlgBKSel") under the parent.
 INT_PTR RunBackgroundChooser(kvwin::Wnd* parent);
 
-}  // namespace player::selection
+}  // namespace selection

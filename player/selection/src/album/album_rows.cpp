@@ -4,7 +4,7 @@
 #include <climits>
 #include <cwctype>
 
-namespace player::selection {
+namespace selection {
 
 const RowButtonTable& AlbumRowButtons() {
     static const RowButtonTable table = {
@@ -46,4 +46,4 @@ int AlbumIdOf(const std::wstring& playId) {
     return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-}  // namespace player::selection
+}  // namespace selection

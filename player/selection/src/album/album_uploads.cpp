@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace player::selection {
+namespace selection {
 
 namespace {
 
@@ -42,4 +42,4 @@ AlbumUploads& TheAlbumUploads() { return *Installed(); }
 void SetShareRunner(ShareRunner runner) { Runner() = std::move(runner); }
 const ShareRunner& TheShareRunner() { return Runner(); }
 
-}  // namespace player::selection
+}  // namespace selection

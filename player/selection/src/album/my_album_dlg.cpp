@@ -9,6 +9,7 @@
 #include "dialogs/menus.h"
 #include "karvonet/main_interface.h"
 #include "kvwin/keys.h"
+#include "kvwin/rect.h"
 #include "kvwin/shell.h"
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
@@ -22,7 +23,9 @@
 
 namespace {
 
-using player::selection::TheAlbumUploads;
+using selection::StrictlyInside;
+using selection::TheAlbumUploads;
+using selection::UM_PAGE_SHOW;
 
 constexpr int kFocusAnchor = 300;
 constexpr int kNextButton = 301;
@@ -49,14 +52,6 @@ UINT AlbumTemplate() {
 CMainInterface* MainInterface() {
     CKarvonaPlayerApp* app = GetPlayerApp();
     return app != nullptr ? app->m_pMainInterface : nullptr;
-}
-
-bool InsideStrictly(const RECT& rect, POINT point) {
-    return point.x > rect.left && point.x < rect.right && point.y > rect.top && point.y < rect.bottom;
-}
-
-bool InsideTab(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
 }  // namespace
@@ -320,7 +315,7 @@ void CMyAlbumDlg14::OnAlbumList(std::vector<AlbumMicRecord>* rows) {
     if (!owned || owned->empty()) return;
     const AlbumMicRecord& first = owned->front();
     // The header is the server's word: one that cannot be a page of its list is a failed reply.
-    if (!player::selection::IsSoundAlbumHeader(first.currentPage, first.pageTotal)) return;
+    if (!selection::IsSoundAlbumHeader(first.currentPage, first.pageTotal)) return;
     m_page = first.currentPage;
     m_pageCount = first.pageTotal;
     m_cache[m_page] = *owned;
@@ -361,12 +356,12 @@ BOOL CMyAlbumDlg14::PreTranslateMessage(MSG* message) {
 }
 
 void CMyAlbumDlg14::ActOnTask() {
-    player::selection::AlbumUploads& uploads = TheAlbumUploads();
+    selection::AlbumUploads& uploads = TheAlbumUploads();
     const std::wstring key = m_taskKeys[std::size_t((m_page - 1) * kRowsPerPage + m_focusRow)];
-    const std::optional<player::selection::AlbumUploadRecord> record = uploads.GetRecord(key);
+    const std::optional<selection::AlbumUploadRecord> record = uploads.GetRecord(key);
     if (!record) return;
     uploads.SaveRecordList();
-    if (m_hoveredTask == player::selection::kBtnPause) {
+    if (m_hoveredTask == selection::kBtnPause) {
         uploads.PauseUpload();
         if (!uploads.IsBusy() && !record->uploading) {
             if (record->uploadId == 0) {
@@ -377,7 +372,7 @@ void CMyAlbumDlg14::ActOnTask() {
             }
         }
         RedrawRect(nullptr);
-    } else if (m_hoveredTask == player::selection::kBtnTaskDel) {
+    } else if (m_hoveredTask == selection::kBtnTaskDel) {
         if (record->uploading) {
             uploads.CancelUpload();
             uploads.SetBusy(false);
@@ -392,17 +387,17 @@ void CMyAlbumDlg14::ActOnTask() {
 
 void CMyAlbumDlg14::ActOnAlbum() {
     const AlbumMicRecord record = m_albumPage[std::size_t(m_focusRow)];
-    const int albumId = player::selection::AlbumIdOf(record.PLAYID);
-    if (m_hoveredAlbum == player::selection::kBtnPlay) {
+    const int albumId = selection::AlbumIdOf(record.PLAYID);
+    if (m_hoveredAlbum == selection::kBtnPlay) {
         CKarvonaPlayerApp* app = GetPlayerApp();
         if (app == nullptr) return;
         wchar_t tail[48];
-        std::swprintf(tail, 48, L"%d/%d.shtml", player::selection::AlbumIdOf(app->m_strUserID), albumId);
+        std::swprintf(tail, 48, L"%d/%d.shtml", selection::AlbumIdOf(app->m_strUserID), albumId);
         kvwin::OpenWebAddress((app->m_serviceAddresses[12] + tail).c_str());
-    } else if (m_hoveredAlbum == player::selection::kBtnShare) {
-        if (const player::selection::ShareRunner& share = player::selection::TheShareRunner())
+    } else if (m_hoveredAlbum == selection::kBtnShare) {
+        if (const selection::ShareRunner& share = selection::TheShareRunner())
             share(record.ALBUMNAME, albumId);
-    } else if (m_hoveredAlbum == player::selection::kBtnDel) {
+    } else if (m_hoveredAlbum == selection::kBtnDel) {
         if (CMainInterface* main = MainInterface()) main->DeleteAlbumInfo(record.PLAYID);
         m_albumPage.erase(m_albumPage.begin() + m_focusRow);
         if (m_albumPage.empty()) {
@@ -416,28 +411,28 @@ void CMyAlbumDlg14::ActOnAlbum() {
 
 void CMyAlbumDlg14::OnMouseMove(UINT flags, POINT point) {
     for (int row = 0; row < m_rowsDrawn; ++row) {
-        if (!InsideStrictly(Row(row).rect, point)) continue;
+        if (!StrictlyInside(Row(row).rect, point)) continue;
         if (m_focusRow == kNoRow)
             if (kvwin::Wnd* anchor = GetDlgItem(kFocusAnchor)) anchor->SetFocus();
         if (m_mode == kModeAlbums) {
-            m_hoveredAlbum = player::selection::RowButtonAt(player::selection::AlbumRowButtons(), point.x);
+            m_hoveredAlbum = selection::RowButtonAt(selection::AlbumRowButtons(), point.x);
             SetFocusRow(row);
             SetTip(m_nameTip, Row(row).truncated ? Row(row).text : L"");
             return;
         }
         const std::size_t position = std::size_t((m_page - 1) * kRowsPerPage + row);
-        const std::optional<player::selection::AlbumUploadRecord> record =
+        const std::optional<selection::AlbumUploadRecord> record =
             position < m_taskKeys.size() ? TheAlbumUploads().GetRecord(m_taskKeys[position]) : std::nullopt;
         if (!record) continue;
-        m_hoveredTask = player::selection::RowButtonAt(player::selection::TaskRowButtons(), point.x);
+        m_hoveredTask = selection::RowButtonAt(selection::TaskRowButtons(), point.x);
         if (m_hoveredTask.empty()) {
             SetTip(m_buttonTip, L"");
-        } else if (m_hoveredTask == player::selection::kBtnPause || m_hoveredTask == player::selection::kBtnReupload) {
-            m_hoveredTask = record->uploading ? player::selection::kBtnPause : player::selection::kBtnReupload;
+        } else if (m_hoveredTask == selection::kBtnPause || m_hoveredTask == selection::kBtnReupload) {
+            m_hoveredTask = record->uploading ? selection::kBtnPause : selection::kBtnReupload;
             SetTip(m_buttonTip, record->uploading ? L"暂停上传" : L"续传文件");
-        } else if (m_hoveredTask == player::selection::kBtnTaskDel) {
+        } else if (m_hoveredTask == selection::kBtnTaskDel) {
             SetTip(m_buttonTip, L"删除任务");
-        } else if (m_hoveredTask == player::selection::kBtnSongInfo) {
+        } else if (m_hoveredTask == selection::kBtnSongInfo) {
             SetTip(m_buttonTip, record->songName + L" " + record->timeText);
         } else if (record->attempts >= 3) {
             SetTip(m_buttonTip, L"请稍候上传该文件");
@@ -454,14 +449,14 @@ void CMyAlbumDlg14::OnMouseMove(UINT flags, POINT point) {
 void CMyAlbumDlg14::OnLButtonDown(UINT flags, POINT point) {
     const RECT uploading = UploadingTab();
     const RECT uploaded = UploadedTab();
-    if (InsideTab(uploading, point)) {
+    if (::PtInRect(&uploading, point)) {
         m_cache.clear();
         ReloadList();
         m_mode = kModeTasks;
         PostMessage(UM_PAGE_SHOW);
         RedrawRect(&uploading);
         RedrawRect(&uploaded);
-    } else if (InsideTab(uploaded, point)) {
+    } else if (::PtInRect(&uploaded, point)) {
         m_mode = kModeAlbums;
         RequestAlbumPage();
         RedrawRect(&uploading);
@@ -469,8 +464,8 @@ void CMyAlbumDlg14::OnLButtonDown(UINT flags, POINT point) {
     } else if (m_focusRow < kNoRow) {
         const RECT row = RowRect(m_focusRow);
         if (point.y > row.top && point.y < row.bottom) {
-            const std::wstring button = player::selection::RowButtonAt(
-                m_mode == kModeAlbums ? player::selection::AlbumRowButtons() : player::selection::TaskRowButtons(),
+            const std::wstring button = selection::RowButtonAt(
+                m_mode == kModeAlbums ? selection::AlbumRowButtons() : selection::TaskRowButtons(),
                 point.x);
             if (!button.empty()) {
                 (m_mode == kModeAlbums ? m_hoveredAlbum : m_hoveredTask) = button;

@@ -21,7 +21,7 @@ constexpr float kTrackHeight = 10.0f;
 kvgdi::Bitmap* AlbumPicture(const wchar_t* name) { return CImageResManager::GetInstance()->GetImage(name); }
 
 // Draws a row button's picture stretched into its span at the row's button top.
-void DrawRowButton(kvgdi::Graphics& graphics, const wchar_t* name, const player::selection::RowButtonSpan& span,
+void DrawRowButton(kvgdi::Graphics& graphics, const wchar_t* name, const selection::RowButtonSpan& span,
                    int top) {
     if (kvgdi::Bitmap* picture = AlbumPicture(name))
         graphics.DrawImage(picture, span.x, top + span.yOffset, span.width, span.height);
@@ -92,7 +92,7 @@ void CMyAlbumDlg14::DrawRowTexts(kvgdi::Graphics& graphics, int row, const std::
 }
 
 void CMyAlbumDlg14::DrawTaskRows(kvgdi::Graphics& graphics) {
-    using namespace player::selection;
+    using namespace selection;
     m_rowsDrawn = 0;
     const RowButtonTable& buttons = TaskRowButtons();
     for (int i = 0; i < kRowsPerPage; ++i) {
@@ -135,7 +135,7 @@ void CMyAlbumDlg14::DrawTaskRows(kvgdi::Graphics& graphics) {
 }
 
 void CMyAlbumDlg14::DrawAlbumRows(kvgdi::Graphics& graphics) {
-    using namespace player::selection;
+    using namespace selection;
     const RowButtonTable& buttons = AlbumRowButtons();
     m_rowsDrawn = int(std::min<std::size_t>(m_albumPage.size(), kRowsPerPage));
     for (int i = 0; i < m_rowsDrawn; ++i) {

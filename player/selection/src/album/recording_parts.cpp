@@ -10,7 +10,7 @@
 #include "recording/upload_manager.h"
 #include "selection/background/bk_of_song_set_dlg.h"
 
-namespace player::selection {
+namespace selection {
 
 namespace {
 
@@ -84,4 +84,4 @@ void InstallRecordingParts() {
     });
 }
 
-}  // namespace player::selection
+}  // namespace selection

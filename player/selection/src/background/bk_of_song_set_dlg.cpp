@@ -7,12 +7,14 @@
 #include "karvo/media/capture_interfaces.h"
 #include "kvgdi/graphics.h"
 #include "kvwin/keys.h"
+#include "kvwin/rect.h"
 #include "kvwin/window_api.h"
 #include "player/neighbours/song_selection.h"
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "selection/background/photo_albums.h"
 #include "selection/rank_album_templates.h"
+#include "selection/selection_common.h"
 #include "uikit/image_res_manager.h"
 
 namespace {
@@ -60,13 +62,6 @@ CKarvonaPlayerApp* App() { return GetPlayerApp(); }
 int CurrentMode() { return App() != nullptr ? App()->m_nBackgroundMode : kModeMusicVideo; }
 void SetCurrentMode(int mode) {
     if (CKarvonaPlayerApp* app = App()) app->m_nBackgroundMode = mode;
-}
-
-bool StrictlyInsideRect(const RECT& rect, POINT point) {
-    return point.x > rect.left && point.x < rect.right && point.y > rect.top && point.y < rect.bottom;
-}
-bool InsideRect(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
 kvgdi::Bitmap* BackgroundPicture(const wchar_t* name) { return CImageResManager::GetInstance()->GetImage(name); }
@@ -121,7 +116,7 @@ BOOL CBKOfSongSetDlg::OnInitDialog() {
 }
 
 void CBKOfSongSetDlg::LoadAlbumNames() {
-    const std::vector<std::wstring> names = player::selection::ListPhotoAlbums(kAlbumSlots);
+    const std::vector<std::wstring> names = selection::ListPhotoAlbums(kAlbumSlots);
     m_albumNames = {};
     m_albumCount = int(names.size());
     for (int i = 0; i < m_albumCount; ++i) m_albumNames[i] = names[i];
@@ -206,7 +201,7 @@ BOOL CBKOfSongSetDlg::PreTranslateMessage(MSG* message) {
         POINT cursor{};
         if (ok != nullptr && ::GetCursorPos(&cursor)) {
             ok->GetWindowRect(&okRect);
-            if (InsideRect(okRect, cursor)) {
+            if (::PtInRect(&okRect, cursor)) {
                 ok->SetFocus();
                 m_focusItem = kOkByMouse;
                 m_albumCursor = -1;
@@ -336,7 +331,7 @@ void CBKOfSongSetDlg::UseAlbum(int index) {
 
 void CBKOfSongSetDlg::DeleteAlbum(int index) {
     // A file that stays keeps its row: the member sees what is really there.
-    if (!player::selection::DeletePhotoAlbum(m_albumNames[index])) return;
+    if (!selection::DeletePhotoAlbum(m_albumNames[index])) return;
     for (int i = index; i + 1 < kAlbumSlots; ++i) m_albumNames[i] = m_albumNames[i + 1];
     m_albumNames[kAlbumSlots - 1].clear();
     --m_albumCount;
@@ -346,7 +341,7 @@ void CBKOfSongSetDlg::DeleteAlbum(int index) {
 
 void CBKOfSongSetDlg::OnMouseMove(UINT flags, POINT point) {
     for (int i = 0; i < kItemCount; ++i) {
-        if (!StrictlyInsideRect(m_items[i].rect, point)) continue;
+        if (!selection::StrictlyInside(m_items[i].rect, point)) continue;
         FocusControl(kFocusAnchor);
         m_focusItem = i;
         SetToolTipText(i == kAskItem ? kAskTip : L"");
@@ -359,7 +354,7 @@ void CBKOfSongSetDlg::OnMouseMove(UINT flags, POINT point) {
     if (m_expanded) {
         for (int row = 0; row <= m_albumCount; ++row) {
             const RECT& rect = m_albumRows[row];
-            if (!InsideRect(rect, point)) continue;
+            if (!::PtInRect(&rect, point)) continue;
             m_focusItem = kPhotoItem;
             m_albumCursor = row;
             if (row > 0) {
@@ -376,11 +371,11 @@ void CBKOfSongSetDlg::OnMouseMove(UINT flags, POINT point) {
 }
 
 void CBKOfSongSetDlg::OnLButtonDown(UINT flags, POINT point) {
-    if (InsideRect(m_choiceArea, point)) {
+    if (::PtInRect(&m_choiceArea, point)) {
         if (m_focusItem >= 0 && m_focusItem < kItemCount) {
-            const bool onItem = InsideRect(m_items[m_focusItem].rect, point);
+            const bool onItem = ::PtInRect(&m_items[m_focusItem].rect, point);
             const bool onAlbumRow = m_expanded && m_focusItem == kPhotoItem && m_albumCursor >= 0 &&
-                                    m_albumCursor <= m_albumCount && InsideRect(m_albumRows[m_albumCursor], point);
+                                    m_albumCursor <= m_albumCount && ::PtInRect(&m_albumRows[m_albumCursor], point);
             if (onItem || onAlbumRow) PostMessage(WM_KEYDOWN, VK_RETURN);
         } else {
             m_focusItem = 0;

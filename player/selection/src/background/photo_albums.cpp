@@ -11,7 +11,7 @@
 #include "player/photo_album_folder.h"
 #include "uikit/kit_utilities.h"
 
-namespace player::selection {
+namespace selection {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool DeletePhotoAlbum(const std::wstring& name) {
     return false;
 }
 
-}  // namespace player::selection
+}  // namespace selection

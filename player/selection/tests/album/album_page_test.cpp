@@ -44,7 +44,7 @@
 
 namespace {
 
-using namespace player::selection;
+using namespace selection;
 using rank_album_test::RankAlbumTest;
 using testing_support::ListHeader;
 using testing_support::ScriptedAnswer;

@@ -41,7 +41,7 @@ public:
     void TearDown() override {
         ::unsetenv("KARVO_FAKE_CAMERAS");
         // The real album maker again, for the tests that follow in this process.
-        player::selection::InstallRecordingParts();
+        selection::InstallRecordingParts();
         RankAlbumTest::TearDown();
     }
 
@@ -242,8 +242,9 @@ TEST_F(BackgroundSettings, KeysWalkTheItemsAndTheOpenAlbumList) {
             EXPECT_EQ(page.AlbumCursor(), step.cursor);
             EXPECT_EQ(page.Expanded(), step.expanded);
         }
-        if (page.FocusedItem() == CBKOfSongSetDlg::kOkByKey)
+        if (page.FocusedItem() == CBKOfSongSetDlg::kOkByKey) {
             EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), CBKOfSongSetDlg::kOkButton);
+        }
         MainMenuStack().Clear();
     }
 }
@@ -383,7 +384,7 @@ TEST_F(BackgroundSettings, TheChooserClosesOnlyByOk) {
         openAfterEscape = chooser != nullptr && ::IsWindowVisible(chooser);
         ClickControl(chooser, CBKOfSongSetDlg::kOkButton);
     });
-    EXPECT_EQ(player::selection::RunBackgroundChooser(&Main()), IDOK);
+    EXPECT_EQ(selection::RunBackgroundChooser(&Main()), IDOK);
     EXPECT_EQ(title, L"CDlgBKSel");
     EXPECT_TRUE(openAfterEscape);
 }

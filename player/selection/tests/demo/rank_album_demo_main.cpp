@@ -59,7 +59,7 @@ void ShowRankList() {
 }
 
 void ShowBackgroundSettings() {
-    const std::filesystem::path albums = karvo::WideToUtf8(player::selection::PhotoAlbumFolder());
+    const std::filesystem::path albums = karvo::WideToUtf8(selection::PhotoAlbumFolder());
     std::filesystem::create_directories(albums);
     for (const char* name : {"海边.kvpt", "生日聚会.kvpt"}) std::ofstream(albums / name) << "PHOTO_LEFT\nPHOTO_RIGHT\n";
     player::PageRequest request;
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(options->seconds * 1000, &application, &QApplication::quit);
     const int result = application.exec();
     std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(karvo::WideToUtf8(player::selection::PhotoAlbumFolder())).parent_path(),
+    std::filesystem::remove_all(std::filesystem::path(karvo::WideToUtf8(selection::PhotoAlbumFolder())).parent_path(),
                                 error);
     uikit::SetUIDefinitionTable(nullptr);
     return result;

@@ -58,7 +58,7 @@ public:
         TotalPointsMap().clear();
     }
     void TearDown() override {
-        CSongsRankList::SetScorePanel(player::selection::RunScorePanel);
+        CSongsRankList::SetScorePanel(selection::RunScorePanel);
         RankRecordList().clear();
         TotalPointsMap().clear();
         RankAlbumTest::TearDown();

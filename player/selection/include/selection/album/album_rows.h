@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace player::selection {
+namespace selection {
 
 struct RowButtonSpan {
     int x = 0;         // client coordinates
@@ -44,4 +44,4 @@ bool IsSoundAlbumHeader(int page, int pageCount);
 // the int range.
 int AlbumIdOf(const std::wstring& playId);
 
-}  // namespace player::selection
+}  // namespace selection

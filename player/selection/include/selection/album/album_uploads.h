@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace player::selection {
+namespace selection {
 
 // A copy of one upload record as the album page draws it.
 struct AlbumUploadRecord {
@@ -53,4 +53,4 @@ using ShareRunner = std::function<void(const std::wstring& title, int albumId)>;
 void SetShareRunner(ShareRunner runner);
 const ShareRunner& TheShareRunner();
 
-}  // namespace player::selection
+}  // namespace selection

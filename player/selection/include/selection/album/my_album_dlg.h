@@ -16,10 +16,7 @@
 #include "kvgdi/string_format.h"
 #include "kvwin/tooltip.h"
 #include "player/main_dialog_messages.h"
-
-// The album page's messages, by the player's numbers (the upload and album messages are
-// the main dialog's, main_dialog_messages.h).
-inline constexpr UINT UM_PAGE_SHOW = 1124;
+#include "selection/selection_common.h"
 
 class CMyAlbumDlg14 : public CNamedPage {
 public:

@@ -12,7 +12,7 @@
 class CUploadManager;
 class CUploadInterface;
 
-namespace player::selection {
+namespace selection {
 
 // The album page's rows over a queue; the transfer (pause, cancel, send) goes to the
 // upload interface the provider gives when it is asked (none: nothing is sent).
@@ -22,4 +22,4 @@ std::unique_ptr<AlbumUploads> NewQueueUploads(std::function<CUploadManager&()> q
 // Installs the process's queue, the share dialog and the album maker.
 void InstallRecordingParts();
 
-}  // namespace player::selection
+}  // namespace selection

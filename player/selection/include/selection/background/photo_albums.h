@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace player::selection {
+namespace selection {
 
 // The folder of the albums, under the program folder.
 std::wstring PhotoAlbumFolder();
@@ -16,4 +16,4 @@ std::vector<std::wstring> ListPhotoAlbums(std::size_t limit);
 // used. False when nothing was deleted.
 bool DeletePhotoAlbum(const std::wstring& name);
 
-}  // namespace player::selection
+}  // namespace selection
