@@ -17,6 +17,7 @@
 #include "karvo/copydata_protocol.h"
 #include "karvo/testing/demo_options.h"
 #include "karvo/text_codec.h"
+#include "kvwin/keys.h"
 #include "kvwin/msgbox.h"
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
@@ -30,6 +31,15 @@
 #include "uikit/kit_context.h"
 
 namespace {
+
+// A key press as the message loop hands it to the page.
+void PressKey(kvwin::Wnd& page, UINT key) {
+    MSG down{};
+    down.hwnd = page.GetSafeHwnd();
+    down.message = WM_KEYDOWN;
+    down.wParam = key;
+    page.PreTranslateMessage(&down);
+}
 
 void ShowRankList() {
     const struct {
@@ -52,9 +62,8 @@ void ShowRankList() {
     ::OpenPage(list, kRankListTemplate, GetMainDialog(), MainMenuStack(), {.state = player::kMenuStateMain});
     // The third song's name is wider than its column: focused, it shows whole below.
     QTimer::singleShot(300, [list] {
-        MSG down{list->GetSafeHwnd(), WM_KEYDOWN, 0x28, 0};
-        list->PreTranslateMessage(&down);
-        list->PreTranslateMessage(&down);
+        PressKey(*list, VK_DOWN);
+        PressKey(*list, VK_DOWN);
     });
 }
 
@@ -70,10 +79,7 @@ void ShowBackgroundSettings() {
                {.state = player::kMenuStateMain});
     // The photo albums open, the cursor on the first album's "use" button.
     QTimer::singleShot(300, [page] {
-        for (UINT key : {0x28u, 0x28u, 0x28u, 0x0Du, 0x28u, 0x27u}) {
-            MSG down{page->GetSafeHwnd(), WM_KEYDOWN, key, 0};
-            page->PreTranslateMessage(&down);
-        }
+        for (UINT key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_RIGHT}) PressKey(*page, key);
     });
 }
 

@@ -174,7 +174,9 @@ TEST_F(RankStoreTest, ADamagedOrHostileListGivesNoRowsAndNoPaths) {
         RankRecordList().push_back(RankRecord());
         store.Load();
         ASSERT_EQ(RankRecordList().size(), file.rows);
-        if (file.rows != 0) EXPECT_TRUE(store.DetailPath(RankRecordList()[0]).empty());
+        if (file.rows != 0) {
+            EXPECT_TRUE(store.DetailPath(RankRecordList()[0]).empty());
+        }
     }
 }
 
