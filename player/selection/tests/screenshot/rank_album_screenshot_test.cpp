@@ -46,6 +46,16 @@ TEST(RankAlbumScreenshot, ShowsTheRankListAndTheBackgroundSettings) {
     EXPECT_GT(Count(rank, QRect(420, 408, 400, 24), kAccent), 150) << "the long name's box";
     auto yellow = [](QRgb pixel) { return qRed(pixel) > 220 && qGreen(pixel) > 170 && qBlue(pixel) < 120; };
     EXPECT_GT(Count(rank, QRect(840, 262, 36, 36), yellow), 60) << "the sun of the first row";
+    // The column headers, left aligned or centred, stand on one line.
+    const auto headerTop = [&](int left, int width) {
+        for (int y = 222; y < 258; ++y)
+            if (Count(rank, QRect(left, y, width, 1), [](QRgb pixel) { return Near(pixel, qRgb(138, 147, 163), 30); }) > 0)
+                return y;
+        return -1;
+    };
+    const int songHeader = headerTop(288, 40);
+    EXPECT_GT(songHeader, 0) << "no header over the songs";
+    for (const int left : {636, 756, 838, 942}) EXPECT_NEAR(headerTop(left, 40), songHeader, 1) << "the header at " << left;
 
     const QImage background = Shot("background", "background_screenshot.png");
     ASSERT_FALSE(background.isNull());
