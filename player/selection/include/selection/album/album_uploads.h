@@ -14,10 +14,10 @@ namespace selection {
 
 // A copy of one upload record as the album page draws it.
 struct AlbumUploadRecord {
-    std::wstring fileKey;
-    std::wstring songName;
-    std::wstring timeText;     // the record time as local time "%Y-%m-%d %H:%M:%S"
-    std::wstring filePath;     // the file that is uploaded
+    std::wstring fileKey{};
+    std::wstring songName{};
+    std::wstring timeText{};   // the record time as local time "%Y-%m-%d %H:%M:%S"
+    std::wstring filePath{};   // the file that is uploaded
     int uploadId = 0;          // 0 until the upload service gave one
     int blockTotal = 0;        // blocks of the file
     int packets = 0;           // the last block the service acknowledged
