@@ -26,10 +26,15 @@ if(KARVO_UNITY)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
 
-# A faster linker when the machine has one; the result is the same.
+# A faster linker when the machine has one (the set-up script installs lld); the result is
+# the same. The system's default linker takes seconds for each of the many test programs,
+# which on a two-core machine is minutes of every build.
 find_program(KARVO_MOLD mold)
+find_program(KARVO_LLD ld.lld)
 if(KARVO_MOLD)
     add_link_options(-fuse-ld=mold)
+elseif(KARVO_LLD)
+    add_link_options(-fuse-ld=lld)
 endif()
 
 if(KARVO_SANITIZE STREQUAL "address")
@@ -61,11 +66,14 @@ endif()
 #   QT           the cases run Qt offscreen (no display needed).
 #   SERIAL       no other test runs beside a case: it keeps real time on real devices,
 #                which a machine busy with other tests would starve.
+#   SCREENSHOT   the cases take pictures of real windows on a display server; the
+#                AddressSanitizer build leaves them out (what they draw runs under it in
+#                the targets that test the same windows in process).
 #   ENVIRONMENT  extra NAME=value pairs for every case.
 # A ThreadSanitizer build (KARVO_SANITIZE=thread) adds only THREADED targets to its
 # "tsan_tests" target, so that run compiles and runs just the code it matters for.
 function(karvo_add_test name)
-    cmake_parse_arguments(ARG "THREADED;QT;SERIAL" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "THREADED;QT;SERIAL;SCREENSHOT" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     set(labels "")
     set(environment ${ARG_ENVIRONMENT})
     if(ARG_THREADED)
@@ -75,7 +83,7 @@ function(karvo_add_test name)
     if(ARG_QT)
         list(APPEND environment QT_QPA_PLATFORM=offscreen)
     endif()
-    if(KARVO_SANITIZE STREQUAL "thread" AND NOT ARG_THREADED)
+    if((KARVO_SANITIZE STREQUAL "thread" AND NOT ARG_THREADED) OR (KARVO_SANITIZE STREQUAL "address" AND ARG_SCREENSHOT))
         add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
     else()
         add_executable(${name} ${ARG_SOURCES})

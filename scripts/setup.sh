@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
+    lld                              # links the many test programs in a fraction of the default linker's time
     clang libclang-rt-dev            # fuzz targets and sanitizer runtimes
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev zlib1g-dev libssl-dev
