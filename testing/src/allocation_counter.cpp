@@ -6,6 +6,7 @@
 
 #ifdef KARVO_COUNT_ALLOCATIONS
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -62,10 +63,10 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
 }
 
 int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return 22;   // EINVAL
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
     ++t_allocations;
     void* memory = __libc_memalign(alignment, size);
-    if (memory == nullptr) return 12;   // ENOMEM
+    if (memory == nullptr) return ENOMEM;
     *result = memory;
     return 0;
 }
