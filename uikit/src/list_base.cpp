@@ -19,12 +19,14 @@ CListBase::CListBase(UINT templateId, const std::wstring& windowName, kvwin::Wnd
 
 CListBase::~CListBase() {
     RemoveAllAnchors();
+    EndSteadyPainting();
     m_memory.Destroy();
     if (m_toolTipFont != nullptr) DeleteObject(m_toolTipFont);
 }
 
 BOOL CListBase::OnInitDialog() {
     CKarvoFoundationDlg::OnInitDialog();
+    m_presentPosted = false;   // a window made again has no present on its way
     KillTimer(TIMER_IDLE_HIDE);
     if (m_autoHide == 1) SetTimer(TIMER_IDLE_HIDE, UINT(m_idleTimeoutMs));
     if (m_layered == 1) {
@@ -194,6 +196,9 @@ void CListBase::RemoveAllAnchors() { m_anchors.clear(); }
 
 void CListBase::OnSize(UINT type, int width, int height) {
     if (GetSafeHwnd() != nullptr) {
+        // The steady Graphics paints on the image being replaced: the animation goes on with
+        // a Graphics per frame.
+        EndSteadyPainting();
         m_memory.Destroy();
         try {
             m_memory.Create(nullptr, width, height);

@@ -2,6 +2,8 @@
 // that draw themselves into it.
 #include <QPainter>
 
+#include <optional>
+
 #include "kvgdi/graphics.h"
 #include "kvwin/paint.h"
 #include "kvwin/queue.h"
@@ -18,8 +20,14 @@ int CListBase::DrawBackground(kvgdi::Graphics* graphics) {
     RECT client{};
     GetClientRect(&client);
     if (kvgdi::Bitmap* picture = m_records.background.picture) {
+        kvgdi::Bitmap* stretched = m_steadyBackground.get();
         if (m_records.background.stretch != 0) {
-            graphics->DrawImage(picture, kvgdi::Rect(0, 0, client.right, client.bottom));
+            if (stretched != nullptr && m_steadyBackgroundSource == picture && int(stretched->GetWidth()) == client.right &&
+                int(stretched->GetHeight()) == client.bottom) {
+                graphics->DrawImage(stretched, 0, 0);
+            } else {
+                graphics->DrawImage(picture, kvgdi::Rect(0, 0, client.right, client.bottom));
+            }
         } else {
             graphics->DrawImage(picture, 0, 0);
         }
@@ -37,10 +45,47 @@ int CListBase::DrawBackground(kvgdi::Graphics* graphics) {
 
 void CListBase::PaintImage(const RECT* clip) {
     if (!m_memory.IsValid()) return;
-    kvgdi::Graphics graphics(m_memory.GetDC());
-    if (clip != nullptr) graphics.SetClip(kvgdi::Rect(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top));
-    DrawBackground(&graphics);
-    DrawContent(&graphics);
+    std::optional<kvgdi::Graphics> own;
+    kvgdi::Graphics* graphics = m_steadyGraphics.get();
+    if (graphics != nullptr) {
+        // Back to a fresh Graphics' clip and transform; the same area as the last frame
+        // leaves the painter untouched.
+        graphics->ResetTransform();
+        if (clip == nullptr) graphics->ResetClip();
+    } else {
+        graphics = &own.emplace(m_memory.GetDC());
+    }
+    if (clip != nullptr) graphics->SetClip(kvgdi::Rect(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top));
+    DrawBackground(graphics);
+    DrawContent(graphics);
+}
+
+void CListBase::BeginSteadyPainting() {
+    if (m_steadyGraphics != nullptr || !m_memory.IsValid()) return;
+    m_steadyGraphics = std::make_unique<kvgdi::Graphics>(m_memory.GetDC());
+    kvgdi::Bitmap* picture = m_records.background.picture;
+    RECT client{};
+    GetClientRect(&client);
+    if (picture == nullptr || m_records.background.stretch == 0 || client.right <= 0 || client.bottom <= 0) return;
+    if (int(picture->GetWidth()) == client.right && int(picture->GetHeight()) == client.bottom) return;
+    // Stretched onto transparency here and copied over the opaque black later: the same
+    // pixels as stretching it over the black each frame.
+    auto stretched = std::make_unique<kvgdi::Bitmap>(client.right, client.bottom);
+    if (stretched->GetLastStatus() != kvgdi::Ok) return;
+    kvgdi::Graphics(stretched.get()).DrawImage(picture, kvgdi::Rect(0, 0, client.right, client.bottom));
+    m_steadyBackground = std::move(stretched);
+    m_steadyBackgroundSource = picture;
+}
+
+void CListBase::EndSteadyPainting() {
+    m_steadyGraphics.reset();
+    m_steadyBackground.reset();
+    m_steadyBackgroundSource = nullptr;
+}
+
+void CListBase::PostPresent() {
+    if (m_presentPosted || GetSafeHwnd() == nullptr) return;
+    m_presentPosted = PostMessage(uikit::GetKitProfile().messages.layeredRedraw) != FALSE;
 }
 
 int CListBase::RedrawRect(const RECT* rect) {
@@ -62,7 +107,7 @@ int CListBase::RedrawRect(const RECT* rect) {
         }
         ::SendMessage(child, layeredRedraw, 0, 0);
     }
-    if (self != nullptr) PostMessage(layeredRedraw);
+    PostPresent();
     return 1;
 }
 
@@ -75,7 +120,7 @@ LRESULT CListBase::OnRedrawAll() {
     for (HWND child = ::GetWindow(self, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
         ::SendMessage(child, layeredRedraw, 0, 0);
     }
-    PostMessage(layeredRedraw);
+    PostPresent();
     return 0;
 }
 
@@ -92,6 +137,7 @@ LRESULT CListBase::OnPaintChildBackground(WPARAM wParam) {
 }
 
 LRESULT CListBase::OnLayeredRedraw() {
+    m_presentPosted = false;
     if (m_memory.IsValid()) PresentImage();
     return 0;
 }

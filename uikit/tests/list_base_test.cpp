@@ -13,6 +13,7 @@
 #include "support/kvwin_test_support.h"
 #include "support/pixels.h"
 #include "support/test_page.h"
+#include "uikit/image_res_manager.h"
 #include "uikit/kit_accelerators.h"
 #include "uikit/layered_child.h"
 #include "uikit/skin_button.h"
@@ -215,6 +216,51 @@ TEST_F(LayeredPage, RedrawRectRepaintsOnlyTheVisibleChildrenUnderTheRectangle) {
     EXPECT_EQ(page.SendMessage(uikit::GetKitProfile().messages.paintParentBackground, reinterpret_cast<WPARAM>(&record)), 0);
     EXPECT_EQ(record.rect.left, 200);   // now in the page's client coordinates
     EXPECT_EQ(record.dc, page.MemoryImage().GetDC());
+}
+
+// Redraws that come before the page's present is handled share that present. The frames of
+// a steady animation paint what redraws with a Graphics of their own paint, the stretched
+// background and content that moved its Graphics included; a new size ends the steady
+// painter, so frames reach the new image.
+TEST_F(LayeredPage, RedrawsShareOnePresentAndSteadyFramesPaintAsFreshOnes) {
+    auto gradient = std::make_unique<kvgdi::Bitmap>(16, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) gradient->SetPixel(x, y, kvgdi::Color(0xFF000000u | unsigned(x * 16) << 16 | unsigned(y * 16) << 8));
+    }
+    CImageResManager::GetInstance()->SetImage(L"Page\\BK", std::move(gradient));
+    TestPage page(L"TestPage", true);
+    const UINT present = uikit::GetKitProfile().messages.layeredRedraw;
+    int presents = 0;
+    page.onMessage = [&](UINT message, WPARAM, LPARAM) { presents += message == present ? 1 : 0; };
+    int offset = 0;
+    page.drawContent = [&](kvgdi::Graphics* graphics) {
+        graphics->TranslateTransform(float(offset), 0.0f);   // left on the Graphics after the frame
+        const kvgdi::SolidBrush brush(kvgdi::Color(0xFF112233));
+        graphics->FillRectangle(&brush, 100, 120, 30, 30);
+    };
+    ASSERT_TRUE(page.Create());
+    Settle();
+    presents = 0;
+    const RECT area{80, 100, 260, 180};
+    page.BeginSteadyPainting();
+    for (offset = 0; offset <= 30; offset += 10) page.RedrawRect(&area);
+    Settle();
+    EXPECT_EQ(presents, 1) << "four frames before the event loop ran";
+    const QImage steady = page.Image()->copy();
+    page.EndSteadyPainting();
+    offset = 30;
+    page.RedrawRect(&area);
+    Settle();
+    EXPECT_EQ(presents, 2) << "a redraw after the present was handled";
+    EXPECT_TRUE(*page.Image() == steady) << "the steady frames painted otherwise";
+
+    page.BeginSteadyPainting();
+    page.MoveWindow(0, 0, 420, 320, TRUE);
+    offset = 0;
+    page.RedrawRect(&area);
+    EXPECT_EQ(page.Image()->size(), QSize(420, 320));
+    EXPECT_EQ(PixelAt(page.Image(), 105, 125), 0xFF112233u);
+    page.EndSteadyPainting();
 }
 
 TEST_F(LayeredPage, ButtonsFollowTheirAnchorsWhenThePageIsResized) {

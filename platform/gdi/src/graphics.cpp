@@ -10,6 +10,10 @@ const SolidBrush* AsSolid(const Brush* brush) { return dynamic_cast<const SolidB
 
 bool IsAxisAligned(const QTransform& t) { return t.type() <= QTransform::TxScale; }
 
+QPainter::CompositionMode PainterMode(CompositingMode mode) {
+    return mode == CompositingModeSourceCopy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver;
+}
+
 // The path through the points as a cardinal spline: each segment a cubic whose control
 // points follow the neighbours' direction, scaled by the tension.
 QPainterPath CardinalSpline(const PointF* points, INT count, REAL tension) {
@@ -74,8 +78,7 @@ QPainter* Graphics::Prepare() {
         p.setRenderHint(QPainter::Antialiasing,
                         m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality);
         p.setRenderHint(QPainter::SmoothPixmapTransform, m_interpolation != InterpolationModeNearestNeighbor);
-        p.setCompositionMode(m_compositing == CompositingModeSourceCopy ? QPainter::CompositionMode_Source
-                                                                        : QPainter::CompositionMode_SourceOver);
+        p.setCompositionMode(PainterMode(m_compositing));
         p.setOpacity(1.0);
         m_surface->SetStateOwner(this);
     }
@@ -137,6 +140,7 @@ Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) {
 }
 
 Status Graphics::ResetTransform() {
+    if (m_transform.isIdentity()) return Ok;   // the painter keeps its state, clip and all
     m_transform.reset();
     SetStateChanged();
     return Ok;
@@ -144,22 +148,39 @@ Status Graphics::ResetTransform() {
 
 // --- Clip ---
 
-Status Graphics::SetClipDevice(const QPainterPath& deviceArea, bool isRect, const QRectF& deviceRect, CombineMode mode) {
+Status Graphics::SetClipDevice(const QPainterPath& deviceArea, CombineMode mode) {
     if (mode == CombineModeReplace || m_clipKind == ClipKind::None) {
-        m_clipKind = isRect ? ClipKind::Rect : ClipKind::Path;
-        m_clipRect = deviceRect;
-        m_clipPath = isRect ? QPainterPath() : deviceArea;
+        m_clipKind = ClipKind::Path;
+        m_clipPath = deviceArea;
     } else if (mode == CombineModeIntersect) {
-        if (m_clipKind == ClipKind::Rect && isRect) {
-            m_clipRect = m_clipRect.intersected(deviceRect);
-            if (m_clipRect.isEmpty()) m_clipRect = QRectF();
-        } else {
-            QPainterPath current;
-            if (m_clipKind == ClipKind::Rect) current.addRect(m_clipRect);
-            else current = m_clipPath;
-            m_clipPath = current.intersected(deviceArea);
-            m_clipKind = ClipKind::Path;
+        QPainterPath current;
+        if (m_clipKind == ClipKind::Rect) current.addRect(m_clipRect);
+        else current = m_clipPath;
+        m_clipPath = current.intersected(deviceArea);
+        m_clipKind = ClipKind::Path;
+    } else {
+        return Fail(NotImplemented);
+    }
+    SetStateChanged();
+    return Ok;
+}
+
+Status Graphics::SetClipDeviceRect(const QRectF& deviceRect, CombineMode mode) {
+    if (mode == CombineModeReplace || m_clipKind == ClipKind::None) {
+        // The same rectangle again leaves the painter as it is: a page redrawing one area
+        // frame after frame sets no clip on the painter, which costs an allocation each time.
+        if (m_clipKind == ClipKind::Rect && m_clipRect == deviceRect) return Ok;
+        m_clipKind = ClipKind::Rect;
+        m_clipRect = deviceRect;
+        m_clipPath = QPainterPath();
+    } else if (mode == CombineModeIntersect) {
+        if (m_clipKind == ClipKind::Path) {
+            QPainterPath area;
+            area.addRect(deviceRect);
+            return SetClipDevice(area, mode);
         }
+        m_clipRect = m_clipRect.intersected(deviceRect);
+        if (m_clipRect.isEmpty()) m_clipRect = QRectF();
     } else {
         return Fail(NotImplemented);
     }
@@ -171,15 +192,10 @@ Status Graphics::SetClip(const Rect& rect, CombineMode mode) { return SetClip(Re
 
 Status Graphics::SetClip(const RectF& rect, CombineMode mode) {
     const QRectF world(rect.X, rect.Y, std::max<REAL>(rect.Width, 0), std::max<REAL>(rect.Height, 0));
-    if (IsAxisAligned(m_transform)) {
-        const QRectF device = m_transform.mapRect(world);
-        QPainterPath path;
-        path.addRect(device);
-        return SetClipDevice(path, true, device, mode);
-    }
+    if (IsAxisAligned(m_transform)) return SetClipDeviceRect(m_transform.mapRect(world), mode);
     QPainterPath path;
     path.addRect(world);
-    return SetClipDevice(m_transform.map(path), false, QRectF(), mode);
+    return SetClipDevice(m_transform.map(path), mode);
 }
 
 Status Graphics::SetClip(const Region* region, CombineMode mode) {
@@ -192,7 +208,7 @@ Status Graphics::SetClip(const Region* region, CombineMode mode) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     for (const QRectF& r : region->Rects()) path.addRect(r);
-    return SetClipDevice(m_transform.map(path.simplified()), false, QRectF(), mode);
+    return SetClipDevice(m_transform.map(path.simplified()), mode);
 }
 
 Status Graphics::ResetClip() {
@@ -233,7 +249,10 @@ Status Graphics::Clear(const Color& color) {
     p->setTransform(m_surface->BaseTransform());
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(QRect(QPoint(0, 0), m_surface->Size()), QColor::fromRgba(color.GetValue()));
-    SetStateChanged();
+    // Put back this Graphics' own transform and mode rather than apply its whole state
+    // again at the next call, whose clip would cost an allocation.
+    p->setTransform(m_transform * m_surface->BaseTransform());
+    p->setCompositionMode(PainterMode(m_compositing));
     return Ok;
 }
 

@@ -1,6 +1,8 @@
 // Graphics: drawing images, at their size or stretched, whole or in part.
 #include "kvgdi/graphics.h"
 
+#include <cmath>
+
 namespace kvgdi {
 namespace {
 
@@ -17,6 +19,14 @@ QImage PartView(const QImage& image, const QRect& part) {
     const uchar* first = image.constBits() + qsizetype(part.y()) * image.bytesPerLine() +
                          qsizetype(part.x()) * (image.depth() / 8);
     return QImage(first, part.width(), part.height(), image.bytesPerLine(), image.format());
+}
+
+// Whether pixels drawn at their own size land exactly on the device's pixels: a
+// whole-pixel source moved by whole pixels, so no sampling between pixels happens.
+bool LandsOnWholePixels(const QTransform& device, const QPointF& at, const QRectF& source) {
+    auto whole = [](qreal v) { return v == std::floor(v); };
+    return device.type() <= QTransform::TxTranslate && whole(device.dx() + at.x()) && whole(device.dy() + at.y()) &&
+           whole(source.x()) && whole(source.y()) && whole(source.width()) && whole(source.height());
 }
 
 }  // namespace
@@ -40,7 +50,15 @@ Status Graphics::DrawQImage(const QImage& image, const QRectF& dest, const QRect
                         src.width() * scaleX, src.height() * scaleY);
 
     if (std::abs(target.width() - src.width()) < kSameSize && std::abs(target.height() - src.height()) < kSameSize) {
-        p->drawImage(target.topLeft(), image, src);
+        if (p->testRenderHint(QPainter::SmoothPixmapTransform) && LandsOnWholePixels(p->transform(), target.topLeft(), src)) {
+            // Smooth sampling there gives the same pixels through Qt's slower path, which hands
+            // each large draw to its thread pool and allocates: the per-frame copy of a slide.
+            p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p->drawImage(target.topLeft(), image, src);
+            p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        } else {
+            p->drawImage(target.topLeft(), image, src);
+        }
         return Ok;
     }
 

@@ -147,6 +147,24 @@ TEST(GraphicsImage, StretchesSmoothlyByDefaultAndByNearestPixelOnRequest) {
     EXPECT_EQ(InkBounds(view.GetQImage()), QRect(10, 5, 38, 29));
 }
 
+// A copy at its own size landing on whole pixels takes Qt's plain copy, exact, and leaves
+// the Graphics' smooth stretching on for what it draws next.
+TEST(GraphicsImage, AWholePixelCopyIsExactAndLeavesSmoothStretchingOn) {
+    Bitmap picture(2, 1);
+    picture.SetPixel(0, 0, Color(0xFF000000));
+    picture.SetPixel(1, 0, Color(0xFFFFFFFF));
+    Bitmap target(40, 2);
+    Graphics g(&target);
+    g.TranslateTransform(3, 0);
+    ASSERT_EQ(g.DrawImage(&picture, 1, 0), Ok);
+    EXPECT_EQ(Stored(target.GetQImage(), 4, 0), 0xFF000000u);
+    EXPECT_EQ(Stored(target.GetQImage(), 5, 0), 0xFFFFFFFFu);
+    g.DrawImage(&picture, 0, 1, 20, 1);
+    std::set<std::uint32_t> stretched;
+    for (int x = 3; x < 23; ++x) stretched.insert(Stored(target.GetQImage(), x, 1));
+    EXPECT_GT(stretched.size(), 5u);
+}
+
 TEST(GraphicsImage, RefusesEmptySourcesAndDrawsNothingIntoEmptyTargets) {
     const auto picture = ColumnPicture(4, 4);
     Bitmap target(10, 10);

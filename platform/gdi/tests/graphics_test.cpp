@@ -92,6 +92,27 @@ TEST(GraphicsClip, ClearAndFillsStayInsideTheClipWhereverTheTransformMovesLater)
     EXPECT_TRUE(AreaIs(image, image.rect(), kBlue));
 }
 
+// Clear works on the whole surface in copy mode; after it the Graphics draws with its own
+// transform and mode again, and setting its clip again to the same rectangle keeps it.
+TEST(GraphicsClip, AfterClearTheGraphicsOwnTransformModeAndClipHold) {
+    Bitmap bitmap(20, 20);
+    Graphics g(&bitmap);
+    g.TranslateTransform(5, 5);
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    g.SetClip(Rect(0, 0, 10, 10));
+    ASSERT_EQ(g.Clear(Color(kBlue)), Ok);
+    SolidBrush halfRed{Color(0x80FF0000)};
+    g.SetClip(Rect(0, 0, 10, 10));
+    g.FillRectangle(&halfRed, 0, 0, 2, 2);
+    g.FillRectangle(&halfRed, 9, 9, 5, 5);
+    const QImage& image = bitmap.GetQImage();
+    EXPECT_EQ(Stored(image, 5, 5), 0x80800000u);   // replaced, not blended over the blue
+    EXPECT_EQ(Stored(image, 7, 7), kBlue);
+    EXPECT_EQ(Stored(image, 14, 14), 0x80800000u);
+    EXPECT_EQ(Stored(image, 15, 15), kNone);   // the clip still holds
+    EXPECT_EQ(Stored(image, 4, 4), kNone);
+}
+
 // A page and one of its controls draw into the page's memory image at the same time: the
 // page clipped to a rectangle, the control translated to its place and clipped to its size.
 TEST(GraphicsSharing, GraphicsOnOneDeviceContextKeepTheirOwnClipAndTransform) {

@@ -1,77 +1,100 @@
 // The song list with a long query: 10,000 songs (834 pages) paged through against the
 // stand-in on loopback, then a change to a cached page (both pages drawn into the slide
-// image) and one 30 ms tick of the slide (a copy of part of that image and the redraw of
-// the list), with the heap the cache holds and the allocations of a tick. Runs offscreen.
+// image), one 30 ms tick of the slide in progress (a copy of part of that image over the
+// background) and the tick that ends it, with the heap the cache holds and the allocations
+// of a tick (counted by the replaced allocator of this program). Runs offscreen.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 #include "dialogs/multi_dlg_list.h"
+#include "karvo/testing/allocation_counter.h"
 #include "kvwin/queue.h"
 #include "kvwin/window_api.h"
 #include "selection/song_list_page.h"
 #include "selection/song_openers.h"
+#include "uikit/kit_context.h"
 #include "support/kvwin_test_support.h"
 #include "support/selection_fixture.h"
 
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr int kSongs = 10000;
 constexpr int kPages = (kSongs + 11) / 12;
 
 selection::CSongListPage* g_page = nullptr;
 
-void CachedPageChange(benchmark::State& state) {
-    for (auto _ : state) {
-        g_page->PrevPage();   // every page is cached: the arrival is posted, taken here at once
-        g_page->SendMessage(selection::UM_PAGE_ARRIVED);
-        ::KillTimer(g_page->GetSafeHwnd(), selection::TIMER_SONG_PAGE_SLIDE);
-    }
-}
+// A slide runs 20 ticks (0.6 s); the last one ends it and draws the rows at rest.
+constexpr int kTicksPerSlide = 20;
 
-void SlideTick(benchmark::State& state) {
-    g_page->NextPage();
+// A change to a cached page: the arrival is posted, taken here at once; the slide's timer
+// is stopped so that only the benchmark ticks.
+void ChangePage(bool next) {
+    if (next) g_page->NextPage();
+    else g_page->PrevPage();
     g_page->SendMessage(selection::UM_PAGE_ARRIVED);
     ::KillTimer(g_page->GetSafeHwnd(), selection::TIMER_SONG_PAGE_SLIDE);
+}
+
+long Tick() {
+    const long before = karvo::testing::ThreadAllocations();
+    g_page->SendMessage(WM_TIMER, selection::TIMER_SONG_PAGE_SLIDE);
+    return karvo::testing::ThreadAllocations() - before;
+}
+
+void CachedPageChange(benchmark::State& state) {
+    for (auto _ : state) ChangePage(false);
+}
+
+// Ticks of a slide in progress: the slide starts again (untimed) long before its end.
+void SlideTick(benchmark::State& state) {
     long allocations = 0;
     long ticks = 0;
     for (auto _ : state) {
-        if (!g_page->Sliding()) {
+        if (ticks % (kTicksPerSlide / 2) == 0) {
             state.PauseTiming();
-            g_page->NextPage();
-            g_page->SendMessage(selection::UM_PAGE_ARRIVED);
-            ::KillTimer(g_page->GetSafeHwnd(), selection::TIMER_SONG_PAGE_SLIDE);
+            ChangePage(true);
             state.ResumeTiming();
         }
-        const long before = g_allocations.load();
-        g_page->SendMessage(WM_TIMER, selection::TIMER_SONG_PAGE_SLIDE);
-        allocations += g_allocations.load() - before;
+        allocations += Tick();
         ++ticks;
     }
     state.counters["allocations_per_tick"] = double(allocations) / double(ticks);
 }
 
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
+// The tick that ends a slide: the list drawn at rest again, its text laid out.
+void SlideEnd(benchmark::State& state) {
+    long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChangePage(true);
+        for (int i = 1; i < kTicksPerSlide; ++i) Tick();
+        state.ResumeTiming();
+        allocations += Tick();
+        if (g_page->Sliding()) {
+            state.SkipWithError("the slide did not end on its last tick");
+            return;
+        }
+    }
+    state.counters["allocations_per_tick"] = double(allocations) / double(state.iterations());
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Run by hand: the build's own skin unless another is named; without a skin the page
+    // would have no size and the figures would measure nothing.
+    setenv("KARVO_SKIN_DIR", SELECTION_BENCH_SKIN_DIR, 0);
     QApplication application(argc, argv);
     selection_test::PrepareSelection();
+    if (uikit::GetUIDefinitionTable()->Find(L"CSongListPage") == nullptr) {
+        std::fprintf(stderr, "the skin was not found under %s\n", std::getenv("KARVO_SKIN_DIR"));
+        return 1;
+    }
     selection_test::SelectionWorld world;
     if (!world.Start()) return 1;
     world.Server()->ScriptWith(510, [](const testing_support::RecordedRequest& request) {
@@ -93,6 +116,7 @@ int main(int argc, char** argv) {
                 std::size_t(kSongs), double(g_page->Cache().Bytes()) / 1024.0);
     benchmark::RegisterBenchmark("cached page change (slide set-up)", CachedPageChange)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("slide tick", SlideTick)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("slide's last tick (the rows at rest)", SlideEnd)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -63,6 +63,7 @@ BOOL CGridListPage::OnInitDialog() {
 
 void CGridListPage::OnDestroy() {
     KillTimer(TIMER_PAGE_SLIDE);
+    EndSteadyPainting();
     CNamedPage::OnDestroy();
 }
 
@@ -249,6 +250,7 @@ void CGridListPage::StartSlide(int oldPage, int newPage, int direction) {
     }
     m_sliding = true;
     SetTimer(TIMER_PAGE_SLIDE, kGridTickMs);
+    BeginSteadyPainting();
     const float height = float(m_listRect.bottom - m_listRect.top);
     const int focused = m_itemFocused ? m_cell.row * 2 + m_cell.column : -1;
     {
@@ -262,6 +264,9 @@ void CGridListPage::StartSlide(int oldPage, int newPage, int direction) {
         DrawPage(&graphics, newAbove ? oldPage : newPage, newAbove ? -1 : focused);
     }
     RedrawPageNumber();
+    // The slide's first frame, the old page where it stood: the ticks redraw the list's area
+    // after it, which then costs no new clip.
+    RedrawRect(&m_listRect);
 }
 
 void CGridListPage::OnTimer(UINT_PTR id) {
@@ -281,6 +286,7 @@ void CGridListPage::ResetSlide() {
     m_slideOffset = 0;
     m_sliding = false;
     if (GetSafeHwnd() != nullptr) KillTimer(TIMER_PAGE_SLIDE);
+    EndSteadyPainting();
 }
 
 void CGridListPage::EndSlide() {

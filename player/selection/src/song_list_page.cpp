@@ -79,6 +79,7 @@ BOOL CSongListPage::OnInitDialog() {
 
 void CSongListPage::OnDestroy() {
     KillTimer(TIMER_SONG_PAGE_SLIDE);
+    EndSteadyPainting();
     ShowMenuButtons();
     if (CKarvonaPlayerDlg* main = GetMainDialog(); main != nullptr && main->m_pListPage == this) main->m_pListPage = nullptr;
     CNamedPage::OnDestroy();
@@ -214,6 +215,7 @@ void CSongListPage::OnPageArrived() {
     }
     m_sliding = true;
     SetTimer(TIMER_SONG_PAGE_SLIDE, kSlideTickMs);
+    BeginSteadyPainting();
     {
         kvgdi::Graphics graphics(m_slideImage.get());
         graphics.Clear(kvgdi::Color(0));
@@ -230,8 +232,9 @@ void CSongListPage::OnPageArrived() {
     }
     const int rows = int(m_cache.Rows(m_currentPage - 1).size());
     if (m_focus.focus < kRowsPerPage && m_focus.focus >= rows) m_focus.focus = rows - 1 < 0 ? 0 : rows - 1;
-    SetFocusRow(m_focus.focus);
     RedrawRect(&kPageNumberRect);
+    // The list last: the ticks redraw the list's area, which then costs no new clip.
+    SetFocusRow(m_focus.focus);
 }
 
 void CSongListPage::OnTimer(UINT_PTR id) {
@@ -255,6 +258,7 @@ void CSongListPage::EndSlide() {
     m_slideOffset = 0;
     m_sliding = false;
     KillTimer(TIMER_SONG_PAGE_SLIDE);
+    EndSteadyPainting();
     SendMessage(WM_MOUSEMOVE, 0, 0);
 }
 

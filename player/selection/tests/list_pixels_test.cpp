@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "dialogs/multi_dlg_list.h"
+#include "karvo/testing/allocation_counter.h"
 #include "kvwin/window_api.h"
 #include "selection/song_list_page.h"
 #include "selection/song_openers.h"
@@ -43,6 +44,21 @@ protected:
         return page;
     }
     static const QImage* Image(const CSongListPage* page) { return page->MemoryImage().GetImage(); }
+    // Two pages of rows, page 2 shown, then back to the cached page 1: the slide set up,
+    // its ticks left to the test.
+    CSongListPage* SlideBackToPageOne() {
+        Server().Script(510, selection_test::SongPage(1, 2, 12));
+        CSongListPage* page = selection::OpenSongListPage(&Main(), 1, L"", L"", L"像素");
+        EXPECT_TRUE(PumpUntil([&] { return page->CurrentRows().size() == 12u; }));
+        Server().Script(510, selection_test::SongPage(2, 2, 3));
+        page->NextPage();
+        EXPECT_TRUE(PumpUntil([&] { return page->CurrentPage() == 2 && !page->Waiting() && !page->Sliding(); }));
+        Settle(100);
+        page->PrevPage();   // cached: the arrival is posted; taken here at once
+        page->SendMessage(selection::UM_PAGE_ARRIVED);
+        ::KillTimer(page->GetSafeHwnd(), selection::TIMER_SONG_PAGE_SLIDE);
+        return page;
+    }
 };
 
 TEST_F(ListPixels, TwelveRowsLieInTwoColumnsOfSixWithTheSelectedRowInItsColours) {
@@ -101,16 +117,8 @@ TEST_F(ListPixels, ALongNameIsCutAndItsFullNamesShowInTheToolTip) {
 }
 
 TEST_F(ListPixels, HalfWayThroughASlideBothPagesShow) {
-    Server().Script(510, selection_test::SongPage(1, 2, 12));
-    CSongListPage* page = selection::OpenSongListPage(&Main(), 1, L"", L"", L"像素");
-    ASSERT_TRUE(PumpUntil([&] { return page->CurrentRows().size() == 12u; }));
-    Server().Script(510, selection_test::SongPage(2, 2, 3));
-    page->NextPage();
-    ASSERT_TRUE(PumpUntil([&] { return page->CurrentPage() == 2 && !page->Waiting() && !page->Sliding(); }));
-    Settle(100);
-    page->PrevPage();   // cached: the arrival is posted; taken here at once, the ticks given by hand
-    page->SendMessage(selection::UM_PAGE_ARRIVED);
-    ::KillTimer(page->GetSafeHwnd(), selection::TIMER_SONG_PAGE_SLIDE);
+    CSongListPage* page = SlideBackToPageOne();
+    ASSERT_FALSE(HasFailure());
     for (int tick = 0; tick < 10; ++tick) page->SendMessage(WM_TIMER, selection::TIMER_SONG_PAGE_SLIDE);
     const int height = 240;
     const float s = std::sin(0.45f * 1.57095f);
@@ -132,6 +140,26 @@ TEST_F(ListPixels, HalfWayThroughASlideBothPagesShow) {
     for (int tick = 0; tick < 10; ++tick) page->SendMessage(WM_TIMER, selection::TIMER_SONG_PAGE_SLIDE);
     EXPECT_FALSE(page->Sliding()) << "twenty ticks make a slide";
     EXPECT_EQ(page->CurrentPage(), 1);
+}
+
+// A tick of a slide in progress copies part of the slide image over the background kept
+// from the slide's start: it allocates nothing, and it paints what a redraw from scratch
+// paints.
+TEST_F(ListPixels, ASlidesTicksAllocateNothingAndPaintWhatARedrawFromScratchPaints) {
+    CSongListPage* page = SlideBackToPageOne();
+    ASSERT_FALSE(HasFailure());
+    const std::vector<long> allocations = selection_test::TickAllocations(*page, selection::TIMER_SONG_PAGE_SLIDE, 10);
+    if (karvo::testing::AllocationsCounted()) {
+        EXPECT_EQ(allocations, std::vector<long>(10, 0));
+    }
+    ASSERT_TRUE(page->Sliding());
+    const RECT& list = page->ListRect();
+    const QRect area(list.left, list.top, list.right - list.left, list.bottom - list.top);
+    const QImage ticked = Image(page)->copy(area);
+    page->EndSteadyPainting();
+    page->RedrawRect(&list);
+    EXPECT_TRUE(Image(page)->copy(area) == ticked) << "the ticks painted otherwise";
+    if (!karvo::testing::AllocationsCounted()) GTEST_SKIP() << "the pixels were checked; a sanitizer build counts no allocations";
 }
 
 }  // namespace

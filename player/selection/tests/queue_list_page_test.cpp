@@ -5,6 +5,7 @@
 
 #include "dialogs/menus.h"
 #include "dialogs/multi_dlg_list.h"
+#include "karvo/testing/allocation_counter.h"
 #include "kvwin/keys.h"
 #include "player/neighbours/page_makers.h"
 #include "player/neighbours/song_selection.h"
@@ -126,6 +127,18 @@ TEST_F(QueuePageTest, AnEntryThatStartedMeanwhileIsLeftAlone) {
     PressKey(Qt::Key_Return);
     Settle();
     EXPECT_EQ(Queue().GetPendingCount(), 2);
+}
+
+// The grid pages' slide, as the song list's: its ticks in progress allocate nothing.
+TEST_F(QueuePageTest, ASlidesTicksAllocateNothing) {
+    if (!karvo::testing::AllocationsCounted()) GTEST_SKIP() << "a sanitizer build counts no allocations";
+    Fill(13);
+    CDlgMissonList* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->SendMessage(WM_COMMAND, selection::kCmdNextPage);
+    ASSERT_TRUE(page->Sliding());
+    EXPECT_EQ(selection_test::TickAllocations(*page, selection::TIMER_PAGE_SLIDE, 2), std::vector<long>(2, 0));
+    EXPECT_TRUE(page->Sliding()) << "the ticks counted were those of a slide in progress";
 }
 
 TEST_F(QueuePageTest, AnEmptyQueueHasNoPageToTurnTo) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kvgdi/graphics.h"
 #include "kvgdi/layered_frame.h"
 #include "kvwin/tooltip.h"
 #include "uikit/foundation_dialog.h"
@@ -45,8 +46,16 @@ public:
     // Opaque black, the background picture, the shown extra pictures, then the texts.
     virtual int DrawBackground(kvgdi::Graphics* graphics);
 
-    // The one repaint call of pages (client coordinates; null: the whole page).
+    // The one repaint call of pages (client coordinates; null: the whole page). A layered
+    // page is shown by one posted present at a time, however many redraws come before it.
     int RedrawRect(const RECT* rect);
+    // An animation's frames (a page sliding): from Begin to End, or to a new size, every
+    // redraw paints with one Graphics on the memory image and a stretched background is
+    // copied from one made at Begin, so a frame that redraws the same area as the last
+    // allocates nothing. What a frame's drawing changes on that Graphics other than its
+    // clip and transform (its modes) holds for the next frame.
+    void BeginSteadyPainting();
+    void EndSteadyPainting();
     void SetAutoHide(int on, int timeoutMs);
     // The opener's title: the window record's CONTENT, kept when the skin is rebuilt.
     void SetTitle(const std::wstring& title);
@@ -94,6 +103,12 @@ protected:
     int m_initialWidth = 0;
     int m_initialHeight = 0;
     HFONT m_toolTipFont = nullptr;
+    std::unique_ptr<kvgdi::Graphics> m_steadyGraphics;
+    // While steady: the stretched background picture at the page's size, and which picture
+    // it was made from, so a frame copies it instead of scaling again.
+    std::unique_ptr<kvgdi::Bitmap> m_steadyBackground;
+    const kvgdi::Bitmap* m_steadyBackgroundSource = nullptr;
+    bool m_presentPosted = false;
 
 private:
     LRESULT OnRedrawAll();
@@ -102,6 +117,7 @@ private:
     // Background and content into the memory image, within the rectangle when given.
     void PaintImage(const RECT* clip);
     void PresentImage();
+    void PostPresent();
     void PlaceStackTops();
     void FocusMainWindow();
 };

@@ -132,7 +132,8 @@ private:
     Status Fail(Status status) const { return m_lastStatus = status; }
     Status FillPath(const Brush* brush, const QPainterPath& path);
     Status StrokePath(const Pen* pen, const QPainterPath& path);
-    Status SetClipDevice(const QPainterPath& deviceArea, bool isRect, const QRectF& deviceRect, CombineMode mode);
+    Status SetClipDevice(const QPainterPath& deviceArea, CombineMode mode);
+    Status SetClipDeviceRect(const QRectF& deviceRect, CombineMode mode);
     Status DrawStringAt(const wchar_t* text, INT length, const Font* font, const RectF& layoutRect, bool atPoint,
                         const StringFormat* format, const Brush* brush);
 

@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_parts.h"
 #include "dialogs/multi_dlg_list.h"
+#include "karvo/testing/allocation_counter.h"
 #include "karvo/text_codec.h"
 #include "karvonet/main_interface.h"
 #include "karvonet/song_interface.h"
@@ -331,6 +332,17 @@ int& SelectionTest::PlayState() {
 std::vector<testing_support::RecordedRequest> SelectionTest::WaitFor(uint16_t command, size_t count, int timeoutMs) {
     PumpUntil([&] { return Server().RequestsFor(command).size() >= count; }, timeoutMs);
     return Server().RequestsFor(command);
+}
+
+std::vector<long> TickAllocations(CListBase& page, UINT_PTR timer, int ticks) {
+    ::KillTimer(page.GetSafeHwnd(), timer);
+    std::vector<long> allocations;
+    for (int tick = 0; tick < ticks; ++tick) {
+        const long before = karvo::testing::ThreadAllocations();
+        page.SendMessage(WM_TIMER, timer);
+        if (karvo::testing::AllocationsCounted()) allocations.push_back(karvo::testing::ThreadAllocations() - before);
+    }
+    return allocations;
 }
 
 bool SelectionTest::PumpUntil(const std::function<bool()>& condition, int timeoutMs) {

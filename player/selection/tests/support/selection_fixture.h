@@ -22,6 +22,7 @@
 #include "player/song_record.h"
 #include "support/stand_in_server.h"
 
+class CListBase;
 class CSongInterface;
 class CMainInterface;
 
@@ -39,6 +40,10 @@ std::vector<SongRecord> MakeRows(int page, int pageCount, int rows);
 
 // The skin, definitions, accelerators and installed parts, once per process.
 void PrepareSelection();
+
+// Ticks of a page's slide given by hand (its own timer stopped first), with the heap
+// allocations of each tick; empty in a build that counts none (a sanitizer's).
+std::vector<long> TickAllocations(CListBase& page, UINT_PTR timer, int ticks);
 
 // The surroundings of one test or benchmark run: a private current folder whose config.ini
 // points every service at the stand-in, the song and main services, the main dialog, the
