@@ -170,23 +170,33 @@ int WaveIndexOf(karvo::audio::WaveDirection direction, const std::string& name) 
     return -1;
 }
 
-// The indices of the engine's streams on a sink, from pactl's listing.
-std::vector<std::string> EngineStreamsOn(pulse_testing::PrivatePulseDaemon& daemon, const std::string& sink) {
+// The indices of an application's streams on a sink ("sink") or a source ("source"),
+// from pactl's listing.
+std::vector<std::string> StreamsOn(pulse_testing::PrivatePulseDaemon& daemon, const std::string& kind, const std::string& device,
+                                   const std::string& application) {
     std::vector<std::string> found;
-    std::optional<std::string> sinks = daemon.Pactl({"list", "short", "sinks"}), inputs = daemon.Pactl({"list", "sink-inputs"});
-    if (!sinks || !inputs) return found;
-    std::string sinkIndex;
-    std::istringstream sinkLines(*sinks);
-    for (std::string line; std::getline(sinkLines, line);)
-        if (line.find("\t" + sink + "\t") != std::string::npos) sinkIndex = line.substr(0, line.find('\t'));
-    std::istringstream lines(*inputs);
-    std::string input, onSink;
+    const bool sink = kind == "sink";
+    std::optional<std::string> devices = daemon.Pactl({"list", "short", kind + "s"});
+    std::optional<std::string> streams = daemon.Pactl({"list", sink ? "sink-inputs" : "source-outputs"});
+    if (!devices || !streams) return found;
+    std::string deviceIndex;
+    std::istringstream deviceLines(*devices);
+    for (std::string line; std::getline(deviceLines, line);)
+        if (line.find("\t" + device + "\t") != std::string::npos) deviceIndex = line.substr(0, line.find('\t'));
+    const std::string header = sink ? "Sink Input #" : "Source Output #", on = sink ? "\tSink: " : "\tSource: ";
+    std::istringstream lines(*streams);
+    std::string stream, onDevice;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("Sink Input #", 0) == 0) input = line.substr(12), onSink.clear();
-        else if (line.find("\tSink: ") == 0) onSink = line.substr(7);
-        else if (line.find("application.name = \"Karvona\"") != std::string::npos && onSink == sinkIndex) found.push_back(input);
+        if (line.rfind(header, 0) == 0) stream = line.substr(header.size()), onDevice.clear();
+        else if (line.find(on) == 0) onDevice = line.substr(on.size());
+        else if (line.find("application.name = \"" + application + "\"") != std::string::npos && onDevice == deviceIndex)
+            found.push_back(stream);
     }
     return found;
+}
+
+std::vector<std::string> EngineStreamsOn(pulse_testing::PrivatePulseDaemon& daemon, const std::string& sink) {
+    return StreamsOn(daemon, "sink", sink, "Karvona");
 }
 
 // The samples of a saved mix's left channel, or both channels.
@@ -262,21 +272,24 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return (mic = WaveIndexOf(karvo::audio::WaveDirection::Input, rig.Mic())) >= 0; }, 15s));
         rig.engine->MicInStart();
         // The engine starts on the default devices; a daemon too busy to open the chosen
-        // one in time leaves it there, or without an output at all until the next start,
-        // so the choice is made again, with a start as the player's resume makes, until
-        // its stream is on the rig's speakers.
+        // ones in time leaves it there, or without an output or a microphone at all until
+        // the next start, so the choice is made again, with the starts the player's resume
+        // and microphone switch make, until its streams are on the rig's devices.
         auto chosen = std::chrono::steady_clock::time_point{};
         ASSERT_TRUE(WaitUntil([&] {
-            if (!EngineStreamsOn(m_daemon, rig.Out()).empty()) return true;
+            if (!EngineStreamsOn(m_daemon, rig.Out()).empty() && !StreamsOn(m_daemon, "source", rig.Mic(), "Karvona microphone").empty())
+                return true;
             if (std::chrono::steady_clock::now() - chosen > 2s) {
                 rig.engine->SetAudioId(out);
                 rig.engine->SetAudioInId(mic);
                 rig.engine->PausePlay();
+                rig.engine->MicInStart();
                 chosen = std::chrono::steady_clock::now();
             }
             return false;
         }, 30s))
-            << out << " " << mic << "\n" << m_daemon.Pactl({"list", "short", "sinks"}).value_or("") << m_daemon.Pactl({"list", "short", "sink-inputs"}).value_or("");
+            << out << " " << mic << "\n" << m_daemon.Pactl({"list", "short", "sinks"}).value_or("")
+            << m_daemon.Pactl({"list", "short", "sink-inputs"}).value_or("") << m_daemon.Pactl({"list", "short", "source-outputs"}).value_or("");
         rig.singer = std::make_unique<LeakSinger>(*rig.engine, rig.Out());
         ASSERT_TRUE(rig.singer->Start());
     }
