@@ -170,23 +170,33 @@ int WaveIndexOf(karvo::audio::WaveDirection direction, const std::string& name) 
     return -1;
 }
 
-// The indices of the engine's streams on a sink, from pactl's listing.
-std::vector<std::string> EngineStreamsOn(pulse_testing::PrivatePulseDaemon& daemon, const std::string& sink) {
+// The indices of an application's streams on a sink ("sink") or a source ("source"),
+// from pactl's listing.
+std::vector<std::string> StreamsOn(pulse_testing::PrivatePulseDaemon& daemon, const std::string& kind, const std::string& device,
+                                   const std::string& application) {
     std::vector<std::string> found;
-    std::optional<std::string> sinks = daemon.Pactl({"list", "short", "sinks"}), inputs = daemon.Pactl({"list", "sink-inputs"});
-    if (!sinks || !inputs) return found;
-    std::string sinkIndex;
-    std::istringstream sinkLines(*sinks);
-    for (std::string line; std::getline(sinkLines, line);)
-        if (line.find("\t" + sink + "\t") != std::string::npos) sinkIndex = line.substr(0, line.find('\t'));
-    std::istringstream lines(*inputs);
-    std::string input, onSink;
+    const bool sink = kind == "sink";
+    std::optional<std::string> devices = daemon.Pactl({"list", "short", kind + "s"});
+    std::optional<std::string> streams = daemon.Pactl({"list", sink ? "sink-inputs" : "source-outputs"});
+    if (!devices || !streams) return found;
+    std::string deviceIndex;
+    std::istringstream deviceLines(*devices);
+    for (std::string line; std::getline(deviceLines, line);)
+        if (line.find("\t" + device + "\t") != std::string::npos) deviceIndex = line.substr(0, line.find('\t'));
+    const std::string header = sink ? "Sink Input #" : "Source Output #", on = sink ? "\tSink: " : "\tSource: ";
+    std::istringstream lines(*streams);
+    std::string stream, onDevice;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("Sink Input #", 0) == 0) input = line.substr(12), onSink.clear();
-        else if (line.find("\tSink: ") == 0) onSink = line.substr(7);
-        else if (line.find("application.name = \"Karvona\"") != std::string::npos && onSink == sinkIndex) found.push_back(input);
+        if (line.rfind(header, 0) == 0) stream = line.substr(header.size()), onDevice.clear();
+        else if (line.find(on) == 0) onDevice = line.substr(on.size());
+        else if (line.find("application.name = \"" + application + "\"") != std::string::npos && onDevice == deviceIndex)
+            found.push_back(stream);
     }
     return found;
+}
+
+std::vector<std::string> EngineStreamsOn(pulse_testing::PrivatePulseDaemon& daemon, const std::string& sink) {
+    return StreamsOn(daemon, "sink", sink, "Karvona");
 }
 
 // The samples of a saved mix's left channel, or both channels.
@@ -209,20 +219,20 @@ std::vector<int16_t> MixSamples(const std::string& path, bool stereo) {
 #endif
 #endif
 
+// How many rigs sing at once. A sanitizer makes the engine's own work several times
+// dearer: four engines and their singers at once then need more than the two cores a
+// build machine may have, the server's streams stall for hundreds of milliseconds and its
+// figures wander by tens, and what is checked is the starved machine, not the engine (a
+// member's machine runs one engine). There the rigs take turns, two by two.
+#ifdef KARVONA_LEAK_SANITIZER
+constexpr size_t kRigsAtOnce = 2;
+#else
+constexpr size_t kRigsAtOnce = 4;
+#endif
+
 class SpeakerLeak : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-#ifdef KARVONA_LEAK_SANITIZER
-        // This case is about real time: four engines sing on a private sound server while the
-        // loopback's delay is measured. Under a sanitizer's slowdown on two cores the machine
-        // stalls for hundreds of milliseconds, the server's loopback itself moves (150 ms of
-        // delay heard as 105), and what is checked is the sanitizer's timing, not the engine.
-        // Under the thread sanitizer the four synths' loads also meet FluidSynth's sample cache,
-        // which is locked through glib, where the sanitizer cannot see.
-        // The estimator, the aligner and the scoring run under both sanitizers in their own
-        // tests, and the engine's threads in the threaded and device engine tests.
-        GTEST_SKIP() << "real time on a sound server is not what a sanitizer build checks";
-#endif
         // One rig per level, and one whose singer is alone on the shortest path.
         for (const Level& level : kLeakLevels) m_rigs.push_back(std::make_unique<LeakRig>(static_cast<int>(m_rigs.size()), GetParam(), level.gain, level.name));
         m_rigs.push_back(std::make_unique<LeakRig>(static_cast<int>(m_rigs.size()), 0, 0.0, "alone"));
@@ -262,19 +272,24 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return (mic = WaveIndexOf(karvo::audio::WaveDirection::Input, rig.Mic())) >= 0; }, 15s));
         rig.engine->MicInStart();
         // The engine starts on the default devices; a daemon too busy to open the chosen
-        // one in time leaves it there, so the choice is made again, as a member would,
-        // until its stream is on the rig's speakers.
+        // ones in time leaves it there, or without an output or a microphone at all until
+        // the next start, so the choice is made again, with the starts the player's resume
+        // and microphone switch make, until its streams are on the rig's devices.
         auto chosen = std::chrono::steady_clock::time_point{};
         ASSERT_TRUE(WaitUntil([&] {
-            if (!EngineStreamsOn(m_daemon, rig.Out()).empty()) return true;
+            if (!EngineStreamsOn(m_daemon, rig.Out()).empty() && !StreamsOn(m_daemon, "source", rig.Mic(), "Karvona microphone").empty())
+                return true;
             if (std::chrono::steady_clock::now() - chosen > 2s) {
                 rig.engine->SetAudioId(out);
                 rig.engine->SetAudioInId(mic);
+                rig.engine->PausePlay();
+                rig.engine->MicInStart();
                 chosen = std::chrono::steady_clock::now();
             }
             return false;
         }, 30s))
-            << out << " " << mic << "\n" << m_daemon.Pactl({"list", "short", "sinks"}).value_or("") << m_daemon.Pactl({"list", "short", "sink-inputs"}).value_or("");
+            << out << " " << mic << "\n" << m_daemon.Pactl({"list", "short", "sinks"}).value_or("")
+            << m_daemon.Pactl({"list", "short", "sink-inputs"}).value_or("") << m_daemon.Pactl({"list", "short", "source-outputs"}).value_or("");
         rig.singer = std::make_unique<LeakSinger>(*rig.engine, rig.Out());
         ASSERT_TRUE(rig.singer->Start());
     }
@@ -391,9 +406,12 @@ protected:
 };
 
 TEST_P(SpeakerLeak, TheSingerIsScoredAndLinedUpNotTheSpeakers) {
-    std::vector<std::thread> runs;
-    for (const auto& rig : m_rigs) runs.emplace_back([this, &rig] { RunRig(*rig); });
-    for (std::thread& run : runs) run.join();
+    for (size_t first = 0; first < m_rigs.size(); first += kRigsAtOnce) {
+        std::vector<std::thread> runs;
+        for (size_t i = first; i < std::min(m_rigs.size(), first + kRigsAtOnce); ++i)
+            runs.emplace_back([this, &rig = *m_rigs[i]] { RunRig(rig); });
+        for (std::thread& run : runs) run.join();
+    }
 
     const LeakRig& alone = *m_rigs.back();
     std::printf("delay %d ms: singing alone weighted %d (pitch %d, beat %d, emotion %d)\n", GetParam(), alone.onKey.weighted,

@@ -23,11 +23,23 @@ void SilenceFluidLog() {
     });
 }
 
+// Synths of one process share a soundfont's samples through FluidSynth's process-wide
+// cache, which FluidSynth locks with GLib's mutex: engines opened side by side (each loads
+// its synth on a thread of its own) take turns here as well, so the cache and the samples
+// in it pass from one synth to the next through a lock ThreadSanitizer sees, like every
+// other hand-over between the engine's threads. A synth after the first finds the samples
+// in the cache, so taking turns costs little.
+std::mutex& SynthLifetimeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 std::unique_ptr<Synth> Synth::Create(const SynthConfig& config, const std::string& soundFontPath) {
     SilenceFluidLog();
     std::unique_ptr<Synth> synth(new Synth());
+    std::lock_guard<std::mutex> turn(SynthLifetimeLock());   // let go before a failed synth is deleted
     synth->m_settings = new_fluid_settings();
     if (synth->m_settings == nullptr) return nullptr;
     fluid_settings_t* s = synth->m_settings;
@@ -55,6 +67,7 @@ std::unique_ptr<Synth> Synth::Create(const SynthConfig& config, const std::strin
 }
 
 Synth::~Synth() {
+    std::lock_guard<std::mutex> turn(SynthLifetimeLock());   // the last synth of a soundfont frees its samples
     if (m_synth != nullptr) delete_fluid_synth(m_synth);
     if (m_settings != nullptr) delete_fluid_settings(m_settings);
 }
