@@ -66,24 +66,29 @@ endif()
 #   QT           the cases run Qt offscreen (no display needed).
 #   SERIAL       no other test runs beside a case: it keeps real time on real devices,
 #                which a machine busy with other tests would starve.
-#   SCREENSHOT   the cases take pictures of real windows on a display server; the
-#                AddressSanitizer build leaves them out (what they draw runs under it in
-#                the targets that test the same windows in process).
+#   MEMORY       the target's cases also run in the AddressSanitizer build (ctest label
+#                "memory"); give it to tests of code that reads outside bytes (files,
+#                replies, messages from other programs) or keeps buffers by hand.
 #   ENVIRONMENT  extra NAME=value pairs for every case.
 # A ThreadSanitizer build (KARVO_SANITIZE=thread) adds only THREADED targets to its
-# "tsan_tests" target, so that run compiles and runs just the code it matters for.
+# "tsan_tests" target, an AddressSanitizer build only MEMORY targets to "asan_tests", so
+# each run compiles and runs just the code it matters for.
 function(karvo_add_test name)
-    cmake_parse_arguments(ARG "THREADED;QT;SERIAL;SCREENSHOT" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "THREADED;QT;SERIAL;MEMORY" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     set(labels "")
     set(environment ${ARG_ENVIRONMENT})
     if(ARG_THREADED)
-        set(labels threads)
+        list(APPEND labels threads)
         set_property(GLOBAL APPEND PROPERTY KARVO_THREADED_TESTS ${name})
+    endif()
+    if(ARG_MEMORY)
+        list(APPEND labels memory)
+        set_property(GLOBAL APPEND PROPERTY KARVO_MEMORY_TESTS ${name})
     endif()
     if(ARG_QT)
         list(APPEND environment QT_QPA_PLATFORM=offscreen)
     endif()
-    if((KARVO_SANITIZE STREQUAL "thread" AND NOT ARG_THREADED) OR (KARVO_SANITIZE STREQUAL "address" AND ARG_SCREENSHOT))
+    if((KARVO_SANITIZE STREQUAL "thread" AND NOT ARG_THREADED) OR (KARVO_SANITIZE STREQUAL "address" AND NOT ARG_MEMORY))
         add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
     else()
         add_executable(${name} ${ARG_SOURCES})

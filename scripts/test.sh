@@ -2,7 +2,8 @@
 # Sets up the machine, builds Karvo and runs its whole test suite.
 #   scripts/test.sh              gcc build (build/), every test
 #   scripts/test.sh --sanitize   clang AddressSanitizer + UndefinedBehaviorSanitizer build
-#                                (build-asan/), every test; its objects also serve the fuzz targets
+#                                (build-asan/), the tests of code that reads outside bytes or
+#                                keeps its own buffers, and the fuzz targets, which share its objects
 #   scripts/test.sh --tsan       clang ThreadSanitizer build (build-tsan/), the tests of code
 #                                whose threads share state
 #   scripts/test.sh --fuzz SECS  the sanitizer build's fuzz targets, SECS seconds of fuzzing in all
@@ -32,7 +33,8 @@ esac
 # Check: -O1 without debug information; unity batches of the sources of each target.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DKARVO_UNITY=ON -DKARVO_BENCH=OFF "${flags[@]}"
 case "$mode" in
-    normal|asan) cmake --build "$dir" -j "$jobs" ;;
+    normal)      cmake --build "$dir" -j "$jobs" ;;
+    asan)        cmake --build "$dir" -j "$jobs" --target asan_tests fuzzers ;;
     tsan)        cmake --build "$dir" -j "$jobs" --target tsan_tests ;;
     fuzz)        cmake --build "$dir" -j "$jobs" --target fuzzers ;;
 esac
@@ -52,5 +54,6 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(supp 
 [ "$mode" = normal ] || export KARVO_SCREENSHOT_WAIT_SCALE=3
 
 labels=()
+[ "$mode" = asan ] && labels=(-L memory)
 [ "$mode" = tsan ] && labels=(-L threads)
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "${labels[@]}"

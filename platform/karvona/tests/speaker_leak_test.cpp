@@ -428,7 +428,9 @@ TEST_P(SpeakerLeak, TheSingerIsScoredAndLinedUpNotTheSpeakers) {
         EXPECT_NEAR(rig.onKey.weighted, alone.onKey.weighted, 10);
         EXPECT_LE(rig.offKey.weighted, rig.onKey.weighted - 20);
         EXPECT_LE(std::abs(rig.alignmentMs), 20);
-        if (rig.stopMs >= 50) EXPECT_GE(rig.pollsDuringStop, 2);
+        if (rig.stopMs >= 50) {
+            EXPECT_GE(rig.pollsDuringStop, 2);
+        }
     }
 }
 

@@ -127,7 +127,9 @@ TEST_F(MenuSequences, LeaveTheStacksStateFocusAndWindowsAsTheRulesSay) {
         EXPECT_EQ(StackNames(1), sequence.singStack);
         EXPECT_EQ(g_menuState, sequence.state);
         EXPECT_EQ(g_prevMenuState, sequence.previousState);
-        if (sequence.focus != L"?") EXPECT_EQ(focus, sequence.focus);
+        if (sequence.focus != L"?") {
+            EXPECT_EQ(focus, sequence.focus);
+        }
         EXPECT_EQ(visible, sequence.visible);
         std::vector<WPARAM> posts;
         for (const auto& post : Main().posts) {
