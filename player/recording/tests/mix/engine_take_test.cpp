@@ -48,8 +48,8 @@ protected:
         UseComponents(true);
     }
 
-    // Sings the song from its start to the song time given (ms x 1024), with the lyric file saved
-    // from the engine's tables and the current entry's names; the take's whole seconds.
+    // Sings the song from its start to the song time given (ms x 1024), with the lyric file
+    // saved from the engine's tables and the current entry's names; the take's whole seconds.
     int SingUntil(const std::string& song, int songTime) {
         EXPECT_EQ(KarvoOpenLyricsFromBuffer(song.data(), static_cast<int>(song.size())), 0);
         CLyricsData lyrics;
