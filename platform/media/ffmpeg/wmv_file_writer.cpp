@@ -1,6 +1,7 @@
 #include "ffmpeg/wmv_file_writer.h"
 
 #include "ffmpeg/ffmpeg_log.h"
+#include "ffmpeg/stage_thread.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,6 +14,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace karvo::media {
@@ -20,6 +22,9 @@ namespace karvo::media {
 namespace {
 
 constexpr AVRational kHundredNanoseconds{1, 10000000};
+// Pictures waiting for each stage of the video (conversion, encoding): enough to ride out
+// an uneven frame or two, few enough that the caller never runs far ahead.
+constexpr int kQueuedPictures = 3;
 
 HRESULT FileError(int) { return MEDIA_E_FILE_ERROR; }
 
@@ -51,6 +56,18 @@ struct FifoDeleter {
 
 using namespace writer_detail;
 
+// A picture as the caller handed it, copied top row first without row padding: its
+// sample goes back upstream at once.
+struct WmvFileWriter::PictureCopy {
+    std::vector<uint8_t> bytes;
+    int64_t pts = 0;
+};
+
+// A picture converted for the encoder.
+struct WmvFileWriter::EncoderFrame {
+    std::unique_ptr<AVFrame, FrameDeleter> frame;
+};
+
 struct WmvFileWriter::Impl {
     struct Stream {
         WmStreamInfo info;
@@ -60,12 +77,17 @@ struct WmvFileWriter::Impl {
         int inputChannels = 0;         // audio
         AVStream* avStream = nullptr;
         std::unique_ptr<AVCodecContext, CodecContextDeleter> codec;
-        std::unique_ptr<AVFrame, FrameDeleter> frame;
+        std::unique_ptr<AVFrame, FrameDeleter> frame;   // audio: the encoder's input
         std::unique_ptr<AVPacket, PacketDeleter> packet;
         std::unique_ptr<SwsContext, SwsDeleter> scaler;
         std::unique_ptr<SwrContext, SwrDeleter> resampler;
         std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
         std::vector<float> planes[2];  // resampler output, kept between calls
+        AVRational timeBase{0, 1};     // the encoder's, kept for the caller's thread
+        // Video: the conversion's thread (the scaler is its own) and the encoder's (the
+        // codec, the packet and the muxing of the stream are its own once the file is open).
+        std::unique_ptr<StageThread<PictureCopy>> converter;
+        std::unique_ptr<StageThread<EncoderFrame>> encoder;
         int64_t lastPts = INT64_MIN;   // video: the last frame slot written
         int64_t nextPts = 0;           // audio: the next sample, in output samples
         bool started = false;
@@ -82,6 +104,11 @@ struct WmvFileWriter::Impl {
     int64_t headerBytes = 0;
 
     ~Impl() {
+        // The video stages mux into the format: they end first, in their order.
+        for (auto& s : streams) {
+            s->converter.reset();
+            s->encoder.reset();
+        }
         if (format) {
             if (format->pb) avio_closep(&format->pb);
             avformat_free_context(format);
@@ -89,6 +116,8 @@ struct WmvFileWriter::Impl {
     }
 
     HRESULT OpenVideo(Stream& s);
+    HRESULT StartVideoStages(Stream& s);
+    HRESULT Convert(Stream& s, const PictureCopy& picture);
     HRESULT OpenAudio(Stream& s);
     HRESULT Drain(Stream& s);
     HRESULT SendFrame(Stream& s, AVFrame* frame);
@@ -147,11 +176,6 @@ HRESULT WmvFileWriter::Impl::OpenVideo(Stream& s) {
     if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(c, codec, nullptr) < 0) return MEDIA_E_ENCODER;
 
-    s.frame.reset(av_frame_alloc());
-    s.frame->format = c->pix_fmt;
-    s.frame->width = c->width;
-    s.frame->height = c->height;
-    if (av_frame_get_buffer(s.frame.get(), 0) < 0) return E_OUTOFMEMORY;
     AVPixelFormat from = s.input.bytesPerPixel == 3 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0;
     s.scaler.reset(sws_getContext(s.input.width, s.input.height, from, c->width, c->height, c->pix_fmt, SWS_BILINEAR,
                                   nullptr, nullptr, nullptr));
@@ -202,6 +226,7 @@ HRESULT WmvFileWriter::Open(const std::string& utf8Path) {
         if (!s->avStream || !s->packet) return E_OUTOFMEMORY;
         if (avcodec_parameters_from_context(s->avStream->codecpar, s->codec.get()) < 0) return MEDIA_E_ENCODER;
         s->avStream->time_base = s->codec->time_base;
+        s->timeBase = s->codec->time_base;
     }
     // wmav2 starts 2048 samples early; shifting every stream to hide that made the
     // video 46 ms late, so negative times stay.
@@ -210,8 +235,59 @@ HRESULT WmvFileWriter::Open(const std::string& utf8Path) {
     if (avio_open(&m.format->pb, ("file:" + utf8Path).c_str(), AVIO_FLAG_WRITE) < 0) return MEDIA_E_FILE_ERROR;
     if (avformat_write_header(m.format, nullptr) < 0) return MEDIA_E_FILE_ERROR;
     m.headerBytes = avio_tell(m.format->pb);
+    for (auto& s : m.streams) {
+        HRESULT hr = s->video ? m.StartVideoStages(*s) : S_OK;
+        if (FAILED(hr)) return hr;
+    }
     std::lock_guard<std::mutex> lock(m.muxLock);
     m.open = true;
+    return S_OK;
+}
+
+HRESULT WmvFileWriter::Impl::StartVideoStages(Stream& s) {
+    std::vector<std::unique_ptr<EncoderFrame>> frames;
+    for (int i = 0; i < kQueuedPictures; ++i) {
+        auto frame = std::make_unique<EncoderFrame>();
+        frame->frame.reset(av_frame_alloc());
+        if (!frame->frame) return E_OUTOFMEMORY;
+        frame->frame->format = s.codec->pix_fmt;
+        frame->frame->width = s.codec->width;
+        frame->frame->height = s.codec->height;
+        if (av_frame_get_buffer(frame->frame.get(), 0) < 0) return E_OUTOFMEMORY;
+        frames.push_back(std::move(frame));
+    }
+    std::vector<std::unique_ptr<PictureCopy>> copies;
+    for (int i = 0; i < kQueuedPictures; ++i) {
+        copies.push_back(std::make_unique<PictureCopy>());
+        copies.back()->bytes.resize(static_cast<size_t>(s.input.width) * s.input.bytesPerPixel * s.input.height);
+    }
+    s.encoder = std::make_unique<StageThread<EncoderFrame>>();
+    HRESULT hr = s.encoder->Start(std::move(frames), [this, &s](EncoderFrame* item) {
+        return SendFrame(s, item ? item->frame.get() : nullptr);
+    });
+    if (FAILED(hr)) return hr;
+    s.converter = std::make_unique<StageThread<PictureCopy>>();
+    return s.converter->Start(std::move(copies), [this, &s](PictureCopy* picture) {
+        return picture ? Convert(s, *picture) : S_OK;
+    });
+}
+
+// On the conversion's thread: into a frame of the encoder's, then queued for it.
+HRESULT WmvFileWriter::Impl::Convert(Stream& s, const PictureCopy& picture) {
+    EncoderFrame* item = nullptr;
+    HRESULT hr = s.encoder->TakeFree(&item);
+    if (FAILED(hr)) return hr;
+    AVFrame* frame = item->frame.get();
+    // The encoder may still hold a reference to the picture it last had from this frame.
+    if (av_frame_make_writable(frame) < 0) {
+        s.encoder->GiveBack(item);
+        return E_OUTOFMEMORY;
+    }
+    const uint8_t* source[1] = {picture.bytes.data()};
+    const int stride[1] = {s.input.width * s.input.bytesPerPixel};
+    sws_scale(s.scaler.get(), source, stride, 0, s.input.height, frame->data, frame->linesize);
+    frame->pts = picture.pts;
+    s.encoder->Queue(item);
     return S_OK;
 }
 
@@ -255,16 +331,19 @@ HRESULT WmvFileWriter::WriteVideo(int index, const FrameView& input, REFERENCE_T
     if (input.Width() != s.input.width || input.Height() != s.input.height || input.BytesPerPixel() != s.input.bytesPerPixel) {
         return E_INVALIDARG;
     }
-    const int64_t pts = av_rescale_q_rnd(start, kHundredNanoseconds, s.codec->time_base, AV_ROUND_NEAR_INF);
+    const int64_t pts = av_rescale_q_rnd(start, kHundredNanoseconds, s.timeBase, AV_ROUND_NEAR_INF);
     if (pts <= s.lastPts) return S_FALSE;
-    if (av_frame_make_writable(s.frame.get()) < 0) return E_OUTOFMEMORY;
-    // Picture row 0 first: bottom-up rows are read from the last one up.
-    const uint8_t* source[1] = {input.Row(0)};
-    const int stride[1] = {input.BottomUp() ? -input.Stride() : input.Stride()};
-    sws_scale(s.scaler.get(), source, stride, 0, input.Height(), s.frame->data, s.frame->linesize);
-    s.frame->pts = pts;
+    // Copied here, converted and encoded on the stream's own threads; a failure of either
+    // or of the file shows at the next frame (and at the end).
+    PictureCopy* picture = nullptr;
+    HRESULT hr = s.converter->TakeFree(&picture);
+    if (FAILED(hr)) return hr;
+    const size_t rowBytes = static_cast<size_t>(input.Width()) * input.BytesPerPixel();
+    for (int y = 0; y < input.Height(); ++y) std::memcpy(picture->bytes.data() + y * rowBytes, input.Row(y), rowBytes);
+    picture->pts = pts;
     s.lastPts = pts;
-    return m_impl->SendFrame(s, s.frame.get());
+    s.converter->Queue(picture);
+    return S_OK;
 }
 
 HRESULT WmvFileWriter::Impl::WriteAudioFrames(Stream& s, bool flush) {
@@ -329,6 +408,12 @@ HRESULT WmvFileWriter::EndStream(int index) {
         int converted = swr_convert(s.resampler.get(), planes, 4096, nullptr, 0);
         if (converted > 0) av_audio_fifo_write(s.fifo.get(), reinterpret_cast<void**>(planes), converted);
         hr = m_impl->WriteAudioFrames(s, true);
+    }
+    if (s.video) {
+        // What is queued goes through both stages, then the encoder drains on its thread.
+        hr = s.converter->Finish();
+        const HRESULT drained = s.encoder->Finish();
+        return FAILED(hr) ? hr : drained;
     }
     HRESULT flushed = m_impl->SendFrame(s, nullptr);
     return FAILED(hr) ? hr : flushed;

@@ -1,6 +1,7 @@
 // A WMV file (ASF with wmv1/wmv2 video and wmav1/wmav2 sound) written from RGB frames
-// and 16-bit PCM. Each stream encodes on its caller's thread; one lock guards the
-// muxer. No FFmpeg type appears here.
+// and 16-bit PCM. Sound encodes on its caller's thread; pictures are copied on theirs,
+// then converted and encoded on two threads of the video stream's own, a few frames
+// behind. One lock guards the muxer. No FFmpeg type appears here.
 #pragma once
 
 #include <memory>
@@ -30,7 +31,8 @@ public:
     HRESULT Open(const std::string& utf8Path);
 
     // One frame with its start in 100 ns. S_FALSE: dropped, as its frame slot did not
-    // advance past the last one written.
+    // advance past the last one written. A failure of the encoding or of the file shows
+    // at a later frame, at EndStream and at Finish.
     HRESULT WriteVideo(int stream, const FrameView& frame, REFERENCE_TIME start);
     // Interleaved samples; the first call's start places the stream in time.
     HRESULT WriteAudio(int stream, const uint8_t* pcm, size_t bytes, REFERENCE_TIME start);
@@ -43,6 +45,8 @@ public:
 
 private:
     struct Impl;
+    struct PictureCopy;
+    struct EncoderFrame;
     std::unique_ptr<Impl> m_impl;
 };
 

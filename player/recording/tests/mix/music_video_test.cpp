@@ -9,61 +9,20 @@
 #include <fstream>
 
 #include "cut_wmv_video.h"
-#include "karvo/filters/lyric_overlay.h"
 #include "karvo/lyric/lyrics_data.h"
-#include "karvo/media/filter_graph.h"
-#include "karvo/media/testing/decoded_file.h"
-#include "karvo/media/testing/fixture_writer.h"
-#include "karvo/testing/temp_folder.h"
-#include "karvo/text_codec.h"
-#include "kvcom/plugin_module.h"
-#include "kvgdi/font.h"
+#include "kvgdi/image.h"
 #include "mix_manager.h"
 #include "recording/player_recording.h"
-#include "source/clips.h"
-#include "support/put_whole.h"
+#include "support/music_video_files.h"
 #include "uikit/image_res_manager.h"
-#include "uikit/ocx_manager.h"
 #include "uikit/skin_names.h"
 #include "wav_wmv_mix.h"
-#include "writer/ffprobe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using media_test::Seconds;
-
-constexpr REFERENCE_TIME kFrame = 500000;   // 20 frames a second
-constexpr REFERENCE_TIME kSecond = 10000000;
-constexpr const wchar_t* kCaptionFont = L"微软雅黑";
-
-// A barcode clip of the frames given, 640 x 480, without sound; written once per program.
-std::string BarcodeClip(int frames) {
-    media_test::ClipSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.frameDuration = kFrame;
-    spec.frames = frames;
-    return media_test::Clip(spec);
-}
-
-std::vector<int> Barcodes(const karvo::media::testing::DecodedFile& file) {
-    std::vector<int> codes;
-    for (const auto& frame : file.frames) codes.push_back(frame.barcode);
-    return codes;
-}
-
-std::vector<int> Codes(int from, int to) {
-    std::vector<int> codes;
-    for (int i = from; i <= to; ++i) codes.push_back(i);
-    return codes;
-}
-
-std::vector<int> Joined(std::initializer_list<std::vector<int>> runs) {
-    std::vector<int> all;
-    for (const auto& run : runs) all.insert(all.end(), run.begin(), run.end());
-    return all;
-}
+using namespace recording_test;
 
 TEST(CutWmvVideo, RepeatsAShortSourceAndStopsALongOneAtTheEndTime) {
     struct Case {
@@ -120,33 +79,14 @@ TEST(CutWmvVideo, AMissingSourceFailsAndWritesNothing) {
     EXPECT_FALSE(fs::exists(folder.File("cut.wmv")));
 }
 
-// The program folder as the mix finds it: the recordings' profile and a component list
-// naming the lyric blend module beside the test (or none).
-class MusicVideo : public ::testing::Test {
+// The take's files with a lyric file of a title and a line in each row.
+class MusicVideo : public MusicVideoFolder {
 protected:
-    static void SetUpTestSuite() {
-        karvo::media::RegisterMediaClasses();
-        recording_test::PutWhole(ProgramRecordFolder() / "album_1_chs_VGA.prx",
-                                 FileText(std::string(KARVO_MEDIA_PROFILES) + "/album_1_chs_VGA.prx"));
-    }
-    static fs::path ProgramRecordFolder() { return fs::path(kvcom::ProgramFolder()) / "Record"; }
-
     void SetUp() override {
         QImage beats(80, 20, QImage::Format_ARGB32_Premultiplied);
         beats.fill(0xFF00C000);
         CImageResManager::GetInstance()->SetImage(uikit::kPictureSmallBigBeatBat, std::make_unique<kvgdi::Bitmap>(beats));
         WriteLyricFile();
-    }
-
-    void UseComponents(bool lyricModule) {
-        std::ofstream list(m_folder.File("ocx.xml"));
-        list << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OCX>\n";
-        if (lyricModule)
-            list << "  <ITEM NAME=\"LyricBlendFilter\" PATH=\"LyricBlendFilter.so\" GUIID=\""
-                 << kvcom::GuidToString(CLSID_LyricBlendFilter) << "\"/>\n";
-        list << "</OCX>\n";
-        list.close();
-        ASSERT_EQ(m_components.Load(karvo::Utf8ToWide(m_folder.File("ocx.xml"))), 1);
     }
 
     // A title and one line in each row, sung from 1 s to 3 s.
@@ -195,51 +135,7 @@ protected:
         return watched->GetProgress();
     }
 
-    std::wstring Wide(const char* name) const { return karvo::Utf8ToWide(m_folder.File(name)); }
-
-    TempFolder m_folder;
-    COcxManager m_components;
 };
-
-// Pixels of a frame of the file that differ strongly from the same frame of the cut video
-// (both decoded by the ffmpeg program), counted in bands of rows.
-struct Ink {
-    int title = 0;
-    int rows = 0;
-    int elsewhere = 0;
-};
-
-std::optional<QImage> Frame(const std::string& path, int index) {
-    const auto rgb = media_test::RunTool({"ffmpeg", "-v", "error", "-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")",
-                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    if (!rgb || rgb->size() != 640u * 480 * 3) return std::nullopt;
-    QImage image(640, 480, QImage::Format_RGB888);
-    for (int y = 0; y < 480; ++y) std::memcpy(image.scanLine(y), rgb->data() + static_cast<size_t>(y) * 1920, 1920);
-    return image;
-}
-
-Ink InkOf(const QImage& made, const QImage& clip, int rowHeight) {
-    const int titleTop = 240 - rowHeight, titleBottom = 240 + rowHeight;
-    const int lyricsTop = 480 - 2 * rowHeight - 20;
-    Ink ink;
-    for (int y = 0; y < 480; ++y) {
-        const uchar* a = made.constScanLine(y);
-        const uchar* b = clip.constScanLine(y);
-        for (int x = 0; x < 640 * 3; x += 3) {
-            int difference = 0;
-            for (int c = 0; c < 3; ++c) difference = std::max(difference, std::abs(a[x + c] - b[x + c]));
-            if (difference < 96) continue;
-            if (y >= titleTop && y < titleBottom) {
-                ++ink.title;
-            } else if (y >= lyricsTop) {
-                ++ink.rows;
-            } else {
-                ++ink.elsewhere;
-            }
-        }
-    }
-    return ink;
-}
 
 TEST_F(MusicVideo, TheTakesVideoSoundAndLyricsMakeOneWmvOfTheSoundsLength) {
     struct Case {
@@ -266,8 +162,7 @@ TEST_F(MusicVideo, TheTakesVideoSoundAndLyricsMakeOneWmvOfTheSoundsLength) {
         // Every frame of the cut, in order (the frame at 4 s included).
         EXPECT_EQ(Barcodes(*file), Codes(0, 80));
 
-        const kvgdi::Font font(kCaptionFont, 30.0f, kvgdi::FontStyleRegular, kvgdi::UnitPixel);
-        const int rowHeight = static_cast<int>(font.GetHeight(96.0f) * 1.2f);
+        const int rowHeight = CaptionRowHeight();
         Ink total;
         for (int index : {10, 40}) {   // 0.5 s: the title; 2 s: the line being sung
             const auto madeFrame = Frame(made, index);
