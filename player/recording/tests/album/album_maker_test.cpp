@@ -227,7 +227,9 @@ TEST_F(AlbumMaker, TheCellsPaintIconsThumbnailsMarksLabelsAndTheFocus) {
     for (const Cell& c : firstCells) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CountNear(firstPage, icon(c.cell), c.icon, 12), all(icon(c.cell)));
-        if (c.mark) EXPECT_EQ(CountNear(firstPage, mark(c.cell), *c.mark, 12), all(mark(c.cell)));
+        if (c.mark) {
+            EXPECT_EQ(CountNear(firstPage, mark(c.cell), *c.mark, 12), all(mark(c.cell)));
+        }
         EXPECT_EQ(CountNear(firstPage, focusStrip(c.cell), kFocus, 12), c.focused ? all(focusStrip(c.cell)) : 0);
         // The name in white, the focused one's in the highlight.
         EXPECT_GT(CountNear(firstPage, label(c.cell), c.focused ? 0xFFB3FFFF : 0xFFFFFFFF, 40), 5);
