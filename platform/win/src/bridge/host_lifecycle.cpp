@@ -101,6 +101,13 @@ void ApplyStylesToHost(Wnd& wnd) {
         PrepareTopLevelForShow(wnd);
         widget->show();
     }
+    // The native window made again for the new flags takes the clicks of a window that
+    // lets them through (measured on X: a topmost click-through overlay then blocked the
+    // window under it) until its own window is told the flags once more.
+    if ((flags & Qt::WindowTransparentForInput) && widget->windowHandle() != nullptr) {
+        widget->windowHandle()->setFlags(flags & ~Qt::WindowTransparentForInput);
+        widget->windowHandle()->setFlags(flags);
+    }
 }
 
 void PrepareTopLevelForShow(Wnd& wnd) {
