@@ -344,10 +344,12 @@ std::string EveningRun::LyricBandShows(const std::string& shot) {
             if (!lyrics) return false;
             const std::optional<QImage> screen = Screenshot(shot);
             if (!screen) return false;
-            // The rows' letters are white, drawn with a dark outline.
+            // The rows' letters are white, drawn with a dark outline, from the band's left;
+            // the player's tips show at its right.
             const QRect band = AsQRect(lyrics->rect);
-            reason = NotBlank(*screen, band);
-            if (reason.empty()) reason = Shows(*screen, band, Qt::white, 0.01, 24);
+            const QRect rows(band.x(), band.y(), band.width() * 2 / 5, band.height());
+            reason = NotBlank(*screen, rows, 12, 0.97);
+            if (reason.empty()) reason = Shows(*screen, rows, Qt::white, 0.01, 24);
             return reason.empty();
         },
         20s);
@@ -384,19 +386,29 @@ StepOutcome EveningRun::ShowScore() {
         Screenshot("evening-7-no-score");
         return checks.Outcome();
     }
-    // Its rows are revealed one after the other.
+    // Its rows are revealed one after the other: the scores are yellow in the box at the top.
+    const ScreenRect& r = score->rect;
+    const QRect box(r.x + r.width / 5, r.y + r.height * 3 / 20, r.width * 3 / 5, r.height * 17 / 60);
     std::string blank;
+    std::string scores;
     WaitFor(
         [&] {
             const std::optional<QImage> screen = Screenshot("evening-7-score");
             blank = screen ? NotBlank(*screen, AsQRect(score->rect)) : "no screenshot";
-            return blank.empty();
+            scores = screen ? Shows(*screen, box, QColor(255, 255, 0), 0.003, 60) : "no screenshot";
+            return blank.empty() && scores.empty();
         },
         20s);
     checks.ExpectNoReason(blank, "the score window");
-    checks.Expect(ClickPlayerElement(*score, L"CScoreWnd", L"113") &&
-                      WaitFor([] { return ShownWindows("CScoreWnd").empty(); }, 10s),
-                  "the score window's close button does not close it");
+    checks.ExpectNoReason(scores, "the score window's scores");
+    // Closed, the main menu is back (the search misses a window now and then: gone twice).
+    int goneSeen = 0;
+    const bool closed = ClickPlayerElement(*score, L"CScoreWnd", L"113") &&
+                        WaitFor([&] { return (goneSeen = ShownWindows("CScoreWnd").empty() ? goneSeen + 1 : 0) >= 2; }, 10s);
+    if (!checks.Expect(closed && WaitForPage(L"MainMenu", 10s).has_value(),
+                       "the score window's close button does not bring the main menu back")) {
+        Screenshot("evening-7-not-closed");
+    }
     return checks.Outcome();
 }
 
