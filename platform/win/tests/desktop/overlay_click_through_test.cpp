@@ -36,10 +36,7 @@ TEST(ClickThrough, ARealClickPassesALayeredTransparentWindowAlsoWhenMadeTopmost)
         // Owned by the window below, as a movie window is by its page.
         ASSERT_TRUE(overlay.CreateEx(WS_EX_LAYERED | WS_EX_TRANSPARENT, L"ClickOverlay", L"", WS_POPUP | WS_VISIBLE, 100,
                                      100, 300, 200, below.GetSafeHwnd()));
-        if (madeTopmost) {
-            overlay.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            overlay.BringWindowToTop();
-        }
+        if (madeTopmost) overlay.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         kvwin::test::PumpFor(500);   // both are mapped and stacked
         below.LogOnly({WM_LBUTTONDOWN});
         overlay.LogOnly({WM_LBUTTONDOWN});
