@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "karvo/text_codec.h"
+#include "sung_voice.h"
 #include "kvwin/cross_process.h"
 #include "uikit/kit_context.h"
 #include "uikit/ui_numbers.h"
@@ -31,6 +32,11 @@ EveningRun::EveningRun(EveningOptions options) : m_options(std::move(options)), 
     ::setenv("XDG_CONFIG_HOME", (m_root.Path() / "config").c_str(), 1);
     if (!kvwin::StartCrossProcessMessaging()) m_setupError = "the window protocol did not start";
     if (!m_sound.Start()) m_setupError = "the private sound server did not start: " + m_sound.Error();
+    // The member sings the song twice: scored, then recorded.
+    m_voice = m_root.Path() / "voice.wav";
+    const SungVoice voice = WriteSungVoice(m_options.songsFolder / kSungSongFile, m_voice, 2);
+    if (!voice.error.empty()) m_setupError = voice.error;
+    m_songSeconds = voice.songSeconds;
     if (LoadUIDefinitionFile(karvo::Utf8ToWide((Programs() / "Data/UIXML/ChsMain.xml").string()), m_lobbyUi) != 1) {
         m_setupError = "the lobby's UI definition could not be read";
     }
@@ -46,6 +52,8 @@ std::vector<std::string> EveningRun::Environment() const {
         "QT_QPA_PLATFORM=xcb",
         // Cameras that show a moving test picture.
         "KARVO_FAKE_CAMERAS=Evening Camera",
+        // The member's voice, sung into the engine's microphone.
+        "KARVONA_MIC=" + m_voice.string(),
     };
 }
 

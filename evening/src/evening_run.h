@@ -25,6 +25,11 @@
 
 namespace evening {
 
+// The song the member finds by its title's pinyin initials and sings, and its file in the
+// songs folder.
+inline constexpr const char* kSungSongInitials = "LZLH";
+inline constexpr const char* kSungSongFile = "tigers.kvs";
+
 struct EveningOptions {
     std::filesystem::path programFolder;   // the build's program folder, copied for the run
     std::filesystem::path songsFolder;     // the catalogue's songs
@@ -80,6 +85,16 @@ private:
 
     // The player's page of this window name once it has settled; none after the time-out.
     std::optional<XWindow> WaitForPage(const std::wstring& name, std::chrono::milliseconds timeout) const;
+    // "点歌", "歌曲搜索", "歌名首拼" and the song's initials from the player's main menu to
+    // the song list page of the search (screenshots named from `shot`).
+    void OpenSongList(Checks& checks, const std::string& shot);
+    // Chooses what to do with the first song of the list page: its row, then the button of
+    // the song choice (by its RESID).
+    bool ChooseOnListPage(const std::wstring& button, const std::string& shot);
+    // The lyric window over the player's main dialog, while it shows; checks that its band
+    // is painted on a screenshot taken while the song plays.
+    std::optional<XWindow> LyricWindow() const;
+    std::string LyricBandShows(const std::string& shot);
     // Drags the lobby's panel to the right edge of the screen, off the player's pages.
     bool MovePanelAside();
 
@@ -99,6 +114,8 @@ private:
     UIDefinitionTable m_lobbyUi;
     UIDefinitionTable m_playerUi;
     std::string m_password;   // the demo member's, as the service printed it once
+    std::filesystem::path m_voice;   // the microphone of the player's engine
+    double m_songSeconds = 0;        // how long the song found is played
     std::optional<XWindow> m_mainWindow;
     std::optional<XWindow> m_playerWindow;
     std::string m_setupError;

@@ -13,6 +13,8 @@
 #include "lobby/login_dlg.h"
 #include "lobby/login_windows.h"
 #include "screen_check.h"
+#include "uikit/kit_context.h"
+#include "writer/ffprobe.h"
 
 namespace evening {
 
@@ -259,71 +261,237 @@ StepOutcome EveningRun::StartPlayer() {
 }
 
 // "点歌" on the player's main menu, "歌曲搜索" and "歌名首拼" on the class pages, the initials of a demo
-// song typed on the search dialog and "搜索": the song list page shows, the service
-// received the search by initials (kind 31), and "主菜单" on the page brings the main menu
-// back, which the next steps start from while the song is not sung yet.
+// song typed on the search dialog and "搜索": the song list page shows with the song, and the
+// service received the search by initials (kind 31). The next step chooses the song there.
 StepOutcome EveningRun::FindSongByInitials() {
     Checks checks;
     if (!checks.Expect(MovePanelAside(), "the lobby's panel does not move aside")) return checks.Outcome();
-    const std::optional<XWindow> menu = WaitForPage(L"MainMenu", 10s);
+    OpenSongList(checks, "evening-5");
+    return checks.Outcome();
+}
+
+void EveningRun::OpenSongList(Checks& checks, const std::string& shot) {
+    const std::optional<XWindow> menu = WaitForPage(L"MainMenu", 20s);
     if (!checks.Expect(menu && ClickPlayerElement(*menu, L"MainMenu", L"101"), "\"点歌\" could not be clicked")) {
-        return checks.Outcome();
+        Screenshot(shot + "-no-menu");
+        return;
     }
     const std::optional<XWindow> classes = WaitForPage(L"CSongClassifyPage", 20s);
     if (!checks.Expect(classes && ClickPlayerElement(*classes, L"CSongClassifyPage", L"109"), "\"歌曲搜索\" could not be clicked")) {
-        return checks.Outcome();
+        return;
     }
     const std::optional<XWindow> searches = WaitForPage(L"CMSearchSongDlg", 20s);
     if (!checks.Expect(searches && ClickPlayerElement(*searches, L"CMSearchSongDlg", L"601"),
                        "\"歌名首拼\" could not be clicked")) {
-        Screenshot("evening-5-no-class-page");
-        return checks.Outcome();
+        Screenshot(shot + "-no-class-page");
+        return;
     }
     const std::optional<XWindow> search = WaitForPage(L"CMSSPinYinDlg", 20s);
     if (!checks.Expect(search.has_value(), "the pinyin search dialog does not show")) {
-        Screenshot("evening-5-no-search");
-        return checks.Outcome();
+        Screenshot(shot + "-no-search");
+        return;
     }
-    checks.Expect(Type("LZLH"), "the initials could not be typed");
+    const std::string searched = "song list of kind 31, key word \"" + std::string(kSungSongInitials) + "\": 1 songs";
+    const std::size_t before = m_records.LogLines(searched).size();
+    checks.Expect(Type(kSungSongInitials), "the initials could not be typed");
     checks.Expect(ClickPlayerElement(*search, L"CMSSPinYinDlg", L"111"), "\"搜索\" could not be clicked");
-    if (!checks.Passed()) return checks.Outcome();
-
-    checks.Expect(WaitFor([&] { return !m_records.LogLines("song list of kind 31, key word \"LZLH\": 1 songs").empty(); }, 20s),
-                  "the service found no song for a search by the initials LZLH");
+    if (!checks.Passed()) return;
+    checks.Expect(WaitFor([&] { return m_records.LogLines(searched).size() > before; }, 20s),
+                  "the service found no song for a search by the initials " + std::string(kSungSongInitials));
     const std::optional<XWindow> list = WaitForPage(L"CSongListPage", 20s);
     checks.Expect(list.has_value(), "the song list page does not show");
     std::string blank;
     WaitFor(
         [&] {
-            const std::optional<QImage> screen = Screenshot("evening-5-song-list");
+            const std::optional<QImage> screen = Screenshot(shot + "-song-list");
             blank = screen && list ? NotBlank(*screen, AsQRect(list->rect)) : "no screenshot";
             return blank.empty();
         },
         10s);
     checks.ExpectNoReason(blank, "the song list page");
+}
+
+bool EveningRun::ChooseOnListPage(const std::wstring& button, const std::string& shot) {
+    const std::optional<XWindow> list = WaitForPage(L"CSongListPage", 10s);
+    const std::optional<ScreenRect> rows = Element(m_playerUi, L"CSongListPage", L"5006", uikit::kPlayerKitProfile.designScale);
+    if (!list || !rows) return false;
+    // The first row is the left half of the list's first line.
+    if (!Click(list->rect.x + rows->x + rows->width / 4, list->rect.y + rows->CentreY())) return false;
+    const std::optional<XWindow> choice = WaitForPage(L"CListRSSelectDlg", 10s);
+    if (!choice) return false;
+    Screenshot(shot);
+    return ClickPlayerElement(*choice, L"CListRSSelectDlg", button) &&
+           WaitFor([] { return ShownWindows("CListRSSelectDlg").empty(); }, 10s);
+}
+
+std::optional<XWindow> EveningRun::LyricWindow() const {
+    // A window of the player's own along the bottom of its main dialog, as wide as it.
+    if (!m_playerWindow) return std::nullopt;
+    const ScreenRect& main = m_playerWindow->rect;
+    for (const XWindow& window : ShownWindowsOf("KarvonaPlayer")) {
+        const ScreenRect& r = window.rect;
+        if (r.x == main.x && r.width == main.width && r.y > main.y && r.y + r.height == main.y + main.height) return window;
+    }
+    return std::nullopt;
+}
+
+std::string EveningRun::LyricBandShows(const std::string& shot) {
+    std::string reason = "the lyric window does not show";
+    // A row shows from three seconds before its first syllable: the first within seconds.
+    WaitFor(
+        [&] {
+            const std::optional<XWindow> lyrics = LyricWindow();
+            if (!lyrics) return false;
+            const std::optional<QImage> screen = Screenshot(shot);
+            if (!screen) return false;
+            // The rows' letters are white, drawn with a dark outline, from the band's left;
+            // the player's tips show at its right.
+            const QRect band = AsQRect(lyrics->rect);
+            const QRect rows(band.x(), band.y(), band.width() * 2 / 5, band.height());
+            reason = NotBlank(*screen, rows, 12, 0.97);
+            if (reason.empty()) reason = Shows(*screen, rows, Qt::white, 0.01, 24);
+            return reason.empty();
+        },
+        20s);
+    return reason;
+}
+
+// The song's row on the list page and "评分演唱": the song plays with the voice file as the
+// microphone, its lyrics over the main dialog once "关闭" put the list page away.
+StepOutcome EveningRun::SingSong() {
+    Checks checks;
+    if (!checks.Expect(ChooseOnListPage(L"809", "evening-6-choice"), "\"评分演唱\" could not be chosen for the song")) {
+        Screenshot("evening-6-no-choice");
+        return checks.Outcome();
+    }
+    // The lobby tells the service of the song's start.
+    checks.Expect(WaitFor([&] { return m_records.Number("SELECT count(*) FROM song_starts").value_or(0) >= 1; }, 30s),
+                  "the service heard of no song start");
+    // "关闭" puts the list away: the lyrics over the main dialog.
+    const std::optional<XWindow> list = WaitForPage(L"CSongListPage", 10s);
+    checks.Expect(list && ClickPlayerElement(*list, L"CSongListPage", L"305") &&
+                      WaitFor([] { return ShownWindows("CSongListPage").empty(); }, 10s),
+                  "\"关闭\" on the song list page does not close it");
     if (!checks.Passed()) return checks.Outcome();
-    // The page takes input: "主菜单" brings the main menu back (which quitting starts from).
-    checks.Expect(ClickPlayerElement(*list, L"CSongListPage", L"304"), "\"主菜单\" could not be clicked");
-    if (!checks.Expect(WaitForPage(L"MainMenu", 10s).has_value(), "\"主菜单\" on the song list page does not bring the main menu")) {
-        Screenshot("evening-5-list-no-input");
+    checks.ExpectNoReason(LyricBandShows("evening-6-singing"), "the lyric band while the song plays");
+    return checks.Outcome();
+}
+
+// After the song the score window shows over the main dialog; its close button ends it.
+StepOutcome EveningRun::ShowScore() {
+    Checks checks;
+    const auto songEnd = std::chrono::milliseconds(static_cast<int64_t>(m_songSeconds * 1000)) + 30s;
+    const std::optional<XWindow> score = WaitForPage(L"CScoreWnd", songEnd);
+    if (!checks.Expect(score.has_value(), "the score window does not show")) {
+        Screenshot("evening-7-no-score");
+        return checks.Outcome();
+    }
+    // Its rows are revealed one after the other: the scores are yellow in the box at the top.
+    const ScreenRect& r = score->rect;
+    const QRect box(r.x + r.width / 5, r.y + r.height * 3 / 20, r.width * 3 / 5, r.height * 17 / 60);
+    std::string blank;
+    std::string scores;
+    WaitFor(
+        [&] {
+            const std::optional<QImage> screen = Screenshot("evening-7-score");
+            blank = screen ? NotBlank(*screen, AsQRect(score->rect)) : "no screenshot";
+            scores = screen ? Shows(*screen, box, QColor(255, 255, 0), 0.003, 60) : "no screenshot";
+            return blank.empty() && scores.empty();
+        },
+        20s);
+    checks.ExpectNoReason(blank, "the score window");
+    checks.ExpectNoReason(scores, "the score window's scores");
+    // Closed, the main menu is back (the search misses a window now and then: gone twice).
+    int goneSeen = 0;
+    const bool closed = ClickPlayerElement(*score, L"CScoreWnd", L"113") &&
+                        WaitFor([&] { return (goneSeen = ShownWindows("CScoreWnd").empty() ? goneSeen + 1 : 0) >= 2; }, 10s);
+    if (!checks.Expect(closed && WaitForPage(L"MainMenu", 10s).has_value(),
+                       "the score window's close button does not bring the main menu back")) {
+        Screenshot("evening-7-not-closed");
     }
     return checks.Outcome();
 }
 
-// To come: the song sung with a voice file standing for the microphone (KARVONA_MIC in
-// Environment()); checked by the lyric window over the video (its band not blank on a
-// screenshot) and the song start in the service's song_starts table.
-StepOutcome EveningRun::SingSong() {
-    return StepOutcome::NotYetAvailable("its step in this run: the song chosen on the list page and sung with a voice file");
-}
-
-// To come: the score window after the song, by its title, and a row in the scores table.
-StepOutcome EveningRun::ShowScore() { return StepOutcome::NotYetAvailable("a sung song (the singing step)"); }
-
-// To come: the take rendered to a music video and uploaded to the album; checked by the
-// albums and recordings tables and ffprobe on the stored WMV (wmv2 video, wmav2 sound).
+// The song found again and "录制歌曲": the background chooser's "确定" (the default music
+// video), the song sung again, then the audition's "保存": the take mixed, rendered to a
+// music video, charged (the member's free recording, or "确认扣费") and uploaded. The
+// service stores it in the album with its scores; ffprobe reads the stored video.
 StepOutcome EveningRun::RenderAndUpload() {
-    return StepOutcome::NotYetAvailable("a sung take (the singing step)");
+    Checks checks;
+    // The main menu is back after the score: the song is found again and recorded.
+    OpenSongList(checks, "evening-8");
+    if (!checks.Passed()) return checks.Outcome();
+    if (!checks.Expect(ChooseOnListPage(L"802", "evening-8-choice"), "\"录制歌曲\" could not be chosen for the song")) {
+        return checks.Outcome();
+    }
+    const std::optional<XWindow> chooser = WaitForPage(L"CDlgBKSel", 20s);
+    if (!checks.Expect(chooser.has_value(), "the background chooser does not show")) {
+        Screenshot("evening-8-no-chooser");
+        return checks.Outcome();
+    }
+    Screenshot("evening-8-background");
+    checks.Expect(ClickPlayerElement(*chooser, L"CDlgBKSel", L"301"), "\"确定\" could not be clicked");
+    checks.ExpectNoReason(LyricBandShows("evening-8-recording"), "the lyric band while the song is recorded");
+    if (!checks.Passed()) return checks.Outcome();
+
+    const auto songEnd = std::chrono::milliseconds(static_cast<int64_t>(m_songSeconds * 1000)) + 30s;
+    const std::optional<XWindow> audition = WaitForPage(L"CRecordAudition", songEnd);
+    if (!checks.Expect(audition.has_value(), "the audition does not show after the recording")) {
+        Screenshot("evening-8-no-audition");
+        return checks.Outcome();
+    }
+    Screenshot("evening-8-audition");
+    // "保存" is enabled once the lobby said the member may upload.
+    checks.Expect(WaitFor(
+                      [&] {
+                          if (ShownWindows("CRecordAudition").empty()) return true;
+                          ClickPlayerElement(*audition, L"CRecordAudition", L"201");
+                          return false;
+                      },
+                      20s),
+                  "\"保存\" on the audition could not be clicked");
+    if (!checks.Passed()) return checks.Outcome();
+
+    // The mix and the render run with their progress; then the charge, which the lobby may
+    // settle alone (a free recording) or ask the member to confirm.
+    const auto stored = [&] { return m_records.Number("SELECT count(*) FROM albums").value_or(0) >= 1; };
+    bool confirmed = false;
+    const bool uploaded = WaitFor(
+        [&] {
+            if (stored()) return true;
+            const std::vector<XWindow> charges = ShownWindows("CDeductionDlgOkCancel");
+            if (!confirmed && charges.size() == 1) {
+                Screenshot("evening-8-charge");
+                confirmed = ClickPlayerElement(charges.front(), L"CDeductionDlgOkCancel", L"101");
+            }
+            return false;
+        },
+        std::chrono::milliseconds(static_cast<int64_t>(m_songSeconds * 1000)) * 4 + 60s);
+    if (!checks.Expect(uploaded, "the album has no recording")) {
+        Screenshot("evening-8-not-uploaded");
+        return checks.Outcome();
+    }
+    Screenshot("evening-8-uploaded");
+
+    // The album's recording: the service's own file, a music video of the song's length.
+    const std::optional<std::string> file = m_records.Text(
+        "SELECT recordings.file_name FROM albums JOIN recordings ON recordings.id = albums.recording_id");
+    if (!checks.Expect(file.has_value(), "the album's recording is not stored")) return checks.Outcome();
+    const std::string path = (Data() / "recordings" / *file).string();
+    const auto video = media_test::Probe(path, "v");
+    const auto sound = media_test::Probe(path, "a");
+    checks.Expect(video.count("codec_name") && video.at("codec_name") == "wmv2",
+                  "the stored recording has no wmv2 video: " + path);
+    checks.Expect(sound.count("codec_name") && sound.at("codec_name") == "wmav2",
+                  "the stored recording has no wmav2 sound: " + path);
+    const double seconds = media_test::Seconds(video, "duration");
+    checks.Expect(std::abs(seconds - m_songSeconds) <= 3.0,
+                  "the stored recording lasts " + std::to_string(seconds) + " s, the song " + std::to_string(m_songSeconds) + " s");
+    // The take was scored as it was sung: the album's scores are a row of the rankings.
+    checks.Expect(m_records.Number("SELECT count(*) FROM scores JOIN albums ON albums.id = scores.album_id "
+                                   "WHERE scores.total > 0").value_or(0) == 1,
+                  "the album's recording has no score row");
+    return checks.Outcome();
 }
 
 StepOutcome EveningRun::QuitPlayer() {

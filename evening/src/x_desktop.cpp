@@ -67,8 +67,10 @@ std::vector<XWindow> Windows(const std::string& name, bool byTitle, bool shownOn
 
 std::vector<XWindow> ShownWindows(const std::string& title) { return Windows(title, true, true); }
 
+std::vector<XWindow> ShownWindowsOf(const std::string& program) { return Windows(program, false, true); }
+
 std::optional<XWindow> ShownWindowOf(const std::string& program, int width, int height) {
-    for (const XWindow& window : Windows(program, false, true)) {
+    for (const XWindow& window : ShownWindowsOf(program)) {
         if (window.rect.width == width && window.rect.height == height) return window;
     }
     return std::nullopt;

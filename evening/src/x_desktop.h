@@ -32,6 +32,7 @@ std::optional<XWindow> ShownWindow(const std::string& title, int width, int heig
 // The same for a window of the program, whatever its title (the program's windows without
 // one of their own carry its name only as far as the window protocol goes).
 std::optional<XWindow> ShownWindowOf(const std::string& program, int width, int height);
+std::vector<XWindow> ShownWindowsOf(const std::string& program);
 
 // The icons a program has in the notification area (trayer's panel).
 std::vector<XWindow> TrayIcons(const std::string& program);

@@ -91,6 +91,8 @@ void CRecordAudition::DoDataExchange(kvwin::DataExchange* exchange) {
 
 BOOL CRecordAudition::OnInitDialog() {
     CListBase::OnInitDialog();
+    // Known by its window name, as the player's pages are.
+    SetWindowText(WindowName().c_str());
     const std::pair<CBitmapSlider*, int> places[] = {{&m_voice, 307}, {&m_music, 306}, {&m_delay, 305}, {&m_position, 204}};
     for (const auto& [slider, element] : places)
         if (UIStringDef* area = FindString(element)) slider->MoveWindow(area->rect, FALSE);

@@ -15,6 +15,7 @@
 #include "player/karvona_player_app.h"
 #include "player/karvona_player_dlg.h"
 #include "player/neighbours/neighbours.h"
+#include "player/player_net_results.h"
 #include "record_audition.h"
 #include "record_mix_dlg.h"
 #include "record_timer.h"
@@ -58,6 +59,38 @@ private:
     CRecordAudition m_dialog;
 };
 
+// The album announcement's view of the upload queue: once the service stores an upload,
+// the current recording is announced in the member's albums, then its files go.
+class AlbumUploadsView : public player::UploadQueueView {
+public:
+    std::optional<player::AlbumUpload> GetCurrentUpload() override {
+        const std::optional<UploadRecord> record = TheUploadManager().GetCurrentUpload();
+        if (!record) return std::nullopt;
+        player::AlbumUpload upload;
+        upload.fileKey = record->FileKey;
+        upload.songId = record->SongID;
+        upload.songName = record->SongName;
+        upload.pinyin = record->Pinyin;
+        upload.recMode = record->RecMode;
+        upload.uploadUrl = record->UploadUrl;
+        upload.totalRecSeconds = record->FiletotalRecTime;
+        upload.filePath = record->FilePath;
+        upload.videoPath = record->videoPath;
+        upload.weightedScore = record->Weighted_Score;
+        upload.feelingScore = record->ScoreOfGVolShape;
+        upload.pitchScore = record->ScoreOfPitch;
+        upload.rhythmScore = record->ScoreOfBeatOn;
+        upload.recordTimeText = record->GetRecordTimeText();
+        upload.uploadId = record->FileuploadID;
+        return upload;
+    }
+    void ClearUploading(const std::wstring& fileKey) override { TheUploadManager().ClearUploading(fileKey); }
+    void Save() override { TheUploadManager().SaveRecordList(); }
+    void DeleteRecord(const std::wstring& fileKey) override { TheUploadManager().DeleteRecord(fileKey); }
+    void SetBusy(bool busy) override { TheUploadManager().SetBusy(busy ? 1 : 0); }
+    void RunUploadQueue() override { TheUploadManager().RunUploadQueue(); }
+};
+
 std::wstring AltFontName() {
     const CKarvonaPlayerApp* app = GetPlayerApp();
     return app != nullptr ? app->GetAltFontName() : uikit::GetApplicationFontName();
@@ -94,6 +127,8 @@ public:
         record.ScoreOfBeatOn = info.beatScore;
         TheUploadManager().PutRecord(record);
     }
+
+    player::UploadQueueView* AlbumUploads() override { return &m_albumUploads; }
 
     int OnUploadEvent(void* data, int count, int event, int result) override {
         return TheUploadManager().OnUploadEvent(data, count, event, result);
@@ -157,6 +192,7 @@ private:
     }
 
     std::unique_ptr<CMixManager> m_mix;
+    AlbumUploadsView m_albumUploads;
 };
 
 }  // namespace

@@ -27,8 +27,13 @@ Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
         flags |= Qt::FramelessWindowHint;
     }
     if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
-    // Clicks pass through a layered window that is also transparent.
-    if ((exStyle & WS_EX_LAYERED) && (exStyle & WS_EX_TRANSPARENT)) flags |= Qt::WindowTransparentForInput;
+    // Clicks pass through a layered window that is also transparent. Over everything, a
+    // window manager's frame around it would take them (and the focus) all the same: such
+    // an overlay is left unmanaged, where it stays above the other windows anyway.
+    if ((exStyle & WS_EX_LAYERED) && (exStyle & WS_EX_TRANSPARENT)) {
+        flags |= Qt::WindowTransparentForInput;
+        if (exStyle & WS_EX_TOPMOST) flags |= Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
+    }
     if (exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
     return flags;
 }
@@ -100,6 +105,13 @@ void ApplyStylesToHost(Wnd& wnd) {
     if (visible) {
         PrepareTopLevelForShow(wnd);
         widget->show();
+    }
+    // The native window made again for the new flags takes the clicks of a window that
+    // lets them through (measured on X: a topmost click-through overlay then blocked the
+    // window under it) until its own window is told the flags once more.
+    if ((flags & Qt::WindowTransparentForInput) && widget->windowHandle() != nullptr) {
+        widget->windowHandle()->setFlags(flags & ~Qt::WindowTransparentForInput);
+        widget->windowHandle()->setFlags(flags);
     }
 }
 

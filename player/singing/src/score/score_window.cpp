@@ -110,6 +110,8 @@ void CScoreWnd::DoDataExchange(kvwin::DataExchange* exchange) {
 
 BOOL CScoreWnd::OnInitDialog() {
     CListBase::OnInitDialog();
+    // Known by its window name, as the player's pages are.
+    SetWindowText(WindowName().c_str());
     RemoveAllAnchors();
     RECT mainClient{};
     if (m_parentWnd != nullptr) {
