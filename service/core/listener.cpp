@@ -18,6 +18,8 @@ namespace {
 
 // How often the accept loop looks for connections past their deadline.
 constexpr int kDeadlineCheckMs = 1000;
+// How often a port that stays full says so in the log.
+constexpr int64_t kFullLogIntervalMs = 60'000;
 
 int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -67,9 +69,12 @@ bool Listener::Serve(std::string& error) {
 }
 
 void Listener::AcceptLoop() {
-    pollfd waits[2] = {{m_listenHandle, POLLIN, 0}, {m_wakeHandle, POLLIN, 0}};
+    pollfd waits[2] = {{m_wakeHandle, POLLIN, 0}, {m_listenHandle, POLLIN, 0}};
     while (!m_stopping) {
-        const int ready = ::poll(waits, 2, kDeadlineCheckMs);
+        // At the cap the listening socket is not polled: new peers wait in the system's
+        // backlog until a connection ends, instead of being accepted only to be closed.
+        const bool full = PauseIfFull();
+        const int ready = ::poll(waits, full ? 1 : 2, kDeadlineCheckMs);
         EndOverdueConnections();
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -77,7 +82,11 @@ void Listener::AcceptLoop() {
             return;
         }
         if (m_stopping) return;
-        if (ready == 0 || !(waits[0].revents & POLLIN)) continue;
+        if (waits[0].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t got = ::read(m_wakeHandle, &count, sizeof count);
+        }
+        if (full || !(waits[1].revents & POLLIN)) continue;
         const int handle = ::accept4(m_listenHandle, nullptr, nullptr, SOCK_CLOEXEC);
         if (handle < 0) {
             // Out of descriptors: leave the peer in the backlog a moment instead of spinning.
@@ -86,6 +95,18 @@ void Listener::AcceptLoop() {
         }
         Admit(handle);
     }
+}
+
+bool Listener::PauseIfFull() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const size_t open = m_serving.size() + m_waiting.size();
+    m_acceptPaused = open >= m_connectionCap;
+    const int64_t now = SteadyMs();
+    if (m_acceptPaused && (m_fullLoggedMs == 0 || now - m_fullLoggedMs >= kFullLogIntervalMs)) {
+        m_fullLoggedMs = now;
+        Log().Info("%s: %zu connections open, new ones wait until one ends", m_name.c_str(), open);
+    }
+    return m_acceptPaused;
 }
 
 void Listener::EndOverdueConnections() {
@@ -101,11 +122,7 @@ void Listener::EndOverdueConnections() {
 
 void Listener::Admit(int handle) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_serving.size() + m_waiting.size() >= m_connectionCap) {
-        Log().Error("%s: %zu connections open, one more refused", m_name.c_str(), m_serving.size());
-        ::close(handle);
-        return;
-    }
+    // Below the cap: only this thread adds connections, and it accepts only when there is room.
     m_waiting.push_back(handle);
     if (m_idleWorkers < m_waiting.size() && m_workers.size() < m_connectionCap) {
         auto worker = std::make_unique<WorkerThread>();
@@ -134,15 +151,22 @@ void Listener::WorkerLoop() {
         // Out of the list before the socket goes: only live sockets are interrupted.
         std::erase_if(m_serving, [&](const Serving& serving) { return serving.socket == &socket; });
         socket.Close();
+        if (m_acceptPaused) {
+            m_acceptPaused = false;
+            WakeAcceptLoop();
+        }
     }
+}
+
+void Listener::WakeAcceptLoop() {
+    if (m_wakeHandle < 0) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(m_wakeHandle, &one, sizeof one);
 }
 
 void Listener::Stop() {
     if (m_stopping.exchange(true)) return;
-    if (m_wakeHandle >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t written = ::write(m_wakeHandle, &one, sizeof one);
-    }
+    WakeAcceptLoop();
     m_acceptThread.Join();
     std::vector<std::unique_ptr<WorkerThread>> workers;
     {

@@ -1,9 +1,10 @@
 // One TCP port of the service on 127.0.0.1: an accept thread hands each connection to a
 // pool of small-stack worker threads, which grows with the load up to a cap and is
 // reused (the clients open a connection per request, and a thread per connection would
-// cost more than the request). Connections past the cap are closed at once, so peers
-// that sit idle can hold at most the cap, and each connection's own time-outs free its
-// place again.
+// cost more than the request). At the cap the listener stops accepting and new peers
+// wait in the system's backlog until a connection ends: peers that sit idle hold at most
+// the cap, each connection's own deadline frees its place again, and a peer that did
+// nothing wrong is served late rather than refused because others were slow to leave.
 #pragma once
 
 #include <atomic>
@@ -60,6 +61,9 @@ public:
 
 private:
     void AcceptLoop();
+    // Whether every place is taken; if so, the next connection to end wakes the accept loop.
+    bool PauseIfFull();
+    void WakeAcceptLoop();
     void Admit(int handle);
     void WorkerLoop();
     void EndOverdueConnections();
@@ -68,7 +72,7 @@ private:
     const ConnectionHandler m_handler;
     const size_t m_connectionCap;
     int m_listenHandle = -1;
-    int m_wakeHandle = -1;   // an eventfd that ends the accept loop's wait
+    int m_wakeHandle = -1;   // an eventfd that ends the accept loop's wait: Stop, or a place freed
     uint16_t m_port = 0;
     WorkerThread m_acceptThread;
     std::atomic<bool> m_stopping{false};
@@ -82,6 +86,8 @@ private:
     };
     std::vector<Serving> m_serving;                         // guarded by m_lock
     size_t m_idleWorkers = 0;                               // guarded by m_lock
+    bool m_acceptPaused = false;                            // guarded by m_lock
+    int64_t m_fullLoggedMs = 0;                             // guarded by m_lock
     std::vector<std::unique_ptr<WorkerThread>> m_workers;   // guarded by m_lock
 };
 

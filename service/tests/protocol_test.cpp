@@ -212,11 +212,13 @@ protected:
 
 TEST_F(DeadlineTest, IdleOrTricklingPeersHoldTheirPlaceOnlyUntilTheirDeadline) {
     const auto start = std::chrono::steady_clock::now();
-    // Every place of the song port taken by peers that say nothing; one more is refused.
+    // Every place of the song port taken by peers that say nothing; one more peer asks
+    // and waits, unanswered, until their deadline frees a place.
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 128; ++i) idle.push_back(std::make_unique<RawConnection>(Port(ServiceKind::KDS)));
-    RawConnection refused(Port(ServiceKind::KDS));
-    EXPECT_TRUE(refused.ClosedByPeer());
+    RawConnection waiting(Port(ServiceKind::KDS));
+    ASSERT_TRUE(waiting.Send(BuildPacket(510, kSongListBody)));
+    EXPECT_TRUE(waiting.QuietFor(500));
     // A peer that sends its request a byte at a time, slower than its deadline allows.
     RawConnection trickle(Port(ServiceKind::HTTP));
     for (char byte : std::string("GET /index.shtml")) {
@@ -225,6 +227,9 @@ TEST_F(DeadlineTest, IdleOrTricklingPeersHoldTheirPlaceOnlyUntilTheirDeadline) {
     }
     EXPECT_TRUE(trickle.ClosedByPeer());
     for (auto& connection : idle) EXPECT_TRUE(connection->ClosedByPeer());
+    std::optional<RawPacket> answer = waiting.Read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->header.command, 510);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
     ExpectEveryPortAnswers();
 }

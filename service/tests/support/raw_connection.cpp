@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,6 +55,11 @@ std::optional<RawPacket> RawConnection::Read() {
 bool RawConnection::ClosedByPeer() {
     char byte;
     return recv(m_fd, &byte, 1, 0) == 0;
+}
+
+bool RawConnection::QuietFor(int milliseconds) {
+    pollfd wait{m_fd, POLLIN, 0};
+    return poll(&wait, 1, milliseconds) == 0;
 }
 
 std::string ItemBody(const std::string& fields) {

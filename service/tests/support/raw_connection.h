@@ -28,6 +28,8 @@ public:
     std::optional<RawPacket> Read();
     // Whether the service closed the connection (within 10 s), having sent nothing more.
     bool ClosedByPeer();
+    // Whether nothing at all, not even the connection's end, arrives within the time.
+    bool QuietFor(int milliseconds);
 
 private:
     bool ReadExactly(char* buffer, size_t length);
