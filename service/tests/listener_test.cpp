@@ -59,7 +59,7 @@ void EchoBehindGate(BaseSock& socket, PlaceGate& gate) {
     }
 }
 
-class ListenerTest : public ::testing::Test {
+class PortCapTest : public ::testing::Test {
 protected:
     static constexpr int kCap = 2;
 
@@ -79,7 +79,7 @@ protected:
     Listener m_listener{"test", [this](BaseSock& socket, Deadline&) { EchoBehindGate(socket, m_gate); }, kCap};
 };
 
-TEST_F(ListenerTest, PeersPastTheCapWaitForAPlaceAndAreServedInTurn) {
+TEST_F(PortCapTest, PeersPastTheCapWaitForAPlaceAndAreServedInTurn) {
     Serve();
     // Every place taken by a peer whose answer is held back; more peers come meanwhile,
     // each asking once, reading its answer and leaving, as the programs do.
@@ -98,7 +98,7 @@ TEST_F(ListenerTest, PeersPastTheCapWaitForAPlaceAndAreServedInTurn) {
     }
 }
 
-TEST_F(ListenerTest, StopEndsServedAndWaitingPeersAtOnce) {
+TEST_F(PortCapTest, StopEndsServedAndWaitingPeersAtOnce) {
     Serve();
     std::vector<std::unique_ptr<RawConnection>> held;
     for (uint16_t command = 1; command <= kCap; ++command) held.push_back(Ask(command));
