@@ -263,13 +263,15 @@ HRESULT AsfWriter::WriteSample(AsfInputPin& pin, IMediaSample* sample) {
 }
 
 void AsfWriter::StreamEnded(AsfInputPin& pin) {
-    pin.m_finished = true;
+    // The stream ends in the file before its pin counts as finished: the pin whose end
+    // completes the set closes the file, and must not close it under this pin's EndStream.
     if (WmvFileWriter* file = m_file.get()) {
         HRESULT hr = file->EndStream(pin.m_fileStream);
         if (FAILED(hr)) ReportFailure(hr);
     }
     {
         std::lock_guard<std::mutex> lock(m_fileLock);
+        pin.m_finished = true;
         for (auto& other : m_pins) {
             if (other->IsConnected() && !other->m_finished) return;
         }
