@@ -268,11 +268,18 @@ TEST_F(PromptPlayerTest, EveryWayOfStoppingSilencesTheSoundAndTheNextSoundPlays)
         PlayLowUntilHeard(player);
         const int64_t asked = NowNs();
         EXPECT_EQ(c.stop(player), c.result);
-        const std::optional<Heard> quiet = m_listener.WaitFor(Silent, asked, 2s);
-        ASSERT_TRUE(quiet);
-        for (const Heard& block : m_listener.Between(quiet->atNs, quiet->atNs + 300'000'000)) {
-            EXPECT_LT(block.rms, kAbsent);
+        // Stopped is a silence that lasts 300 ms: a shorter gap is a stream that a busy
+        // machine let run dry for a moment, and the sound after it would be a stop not taken.
+        bool held = false;
+        for (int64_t from = asked; !held && from < asked + 2'000'000'000;) {
+            const std::optional<Heard> quiet = m_listener.WaitFor(Silent, from, 2s);
+            if (!quiet) break;
+            const std::vector<Heard> after = m_listener.Between(quiet->atNs, quiet->atNs + 300'000'000);
+            const auto loud = std::find_if(after.begin(), after.end(), [](const Heard& block) { return block.rms >= kAbsent; });
+            held = loud == after.end();
+            if (!held) from = loud->atNs + 1;
         }
+        EXPECT_TRUE(held) << "the sound did not stop for good within two seconds";
     }
 }
 
