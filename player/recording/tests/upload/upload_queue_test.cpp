@@ -235,8 +235,9 @@ TEST_F(UploadQueueTest, RecordingsGoInKeyOrderAndTheirFilesAreDeletedOnceAnnounc
     std::vector<std::pair<uint32_t, uint32_t>> sent;
     for (const BlockRequest& block : Blocks()) sent.emplace_back(block.uploadId, block.block);
     EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, uint32_t>>{{101, 1}, {101, 2}, {101, 3}, {102, 1}, {102, 2}}));
-    // Every file of both recordings went with its record.
-    EXPECT_TRUE(fs::is_empty(m_folder.Path() / "Temp"));
+    // Every file of both recordings goes with its record (just after the announcement,
+    // on the queue's own turn).
+    EXPECT_TRUE(kvwin::test::PumpUntil([&] { return fs::is_empty(m_folder.Path() / "Temp"); }, 5000));
     EXPECT_EQ(m_manager->Count(), 0u);
 }
 
