@@ -72,6 +72,7 @@ karvo::copydata::AccountStateRecord StateRecordOf(const LobbyAccount& account) {
 }
 
 void AccountAnswerFailed(LobbyNetContext& context) {
+    const unsigned session = context.waits.Session();
     int failures;
     {
         LockedLobby lobby = LockLobby();
@@ -80,7 +81,7 @@ void AccountAnswerFailed(LobbyNetContext& context) {
     }
     if (failures <= kAccountRetries) {
         // A log off or the exit ends the wait, and the session that is over asks nothing.
-        if (context.waits.Wait(context.accountRetryDelayMs)) context.net->AskAccount();
+        if (context.waits.Wait(session, context.accountRetryDelayMs)) context.net->AskAccount();
         return;
     }
     {

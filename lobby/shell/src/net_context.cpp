@@ -13,12 +13,15 @@ std::atomic<LobbyNetContext*> g_context{nullptr};
 void SetLobbyNetContext(LobbyNetContext* context) { g_context.store(context, std::memory_order_release); }
 LobbyNetContext* GetLobbyNetContext() { return g_context.load(std::memory_order_acquire); }
 
-bool SessionWaits::Wait(int ms) {
+unsigned SessionWaits::Session() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_generation;
+}
+
+bool SessionWaits::Wait(unsigned session, int ms) {
     std::unique_lock<std::mutex> guard(m_lock);
-    const unsigned generation = m_generation;
-    if (m_closed) return false;
-    m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_closed || m_generation != generation; });
-    return !m_closed && m_generation == generation;
+    m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_closed || m_generation != session; });
+    return !m_closed && m_generation == session;
 }
 
 void SessionWaits::EndSession() {

@@ -298,6 +298,18 @@ TEST(LobbyAccountResults, TheEndOfTheSessionEndsTheWaitAndNothingIsAskedAfter) {
     }
 }
 
+TEST(LobbyAccountResults, ALogOffBeforeTheWaitStillEndsItAndAsksNothing) {
+    // The log off lands between the failure and the wait: the wait belongs to the session
+    // that is over and ends at once.
+    lobby::SessionWaits waits;
+    const unsigned session = waits.Session();
+    waits.EndSession();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(waits.Wait(session, 60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_TRUE(waits.Wait(waits.Session(), 1));   // the next session's waits run their time
+}
+
 TEST(LobbyAccountResults, TheLinkListReplacesOnlyTheEntriesItNamesWithUsableAddresses) {
     RecordingContext recording;
     const lobby::WebAddresses defaults;

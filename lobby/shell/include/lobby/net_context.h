@@ -58,8 +58,11 @@ public:
 // or every wait for good (the exit). A wait ended this way asks nothing afterwards.
 class SessionWaits {
 public:
-    // Waits the time; false when the session ended before or meanwhile.
-    bool Wait(int ms);
+    // The session now; a handler takes it before its work, so that a log off that comes
+    // before its wait still ends the wait.
+    unsigned Session() const;
+    // Waits the time; false when that session ended before or meanwhile.
+    bool Wait(unsigned session, int ms);
     void EndSession();
     void Close();
     bool Closed() const;
