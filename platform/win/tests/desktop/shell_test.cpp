@@ -52,10 +52,13 @@ protected:
         fs::remove_all(folder);
     }
 
-    // What the stand-in wrote, or "" when it did not run within five seconds.
+    // What the stand-in wrote, or "" when it did not run within twenty seconds (the move
+    // into place was seen to take over five on a loaded machine).
     std::string Output(const char* name) {
         const fs::path out = folder / (std::string(name) + ".out");
-        for (int i = 0; i < 5000 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::ifstream in(out);
         std::stringstream text;
         text << in.rdbuf();

@@ -74,8 +74,10 @@ public:
     StandInOpener() {
         const std::string opener = m_folder.File("xdg-open");
         std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << m_folder.File("opened.part") << "\"\nmv \""
-               << m_folder.File("opened.part") << "\" \"" << m_folder.File("opened") << "\"\n";
+        // The shell's own commands only: a program it started was seen to take over five
+        // seconds to run on a loaded machine.
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << m_folder.File("opened") << "\"\n: > \""
+               << m_folder.File("opened.done") << "\"\n";
         script.close();
         ::chmod(opener.c_str(), 0755);
         const char* path = std::getenv("PATH");
@@ -85,7 +87,7 @@ public:
     ~StandInOpener() { ::setenv("PATH", m_oldPath.c_str(), 1); }
     // The opener's argument count and arguments, once it ran.
     std::string Opened() {
-        kvwin::test::PumpUntil([&] { return !FileText(m_folder.File("opened")).empty(); }, 5000);
+        kvwin::test::PumpUntil([&] { return std::filesystem::exists(m_folder.File("opened.done")); }, 20000);
         return FileText(m_folder.File("opened"));
     }
     bool Ran() const { return std::filesystem::exists(m_folder.File("opened")); }

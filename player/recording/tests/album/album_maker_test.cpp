@@ -52,9 +52,11 @@ protected:
     }
     void TearDown() override {
         ::setenv("HOME", m_savedHome.c_str(), 1);
+        if (!m_makesAlbum) return;
         std::error_code error;
-        // Only what the album made: other tests of this folder keep their files in Record/.
-        fs::remove_all(fs::path(kvcom::ProgramFolder()) / "Record" / "photoslider", error);
+        // Only what the album made: the other tests of this folder use its folders at the
+        // same time, this file's other cases too.
+        fs::remove(fs::path(kvcom::ProgramFolder()) / "Record" / "photoslider" / "旅行.kvpt", error);
         const fs::path temp = fs::path(kvcom::ProgramFolder()) / "Temp";
         for (const auto& entry : fs::directory_iterator(temp, error))
             if (entry.path().filename().string().starts_with("旅行_")) fs::remove(entry.path(), error);
@@ -82,10 +84,12 @@ protected:
 
     CKarvonaPlayerApp m_app;
     TempFolder m_home;
+    bool m_makesAlbum = false;
     std::string m_savedHome;
 };
 
 TEST_F(AlbumMaker, BrowsesByKeysChoosesAndWritesTheAlbum) {
+    m_makesAlbum = true;
     CPictureRecordDlg maker(L"CPictureView", nullptr);
     std::vector<std::wstring> tips;
     maker.SetTip([&](int, int, const std::wstring& text, unsigned) { tips.push_back(text); });
@@ -125,6 +129,11 @@ TEST_F(AlbumMaker, BrowsesByKeysChoosesAndWritesTheAlbum) {
         Key(maker, VK_RETURN);
         ASSERT_EQ(browser.Chosen().size(), 3u);
         maker.OnButtonClick(105);
+        // A save that failed keeps the maker open.
+        if (maker.AlbumName().empty()) {
+            ADD_FAILURE() << "no album saved";
+            maker.EndDialog(IDABORT);
+        }
     });
     EXPECT_EQ(maker.DoModal(), IDOK);
     EXPECT_EQ(maker.AlbumName(), L"旅行");

@@ -168,8 +168,10 @@ public:
         parts.messageDialogs = std::make_unique<TipRecorder>();
         player::InstallNeighbours(std::move(parts));
         TipRecorder::tips.clear();
-        // A stand-in browser on the PATH keeps the address it was asked to open.
-        std::ofstream(m_folder.Path() / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n";
+        // A stand-in browser on the PATH keeps the address it was asked to open, then marks
+        // it written. Only the shell's own commands: a program it started (a move into
+        // place) was seen to take over five seconds to run on a loaded machine.
+        std::ofstream(m_folder.Path() / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out\"\n: > \"$0.done\"\n";
         std::filesystem::permissions(m_folder.Path() / "xdg-open", std::filesystem::perms::owner_all);
         m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::setenv("PATH", (m_folder.Path().string() + ":" + m_path).c_str(), 1);
@@ -225,11 +227,13 @@ public:
     }
     std::string Opened() {
         const std::filesystem::path out = m_folder.Path() / "xdg-open.out";
-        kvwin::test::PumpUntil([&] { return std::filesystem::exists(out); }, 5000);
+        const std::filesystem::path done = m_folder.Path() / "xdg-open.done";
+        kvwin::test::PumpUntil([&] { return std::filesystem::exists(done); }, 20000);
         std::ifstream in(out);
         std::stringstream text;
         text << in.rdbuf();
         std::filesystem::remove(out);
+        std::filesystem::remove(done);
         return text.str();
     }
 
