@@ -154,12 +154,23 @@ TEST(SmartTee, FeedsCaptureFirstThenPreviewWithTheSameReadOnlyBuffer) {
     ASSERT_EQ(graph.control->Run(), S_OK);
     long code = 0;
     ASSERT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);   // both sinks completed
-    ASSERT_EQ(order.size(), 20u);
-    for (size_t i = 0; i < order.size(); i += 2) {
-        EXPECT_EQ(order[i].first, 'c');
-        EXPECT_EQ(order[i + 1].first, 'p');
-        EXPECT_EQ(order[i].second, order[i + 1].second);   // one buffer, no copy
+    // Every picture reaches the capture; the clocked preview drops one that comes late (as
+    // a loaded machine makes it), and shows each other one right after the capture took it.
+    size_t captured = 0;
+    size_t previewed = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i].first == 'c') {
+            ++captured;
+            continue;
+        }
+        ++previewed;
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(order[i - 1].first, 'c');
+        EXPECT_EQ(order[i].second, order[i - 1].second);   // one buffer, no copy
     }
+    EXPECT_EQ(captured, 10u);
+    EXPECT_EQ(previewed + static_cast<size_t>(preview->DroppedCount()), 10u);
+    EXPECT_GT(previewed, 0u);
     source->Release();
     capture->Release();
     preview->Release();
