@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "karvo/url_text.h"
 #include "lobby/text_numbers.h"
 #include "lobbykit/ini_files.h"
 
@@ -90,7 +91,7 @@ bool WebAddresses::Take(const std::wstring& httpNo, const std::wstring& address)
 }
 
 std::wstring WebAddresses::WithSecretKey(int entry, const std::wstring& secretKey) const {
-    return Entry(entry) + L"?secretkey=" + secretKey;
+    return karvo::MemberPageAddress(Entry(entry), secretKey);
 }
 
 std::wstring WebAddresses::PlayerListText() const {

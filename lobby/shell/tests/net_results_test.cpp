@@ -355,6 +355,10 @@ TEST(LobbyWebAddresses, TheSiteComesFromTheSettingsOnlyWhenItIsAWebAddress) {
         EXPECT_EQ(addresses.Entry(lobby::kWebHome), c.home);
         EXPECT_EQ(addresses.WithSecretKey(lobby::kWebHome, L"k1"), std::wstring(c.home) + L"?secretkey=k1");
     }
+    // A key that holds a query's own characters adds no parameter to the page.
+    const lobby::WebAddresses addresses(lobby::ReadWebSite(karvo::Utf8ToWide(path)));
+    EXPECT_EQ(addresses.WithSecretKey(lobby::kWebHome, L"k&page=x#y"),
+              addresses.Entry(lobby::kWebHome) + L"?secretkey=k%26page%3Dx%23y");
 }
 
 TEST(LobbyNoticeResults, AGoldMicrophoneNoticeIsOnlyTheMembersAndALostLinkEndsTheSession) {

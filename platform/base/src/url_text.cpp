@@ -1,5 +1,7 @@
 #include "karvo/url_text.h"
 
+#include "karvo/text_codec.h"
+
 namespace karvo {
 
 std::string PercentEncode(std::string_view bytes) {
@@ -19,6 +21,10 @@ std::string PercentEncode(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::wstring MemberPageAddress(const std::wstring& page, const std::wstring& secretKey) {
+    return page + L"?secretkey=" + Utf8ToWide(PercentEncode(WideToUtf8(secretKey)));
 }
 
 }  // namespace karvo

@@ -17,4 +17,10 @@ TEST(PercentEncode, KeepsOnlyTheUnreservedCharacters) {
     for (const auto& c : cases) EXPECT_EQ(karvo::PercentEncode(c.text), c.encoded) << c.text;
 }
 
+TEST(MemberPageAddress, TheKeyStaysTheOneValueOfTheQuery) {
+    EXPECT_EQ(karvo::MemberPageAddress(L"https://k.example/pay.aspx", L"k1"), L"https://k.example/pay.aspx?secretkey=k1");
+    EXPECT_EQ(karvo::MemberPageAddress(L"https://k.example/pay.aspx", L"k&page=x#y 歌"),
+              L"https://k.example/pay.aspx?secretkey=k%26page%3Dx%23y%20%E6%AD%8C");
+}
+
 }  // namespace

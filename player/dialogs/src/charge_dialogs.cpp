@@ -4,6 +4,7 @@
 
 #include "dialogs/play_queue_view.h"
 #include "karvo/copydata_protocol.h"
+#include "karvo/url_text.h"
 #include "kvgdi/graphics.h"
 #include "kvwin/msgbox.h"
 #include "kvwin/queue.h"
@@ -135,7 +136,7 @@ void CRechargeDlg::OpenRechargePage() {
     // The address carries the member's key: it is neither logged nor shown. Only a web
     // page opens, in the member's browser; without one (no address list yet, another
     // scheme) nothing changes and nothing is waited for.
-    const std::wstring address = MemberPageAddress(app->m_serviceAddresses[kRechargePage], app->m_strSecretKey);
+    const std::wstring address = karvo::MemberPageAddress(app->m_serviceAddresses[kRechargePage], app->m_strSecretKey);
     if (!kvwin::OpenWebAddress(address.c_str())) return;
     Show(*this, kDone, true);
     Show(*this, kRecharge, false);

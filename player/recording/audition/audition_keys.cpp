@@ -161,8 +161,7 @@ LRESULT CRecordAudition::OnLButtonDownMessage(WPARAM wParam, LPARAM lParam) {
     const auto memberPage = [app](size_t address) -> std::wstring {
         // A lobby that sent too short an address list has no such page to open.
         if (app == nullptr || app->m_serviceAddresses[address].empty()) return {};
-        return app->m_serviceAddresses[address] + L"?secretkey=" +
-               karvo::Utf8ToWide(karvo::PercentEncode(karvo::WideToUtf8(app->m_strSecretKey)));
+        return karvo::MemberPageAddress(app->m_serviceAddresses[address], app->m_strSecretKey);
     };
     UIStringDef* recharge = FindString(5018);
     UIStringDef* member = FindString(5017);

@@ -2,7 +2,6 @@
 
 #include "karvo/private_profile.h"
 #include "karvo/text_codec.h"
-#include "karvo/url_text.h"
 #include "uikit/kit_utilities.h"
 
 void SplitCommaList(const std::wstring& text, std::vector<std::wstring>& parts) { SplitString(L',', text, parts); }
@@ -20,6 +19,3 @@ bool IsPlainNamePart(std::wstring_view name, std::size_t maxLength) {
     return true;
 }
 
-std::wstring MemberPageAddress(const std::wstring& page, const std::wstring& secretKey) {
-    return page + L"?secretkey=" + karvo::Utf8ToWide(karvo::PercentEncode(karvo::WideToUtf8(secretKey)));
-}

@@ -27,10 +27,6 @@ inline constexpr int kHttpTextNoInternet = 0;     // the HTTP functions could no
 int HttpGetText(const std::wstring& url, wchar_t* buffer, std::size_t capacity,
                 const std::atomic<bool>* cancel = nullptr);
 
-// A member's page: the page's address, "?secretkey=" and the member's key, the key
-// percent-encoded so that whatever it holds it stays the one value of the query.
-std::wstring MemberPageAddress(const std::wstring& page, const std::wstring& secretKey);
-
 // A settings value as the private-profile reader gives it: "" by default, at most 259
 // characters.
 void ReadIniString(const std::wstring& section, std::wstring& value, const std::wstring& iniPath,
