@@ -67,6 +67,25 @@ void PeerProcess::Kill() {
     if (m_pid > 0 && !m_reaped) ::kill(m_pid, SIGKILL);
 }
 
+bool PeerProcess::Freeze(int timeoutMs) {
+    if (m_pid <= 0 || m_reaped || ::kill(m_pid, SIGSTOP) != 0) return false;
+    // The signal is only sent when kill returns: a request that comes before the process
+    // has really stopped is still answered.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        const pid_t seen = ::waitpid(m_pid, &status, WUNTRACED | WNOHANG);
+        if (seen == m_pid && WIFSTOPPED(status)) return true;
+        if (seen == m_pid) {
+            m_reaped = true;
+            m_status = status;
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 int PeerProcess::Wait(int timeoutMs) {
     if (m_pid <= 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

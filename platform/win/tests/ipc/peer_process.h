@@ -22,6 +22,9 @@ public:
     // The next line, without its end; empty when none came within timeoutMs or it ended.
     std::string ReadLine(int timeoutMs = 10000);
     void Kill();
+    // Stops the process (SIGSTOP) and waits until it has really stopped; false when it did
+    // not within timeoutMs or had ended.
+    bool Freeze(int timeoutMs = 5000);
     // The exit code; -1 when it did not end within timeoutMs or a signal ended it.
     int Wait(int timeoutMs = 10000);
 

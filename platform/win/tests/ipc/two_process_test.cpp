@@ -164,16 +164,19 @@ TEST_F(TwoProcessTest, StoppedProcessesHoldASearchNoLongerThanItsSecond) {
         ASSERT_EQ(stopped.back()->ReadLine(), "ready");
     }
     ASSERT_NE(StartLobby(), nullptr);
-    for (const auto& process : stopped) ASSERT_EQ(::kill(process->Pid(), SIGSTOP), 0);
+    for (const auto& process : stopped) ASSERT_TRUE(process->Freeze());
 
     // Asked at once, the stopped ones cost one second all told, not one each.
     auto start = Clock::now();
     EXPECT_NE(::FindWindow(L"#32770", L"Karvona 2012"), nullptr);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
-    // Having just failed to answer, they hold up the next searches hardly at all.
-    start = Clock::now();
-    for (int i = 0; i < 5; ++i) EXPECT_NE(::FindWindow(L"#32770", L"Karvona 2012"), nullptr);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    // Having just failed to answer, they are waited for only briefly: no later search
+    // spends the second that a peer not known to be slow is given.
+    for (int i = 0; i < 5; ++i) {
+        start = Clock::now();
+        EXPECT_NE(::FindWindow(L"#32770", L"Karvona 2012"), nullptr);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    }
 
     // Going on, they are found again.
     for (const auto& process : stopped) ASSERT_EQ(::kill(process->Pid(), SIGCONT), 0);
