@@ -104,6 +104,10 @@ private:
     std::vector<pid_t> ProgramProcesses(const std::string& program) const;
     bool ProgramRuns(const std::string& program) const { return !ProgramProcesses(program).empty(); }
     void EndEverything();
+    // How long the song found is played.
+    std::chrono::milliseconds SongLength() const {
+        return std::chrono::milliseconds(static_cast<int64_t>(m_songSeconds * 1000));
+    }
 
     EveningOptions m_options;
     TempFolder m_root;

@@ -380,7 +380,7 @@ StepOutcome EveningRun::SingSong() {
 // After the song the score window shows over the main dialog; its close button ends it.
 StepOutcome EveningRun::ShowScore() {
     Checks checks;
-    const auto songEnd = std::chrono::milliseconds(static_cast<int64_t>(m_songSeconds * 1000)) + 30s;
+    const auto songEnd = SongLength() + 30s;
     const std::optional<XWindow> score = WaitForPage(L"CScoreWnd", songEnd);
     if (!checks.Expect(score.has_value(), "the score window does not show")) {
         Screenshot("evening-7-no-score");
@@ -434,7 +434,7 @@ StepOutcome EveningRun::RenderAndUpload() {
     checks.ExpectNoReason(LyricBandShows("evening-8-recording"), "the lyric band while the song is recorded");
     if (!checks.Passed()) return checks.Outcome();
 
-    const auto songEnd = std::chrono::milliseconds(static_cast<int64_t>(m_songSeconds * 1000)) + 30s;
+    const auto songEnd = SongLength() + 30s;
     const std::optional<XWindow> audition = WaitForPage(L"CRecordAudition", songEnd);
     if (!checks.Expect(audition.has_value(), "the audition does not show after the recording")) {
         Screenshot("evening-8-no-audition");
@@ -466,7 +466,7 @@ StepOutcome EveningRun::RenderAndUpload() {
             }
             return false;
         },
-        std::chrono::milliseconds(static_cast<int64_t>(m_songSeconds * 1000)) * 4 + 60s);
+        SongLength() * 4 + 60s);
     if (!checks.Expect(uploaded, "the album has no recording")) {
         Screenshot("evening-8-not-uploaded");
         return checks.Outcome();

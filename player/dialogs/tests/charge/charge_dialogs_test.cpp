@@ -20,6 +20,7 @@
 #include "player/main_dialog_messages.h"
 #include "support/dialogs_fixture.h"
 #include "support/kvwin_test_support.h"
+#include "support/stand_in_opener.h"
 
 namespace {
 
@@ -65,36 +66,6 @@ protected:
 private:
     std::mutex m_lock;
     std::vector<Received> m_got;
-};
-
-// The member's browser: a program named as the desktop's opener, first on the PATH, that
-// writes down its arguments.
-class StandInOpener {
-public:
-    StandInOpener() {
-        const std::string opener = m_folder.File("xdg-open");
-        std::ofstream script(opener);
-        // The shell's own commands only: a program it started was seen to take over five
-        // seconds to run on a loaded machine.
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << m_folder.File("opened") << "\"\n: > \""
-               << m_folder.File("opened.done") << "\"\n";
-        script.close();
-        ::chmod(opener.c_str(), 0755);
-        const char* path = std::getenv("PATH");
-        m_oldPath = path != nullptr ? path : "";
-        ::setenv("PATH", (m_folder.Path().string() + ":" + m_oldPath).c_str(), 1);
-    }
-    ~StandInOpener() { ::setenv("PATH", m_oldPath.c_str(), 1); }
-    // The opener's argument count and arguments, once it ran.
-    std::string Opened() {
-        kvwin::test::PumpUntil([&] { return std::filesystem::exists(m_folder.File("opened.done")); }, 20000);
-        return FileText(m_folder.File("opened"));
-    }
-    bool Ran() const { return std::filesystem::exists(m_folder.File("opened")); }
-
-private:
-    TempFolder m_folder;
-    std::string m_oldPath;
 };
 
 class ChargeDialogs : public DialogsTest {

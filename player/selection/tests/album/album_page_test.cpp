@@ -40,6 +40,7 @@
 #include "selection/album/recording_parts.h"
 #include "support/kvwin_test_support.h"
 #include "support/rank_album_fixture.h"
+#include "support/stand_in_opener.h"
 #include "support/stand_in_server.h"
 
 namespace {
@@ -168,13 +169,6 @@ public:
         parts.messageDialogs = std::make_unique<TipRecorder>();
         player::InstallNeighbours(std::move(parts));
         TipRecorder::tips.clear();
-        // A stand-in browser on the PATH keeps the address it was asked to open, then marks
-        // it written. Only the shell's own commands: a program it started (a move into
-        // place) was seen to take over five seconds to run on a loaded machine.
-        std::ofstream(m_folder.Path() / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out\"\n: > \"$0.done\"\n";
-        std::filesystem::permissions(m_folder.Path() / "xdg-open", std::filesystem::perms::owner_all);
-        m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("PATH", (m_folder.Path().string() + ":" + m_path).c_str(), 1);
     }
     void TearDown() override {
         MainMenuStack().Clear();
@@ -185,7 +179,6 @@ public:
         CMainInterface::ReleaseInstance();
         m_server.Stop();
         InstallAlbumUploads(nullptr);
-        ::setenv("PATH", m_path.c_str(), 1);
         std::filesystem::current_path(m_previousFolder);
         RankAlbumTest::TearDown();
     }
@@ -225,22 +218,10 @@ public:
         ClickAt(page.GetSafeHwnd(), point.x(), point.y());
         Settle();
     }
-    std::string Opened() {
-        const std::filesystem::path out = m_folder.Path() / "xdg-open.out";
-        const std::filesystem::path done = m_folder.Path() / "xdg-open.done";
-        kvwin::test::PumpUntil([&] { return std::filesystem::exists(done); }, 20000);
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::filesystem::remove(out);
-        std::filesystem::remove(done);
-        return text.str();
-    }
-
     StandInServer m_server;
+    StandInOpener m_browser;
     TempFolder m_folder;
     std::filesystem::path m_previousFolder;
-    std::string m_path;
     CMainInterface* m_main = nullptr;
     FakeUploads* m_uploads = nullptr;
 };
@@ -371,7 +352,7 @@ TEST_F(AlbumPage, LongNamesAndAPlayIdThatIsNoNumberOpenThePageOfAlbumZero) {
     // x 446 lies in both "BtnPlay" and "btnShare": the first in the table's order wins.
     ClickRow(page, 0, 446);
     EXPECT_EQ(page.HoveredButton(), kBtnPlay);
-    EXPECT_EQ(Opened(), "http://share.example/u/1001/0.shtml");
+    EXPECT_EQ(m_browser.Opened(), "1\nhttp://share.example/u/1001/0.shtml\n");
 }
 
 TEST_F(AlbumPage, ShareRunsTheShareDialogOnTheAlbumsTitleAndId) {
@@ -405,9 +386,10 @@ TEST_F(AlbumPage, ShareRunsTheShareDialogOnTheAlbumsTitleAndId) {
     Settle();
     EXPECT_TRUE(shown) << "no share dialog";
     // The recording page of album 702 of member 1001, titled with the album's name.
-    const std::string opened = Opened();
+    const std::string opened = m_browser.Opened();
     EXPECT_NE(opened.find("rurl=http%3A%2F%2Fshare.example%2Fu%2F1001%2F702.shtml&"), std::string::npos) << opened;
-    EXPECT_TRUE(opened.ends_with("&rtitle=%E6%AD%8C2")) << opened;   // 歌2
+    EXPECT_TRUE(opened.starts_with("1\n")) << opened;
+    EXPECT_TRUE(opened.ends_with("&rtitle=%E6%AD%8C2\n")) << opened;   // 歌2
     EXPECT_EQ(page.AlbumPage().size(), 2u);
     EXPECT_TRUE(page.IsWindowVisible());
 }
