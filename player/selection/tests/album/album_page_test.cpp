@@ -357,7 +357,10 @@ TEST_F(AlbumPage, LongNamesAndAPlayIdThatIsNoNumberOpenThePageOfAlbumZero) {
 
 TEST_F(AlbumPage, ShareRunsTheShareDialogOnTheAlbumsTitleAndId) {
     // The one share site the program's settings name.
-    std::ofstream(DataFolder() / "SystemConfg.ini") << "[Share]\r\nHost5002=https://k.example\r\n";
+    std::ofstream settings(DataFolder() / "SystemConfg.ini");
+    settings << "[Share]\r\nHost5002=https://k.example\r\n";
+    settings.close();
+    ASSERT_TRUE(settings) << "the settings file was not written";
     m_server.Script(2549, AlbumReply(1, 1, 2));
     CMyAlbumDlg14& page = Open();
     ClickTab(page, CMyAlbumDlg14::UploadedTab());

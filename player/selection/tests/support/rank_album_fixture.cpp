@@ -55,6 +55,10 @@ void RankAlbumTest::SetUp() {
     DialogsTest::SetUp();
     TakeSkinDefinitions();
     RemoveProgramFiles();
+    // A program folder always has its Data folder; a fresh build folder has none until a
+    // test makes it, and a settings file written into a missing folder is silently lost.
+    std::error_code error;
+    std::filesystem::create_directories(DataFolder(), error);
     App().m_nBackgroundMode = 4;
     App().m_bAskBackground = 1;
     App().m_strPhotoAlbum.clear();
