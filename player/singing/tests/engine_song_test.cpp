@@ -11,7 +11,10 @@
 #include "karvo/testing/temp_folder.h"
 #include "karvo/text_codec.h"
 #include "karvona/karvona.h"
+#include "player/play_queue.h"
+#include "player/song_record.h"
 #include "singing/engine_lyrics.h"
+#include "singing/singing_view.h"
 
 namespace {
 
@@ -27,6 +30,17 @@ std::wstring TextAt(const void* table, size_t record, size_t recordBytes, size_t
     for (size_t i = 0; units[2 * i] | units[2 * i + 1]; ++i) text += static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
     return karvo::Utf16LeToWide(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
 }
+
+class QueuedSong : public CBaseMisson {
+public:
+    explicit QueuedSong(const SongRecord& song) : CBaseMisson(song) {}
+    int Prepare() override { return 1; }
+    int Start() override { return 1; }
+    int Stop() override { return 1; }
+    int GetStatus() override { return 0; }
+    int GetKind() override { return kMissonSing; }
+    CBaseMisson* Clone() override { return new QueuedSong(m_song); }
+};
 
 struct Tables {
     const void* lines = nullptr;
@@ -88,17 +102,22 @@ TEST(EngineSongLyrics, TheDocumentOfADemoSongMatchesTheEnginesTables) {
     std::filesystem::copy_file(KARVONA_DATA_FILE, folder.Path() / "Data/Halvern-Lite.dat");
     const std::wstring engineFolder = karvo::Utf8ToWide(folder.Path().string() + "/");
     ASSERT_GE(KarvoOpenW(engineFolder.c_str()), 0);
-    const std::string song = FileText(std::string(KARVONA_DEMO_SONGS) + "/tigers.kvs");
-    ASSERT_FALSE(song.empty());
-    ASSERT_EQ(KarvoOpenLyricsFromBuffer(song.data(), static_cast<int>(song.size())), 0);
-    SetCurrentSongNamesSource([](std::wstring& songName, std::wstring& singerName) {
-        songName = L"两只老虎";
-        singerName = L"Demo";
-    });
+    const std::string file = FileText(std::string(KARVONA_DEMO_SONGS) + "/tigers.kvs");
+    ASSERT_FALSE(file.empty());
+    ASSERT_EQ(KarvoOpenLyricsFromBuffer(file.data(), static_cast<int>(file.size())), 0);
+    // The names come from the play queue's current entry, as the player installs the view.
+    player::Neighbours parts;
+    singing::AddSingingView(parts);
+    CMissonManager queue;
+    SongRecord song;
+    song.m_strSongId = L"7";
+    song.m_strSongName = L"两只老虎";
+    song.m_strSingerName = L"Demo";
+    queue.AddMisson(new QueuedSong(song));
+    ASSERT_EQ(queue.NextMisson(), 1);
 
     CLyricsData document;
     LoadLyricsFromEngine(document);
-    SetCurrentSongNamesSource(nullptr);
 
     ASSERT_EQ(document.Parts.size(), 2u);
     const auto [name1, name2] = MelodyTypeNames(GetMelodyType1(), GetMelodyType2());
@@ -115,9 +134,12 @@ TEST(EngineSongLyrics, TheDocumentOfADemoSongMatchesTheEnginesTables) {
     }
     EXPECT_FALSE(document.Parts[0].Channels[1].Tracks.empty()) << "the demo song sings in both rows";
 
-    // Without a source the names are empty.
+    // With no current entry the names are empty.
+    queue.NextMisson();
+    ASSERT_EQ(queue.GetCurrentMisson(), nullptr);
     LoadLyricsFromEngine(document);
     EXPECT_EQ(document.SongName, L"");
+    EXPECT_EQ(document.SingerName, L"");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 namespace singing {
 
-// Puts the singing view into the parts to install and registers its page makers.
+// Puts the singing view into the parts to install, registers its page makers, and takes
+// the song and singer names it shows from the play queue's current entry.
 void AddSingingView(player::Neighbours& parts);
 
 }  // namespace singing

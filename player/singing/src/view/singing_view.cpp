@@ -7,9 +7,11 @@
 #include "kvgdi/font.h"
 #include "player/karvona_player_app.h"
 #include "player/neighbours/page_makers.h"
+#include "player/play_queue.h"
 #include "player_context.h"
 #include "singing/dd_choice.h"
 #include "singing/ding_diao_dlg.h"
+#include "singing/engine_lyrics.h"
 #include "singing/score_window.h"
 #include "singing/sing_curved_line.h"
 #include "singing/tuning_dlg.h"
@@ -117,10 +119,21 @@ public:
     }
 };
 
+// The song the lyrics, their saved file and the live curve's title name is the play
+// queue's current entry; with none, both names stay empty.
+void NamesOfTheCurrentEntry(std::wstring& songName, std::wstring& singerName) {
+    const CMissonManager* queue = CMissonManager::GetInstance();
+    const CBaseMisson* current = queue != nullptr ? queue->GetCurrentMisson() : nullptr;
+    if (current == nullptr) return;
+    songName = current->m_song.m_strSongName;
+    singerName = current->m_song.m_strSingerName;
+}
+
 }  // namespace
 
 void AddSingingView(player::Neighbours& parts) {
     parts.singingView = std::make_unique<SingingViewPart>();
+    SetCurrentSongNamesSource(&NamesOfTheCurrentEntry);
     player::RegisterPageMaker(player::kPageTuningConsole, [](const player::PageRequest& request) -> CListBase* {
         auto* console = new CTuningDlg;
         console->SetAudioConfig(request.audioConfig);
