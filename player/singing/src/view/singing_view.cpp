@@ -119,8 +119,8 @@ public:
     }
 };
 
-// The song the lyrics, their saved file and the live curve's title name is the play
-// queue's current entry; with none, both names stay empty.
+// The lyrics, the lyric file saved with a take and the live curve's title name the song
+// of the play queue's current entry; with no entry both names stay empty.
 void NamesOfTheCurrentEntry(std::wstring& songName, std::wstring& singerName) {
     const CMissonManager* queue = CMissonManager::GetInstance();
     const CBaseMisson* current = queue != nullptr ? queue->GetCurrentMisson() : nullptr;
