@@ -17,8 +17,8 @@ public:
     StandInOpener() {
         const std::string opener = m_folder.File("xdg-open");
         std::ofstream script(opener);
-        // The shell's own commands only: a program it started was seen to take over five
-        // seconds to run on a loaded machine.
+        // The shell's own commands only, and the marker last: the test reads the file
+        // only once it is whole.
         script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << m_folder.File("opened") << "\"\n: > \""
                << m_folder.File("opened.done") << "\"\n";
         script.close();
