@@ -52,8 +52,8 @@ protected:
         fs::remove_all(folder);
     }
 
-    // What the stand-in wrote, or "" when it did not run within twenty seconds (the move
-    // into place was seen to take over five on a loaded machine).
+    // What the stand-in wrote, or "" when it did not run within twenty seconds (a loaded
+    // machine may be slow to start it).
     std::string Output(const char* name) {
         const fs::path out = folder / (std::string(name) + ".out");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -4,17 +4,10 @@
 // own (this program also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <thread>
 
 #include "dialogs/charge_dialogs.h"
 #include "karvo/copydata_protocol.h"
-#include "karvo/testing/temp_folder.h"
 #include "kvwin/queue.h"
 #include "kvwin/window_api.h"
 #include "player/main_dialog_messages.h"
